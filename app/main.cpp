@@ -1,0 +1,16 @@
+#include <QApplication>
+
+#include "ui/main_window.h"
+#include "ui/qt_services.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorin"));
+    quorin::QtServices services;
+    quorin::MainWindow window(services);
+    services.setParent(&window);
+    window.startUp();
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (one thread for OpenBLAS, so the comparison is fair).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUORIN_BUILD_UI=OFF -DQUORIN_BUILD_BENCH=ON
+cmake --build build-bench -j"$(nproc)"
+export OPENBLAS_NUM_THREADS=1
+for b in build-bench/bench/*_bench; do
+  echo "== $b"
+  "$b" "$@"
+done

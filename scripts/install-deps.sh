@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Quorin needs to build, test and benchmark; only what is
+# missing, so a second call costs nothing. Run as root.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  qt6-base-dev libgl-dev                    # the windows
+  libgtest-dev libgmock-dev                 # tests
+  xvfb xauth x11-apps imagemagick           # a display for the screenshot test, and for xvfb-run
+  libbenchmark-dev liblapacke-dev libopenblas-dev   # benchmarks only: the program never links LAPACK
+  "$@"
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
