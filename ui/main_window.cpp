@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <exception>
 
 #include "ui/results_grid.h"
@@ -115,6 +116,10 @@ void MainWindow::buildControls()
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
     client->setFixedSize(twipsToPixels(this, 11064), twipsToPixels(this, 7824));
+    // The layout is drawn for an 8-point sans-serif face.
+    QFont face = font();
+    face.setPointSizeF(8);
+    setFont(face);
 
     // Menu.
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
@@ -249,6 +254,24 @@ void MainWindow::buildControls()
     connect(m_text3, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
     connect(m_text7, &QLineEdit::textChanged, this, [this] { guarded([this] { onPointsEdited(); }); });
     connect(m_check5, &QCheckBox::clicked, this, [this] { guarded([this] { onForce2Pi(); }); });
+
+    widenCaptions(client);
+}
+
+// Captions drawn in a wider face than the layout was made for would be cut off: let a label,
+// check box or option grow to its text, as far as its frame leaves room.
+void MainWindow::widenCaptions(QWidget* root)
+{
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w))
+            continue;
+        if (qobject_cast<QPushButton*>(w) || !w->parentWidget())
+            continue;
+        const int room = w->parentWidget()->width() - w->x() - 2;
+        const int wanted = w->sizeHint().width();
+        if (wanted > w->width())
+            w->resize(std::min(wanted, std::max(room, w->width())), w->height());
+    }
 }
 
 void MainWindow::startUp()

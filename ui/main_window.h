@@ -60,6 +60,7 @@ public:
 
 private:
     void buildControls();
+    void widenCaptions(QWidget* root);
     void guarded(const std::function<void()>& body);
     bool busy() const { return m_state.running; }
 

@@ -110,6 +110,9 @@ ResultsGrid::ResultsGrid(int cols, QWidget* parent)
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    horizontalHeader()->setDefaultSectionSize(std::max(40, fontMetrics().horizontalAdvance(QStringLiteral("0000.000"))));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -131,9 +134,25 @@ void ResultsGrid::setText(const std::string& text)
     const int r = row();
     const int c = col();
     m_model->setCellText(r, c, text);
+    fitColumn(c, text);
     if (r == 0 && c == 0) {
         m_corner->setText(QString::fromStdString(text));
         m_corner->setAccessibleName(QString::fromStdString(text));
+    }
+}
+
+// Every digit of a result must show: a column grows to the widest text written into it.
+void ResultsGrid::fitColumn(int c, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const QFontMetrics metrics = (c == 0 || row() == 0) ? verticalHeader()->fontMetrics() : fontMetrics();
+    const int wanted = metrics.horizontalAdvance(QString::fromStdString(text)) + 10;
+    if (c == 0) {
+        if (wanted > verticalHeader()->width())
+            verticalHeader()->setFixedWidth(wanted);
+    } else if (wanted > columnWidth(c - 1)) {
+        setColumnWidth(c - 1, wanted);
     }
 }
 

@@ -58,6 +58,7 @@ protected:
 
 private:
     void placeCorner();
+    void fitColumn(int c, const std::string& text);
     void updateGeometries() override;
 
     GridModel* m_model;
