@@ -1,6 +1,7 @@
 #include "ui/plot_window.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +24,9 @@ QLabel* addLabel(QWidget* parent, const char* name, const char* caption, int x, 
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
     label->setObjectName(QString::fromUtf8(name));
     placeTwips(label, x, y, w, h);
+    // Faces wider than the one the layout was drawn for would clip the caption.
+    if (label->sizeHint().width() > label->width())
+        label->resize(label->sizeHint().width(), label->height());
     return label;
 }
 
@@ -53,6 +57,10 @@ PlotWindow::PlotWindow(SolverState& state, std::function<bool()> fileSourceSelec
     move(twipsToPixels(this, 2532), twipsToPixels(this, 3636));
     resize(twipsToPixels(this, 6864), twipsToPixels(this, 6120));
     setAutoFillBackground(true);
+    // The layout is drawn for an 8-point sans-serif face, as in the main window.
+    QFont face = font();
+    face.setPointSizeF(8);
+    setFont(face);
 
     QLabel* label1 = addLabel(this, "Label1", "Energy Max", 120, 0, 1212, 252);
     m_energyMax = addField(this, label1, "Text1", "10000", 120, 240, 972, 288);
@@ -93,7 +101,6 @@ QColor PlotWindow::paletteColour(int paletteIndex)
 void PlotWindow::plot()
 {
     show();
-    raise();
 
     m_drawing.setSize(width() * kTwipsPerInch / logicalDpiX(), height() * kTwipsPerInch / logicalDpiY());
     PlotFields fields;
