@@ -15,72 +15,124 @@ constexpr int kMaxSweeps = 30;
 constexpr const char* kTqliTitle = "TQLI ERROR";
 constexpr const char* kTqliText = "Too many iterations";
 
-// Memory order. hmat keeps column j contiguous. tridiag works on the same buffer read row
-// by row, a(i, k) = buffer[i * kLd + k], which is the transpose of hmat; the input is
-// symmetric and the result Q is transposed back at the end. Every sum below runs over its
-// index in the same order as the textbook loops, so only the memory order differs from the
-// straightforward version, never a rounding.
+// Memory order. tridiag reads the hmat buffer row by row, a(i, k) = buffer[i * kLd + k],
+// which is hmat transposed: row i of this view is column i of hmat. The Householder
+// reduction keeps only the lower triangle (row i holds a(i, 1..i)), and the accumulation
+// builds Q with its column j in row j of the view, so Q ends up in hmat's own order.
+// Every sum runs over its index in the textbook's order; loops are split, fused or
+// interleaved only where that leaves each rounding as it was.
 inline double* rowOf(double* base, int i)
 {
     return base + static_cast<std::ptrdiff_t>(i) * kLd;
 }
 
-// g(1..l) = S(1..l, 1..l) u(1..l), each g(j) accumulated over k = 1..l in order. S is kept
-// symmetric bit for bit, so row k of S is column k and the k loop can stream whole rows.
-void symmetricProduct(double* base, int l, const double* __restrict u, double* __restrict g)
+// The rank-2 update A - u q^T - q u^T of one row of the lower triangle:
+// a(j, k) = (a(j, k) - u(j) q(k)) - u(k) q(j), k = 1..j.
+inline void updateRow(double* __restrict row, int j, const double* __restrict u, const double* __restrict q)
 {
-    for (int j = 1; j <= l; ++j)
-        g[j] = 0;
-    for (int k = 1; k <= l; ++k) {
-        const double* __restrict row = rowOf(base, k);
-        const double uk = u[k];
-        for (int j = 1; j <= l; ++j)
-            g[j] = g[j] + row[j] * uk;
+    const double uj = u[j];
+    const double qj = q[j];
+    for (int k = 1; k <= j; ++k)
+        row[k] = (row[k] - uj * q[k]) - u[k] * qj;
+}
+
+// One pass over rows 1..l of the lower triangle: first the pending rank-2 update of the
+// previous reflection (when u0 is not null), then that row's share of g = A u.
+// g(j) = sum over k = 1..l of A(j, k) u(k), in k order: the terms k <= j come from row j
+// (a dot product), the terms k > j from rows j+1..l (one term per later row). Four rows are
+// taken together so that their dot products overlap; each g(j) still sees its terms in k order.
+void updateAndMultiply(double* base, int l, const double* __restrict u0, const double* __restrict q0,
+                       const double* __restrict u, double* __restrict g)
+{
+    int m = 1;
+    for (; m + 3 <= l; m += 4) {
+        double* __restrict r0 = rowOf(base, m);
+        double* __restrict r1 = rowOf(base, m + 1);
+        double* __restrict r2 = rowOf(base, m + 2);
+        double* __restrict r3 = rowOf(base, m + 3);
+        if (u0) {
+            updateRow(r0, m, u0, q0);
+            updateRow(r1, m + 1, u0, q0);
+            updateRow(r2, m + 2, u0, q0);
+            updateRow(r3, m + 3, u0, q0);
+        }
+        const double u0m = u[m], u1m = u[m + 1], u2m = u[m + 2], u3m = u[m + 3];
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int k = 1; k < m; ++k) {
+            const double a0 = r0[k], a1 = r1[k], a2 = r2[k], a3 = r3[k];
+            const double uk = u[k];
+            s0 = s0 + a0 * uk;
+            s1 = s1 + a1 * uk;
+            s2 = s2 + a2 * uk;
+            s3 = s3 + a3 * uk;
+            g[k] = (((g[k] + a0 * u0m) + a1 * u1m) + a2 * u2m) + a3 * u3m;
+        }
+        // The 4 x 4 corner: finish each row's dot product, then add the later rows' terms.
+        s0 = s0 + r0[m] * u0m;
+        g[m] = ((s0 + r1[m] * u1m) + r2[m] * u2m) + r3[m] * u3m;
+        s1 = s1 + r1[m] * u0m;
+        s1 = s1 + r1[m + 1] * u1m;
+        g[m + 1] = (s1 + r2[m + 1] * u2m) + r3[m + 1] * u3m;
+        s2 = s2 + r2[m] * u0m;
+        s2 = s2 + r2[m + 1] * u1m;
+        s2 = s2 + r2[m + 2] * u2m;
+        g[m + 2] = s2 + r3[m + 2] * u3m;
+        s3 = s3 + r3[m] * u0m;
+        s3 = s3 + r3[m + 1] * u1m;
+        s3 = s3 + r3[m + 2] * u2m;
+        s3 = s3 + r3[m + 3] * u3m;
+        g[m + 3] = s3;
+    }
+    for (; m <= l; ++m) {
+        double* __restrict r = rowOf(base, m);
+        if (u0)
+            updateRow(r, m, u0, q0);
+        const double um = u[m];
+        double sum = 0;
+        for (int k = 1; k < m; ++k) {
+            sum = sum + r[k] * u[k];
+            g[k] = g[k] + r[k] * um;
+        }
+        g[m] = sum + r[m] * um;
     }
 }
 
-// A - u q^T - q u^T on both triangles. Element (j, k), k <= j, is the textbook's
-// (a(j,k) - u(j) q(k)) - u(k) q(j); its mirror (j, k), k > j, repeats the computation of
-// (k, j) with the same operands so both triangles stay equal to the bit.
-void rankTwoUpdate(double* base, int l, const double* __restrict u, const double* __restrict q)
+// Q(1..l, 1..l) = Q - v g^T with g(j) = sum over k = 1..l of u(k) Q(k, j), k in order, and
+// v(k) = u(k) / h. Column j of Q is row j of the view, so both loops run along memory;
+// four columns at a time keep four independent sums in flight.
+void accumulateReflection(double* base, int l, const double* __restrict u, double h)
 {
-    for (int j = 1; j <= l; ++j) {
-        double* __restrict row = rowOf(base, j);
-        const double uj = u[j];
-        const double qj = q[j];
-        for (int k = 1; k <= j; ++k)
-            row[k] = (row[k] - uj * q[k]) - u[k] * qj;
-        for (int k = j + 1; k <= l; ++k)
-            row[k] = (row[k] - u[k] * qj) - uj * q[k];
+    double v[kArraySize];
+    for (int k = 1; k <= l; ++k)
+        v[k] = u[k] / h;
+    int j = 1;
+    for (; j + 3 <= l; j += 4) {
+        double* __restrict c0 = rowOf(base, j);
+        double* __restrict c1 = rowOf(base, j + 1);
+        double* __restrict c2 = rowOf(base, j + 2);
+        double* __restrict c3 = rowOf(base, j + 3);
+        double g0 = 0, g1 = 0, g2 = 0, g3 = 0;
+        for (int k = 1; k <= l; ++k) {
+            const double uk = u[k];
+            g0 = g0 + uk * c0[k];
+            g1 = g1 + uk * c1[k];
+            g2 = g2 + uk * c2[k];
+            g3 = g3 + uk * c3[k];
+        }
+        for (int k = 1; k <= l; ++k) {
+            c0[k] = c0[k] - v[k] * g0;
+            c1[k] = c1[k] - v[k] * g1;
+            c2[k] = c2[k] - v[k] * g2;
+            c3[k] = c3[k] - v[k] * g3;
+        }
     }
-}
-
-// Q(1..l, 1..l) minus v g^T with g(j) = sum over k of u(k) Q(k, j), k in order; Q row-wise.
-void accumulateReflection(double* base, int i, int l, double* __restrict g)
-{
-    const double* __restrict u = rowOf(base, i);
-    for (int j = 1; j <= l; ++j)
-        g[j] = 0;
-    for (int k = 1; k <= l; ++k) {
-        const double* __restrict row = rowOf(base, k);
-        const double uk = u[k];
-        for (int j = 1; j <= l; ++j)
-            g[j] = g[j] + uk * row[j];
-    }
-    for (int k = 1; k <= l; ++k) {
-        double* __restrict row = rowOf(base, k);
-        const double vk = row[i];
-        for (int j = 1; j <= l; ++j)
-            row[j] = row[j] - vk * g[j];
-    }
-}
-
-void transposeBlock(double* base, int n)
-{
-    for (int i = 2; i <= n; ++i) {
-        double* row = rowOf(base, i);
-        for (int k = 1; k < i; ++k)
-            std::swap(row[k], base[static_cast<std::ptrdiff_t>(k) * kLd + i]);
+    for (; j <= l; ++j) {
+        double* __restrict c = rowOf(base, j);
+        double g = 0;
+        for (int k = 1; k <= l; ++k)
+            g = g + u[k] * c[k];
+        for (int k = 1; k <= l; ++k)
+            c[k] = c[k] - v[k] * g;
     }
 }
 
@@ -113,6 +165,7 @@ public:
     {
         if (m_sweepCount == 0)
             return;
+        // Full blocks of 64 rows, then the remaining rows one at a time.
         int k = 1;
         for (; k + kBlock - 1 <= m_n; k += kBlock)
             applyBlock<kBlock>(k);
@@ -123,8 +176,12 @@ public:
     }
 
 private:
-    static constexpr int kBlock = 8;
-    static constexpr int kMaxSweeps = kCapacity; // every sweep holds at least one rotation
+    // A block of 64 rows over all columns (about 360 kB) stays in the level-2 cache while
+    // the queued sweeps pass over it, and each column is read as a run of whole lines.
+    // The row loop is left to the compiler's vectoriser; it measured faster than a
+    // hand-vectorised version of the same loop.
+    static constexpr int kBlock = 64;
+    static constexpr int kSweepSlots = kCapacity; // every sweep holds at least one rotation
     struct Sweep {
         int m;
         int l;
@@ -168,7 +225,7 @@ private:
     int m_sweepCount = 0;
     double m_c[kCapacity];
     double m_s[kCapacity];
-    Sweep m_sweeps[kMaxSweeps];
+    Sweep m_sweeps[kSweepSlots];
 };
 
 } // namespace
@@ -183,59 +240,72 @@ void tridiag(SolverState& st, int n)
     double* const base = st.hmat.column(0);
     double* const d = st.d.data();
     double* const e = st.e.data();
-    double work[kArraySize];
+    double g[kArraySize];
+    double qStore[2][kArraySize];
 
-    // Only the lower triangle of hmat is input: copy it over the upper one so the matrix
-    // is symmetric to the bit, whichever way it is read.
+    // Only the lower triangle of hmat is input; the view reads it through hmat's upper one.
     for (int i = 2; i <= n; ++i)
         for (int k = 1; k < i; ++k)
             st.hmat(k, i) = st.hmat(i, k);
 
-    if (n > 1) {
-        // Householder reduction, last row first.
-        for (int i = n; i >= 2; --i) {
-            const int l = i - 1;
-            double h = 0;
-            double scale = 0;
-            double* const ai = rowOf(base, i);
-            if (l > 1) {
-                for (int k = 1; k <= l; ++k)
-                    scale = scale + std::fabs(ai[k]);
-                if (scale == 0) {
-                    e[i] = ai[l]; // row already reduced, no reflection
-                } else {
-                    for (int k = 1; k <= l; ++k) {
-                        ai[k] = ai[k] / scale;
-                        h = h + ai[k] * ai[k];
-                    }
-                    double f = ai[l];
-                    double g = -sign(std::sqrt(h), f);
-                    e[i] = g * scale;
-                    h = h - g * f;
-                    ai[l] = f - g;
-                    f = 0;
-
-                    // p = A u / h into e(1..l); u / h kept in column i for the accumulation.
-                    symmetricProduct(base, l, ai, work);
-                    for (int j = 1; j <= l; ++j) {
-                        rowOf(base, j)[i] = ai[j] / h;
-                        e[j] = work[j] / h;
-                        f = f + e[j] * ai[j];
-                    }
-                    const double hh = f / (h + h);
-                    // q = p - (u^T p / 2h) u, then A = A - u q^T - q u^T.
-                    for (int j = 1; j <= l; ++j) {
-                        f = ai[j];
-                        g = e[j] - f * hh;
-                        e[j] = g;
-                    }
-                    rankTwoUpdate(base, l, ai, e);
-                }
+    // Householder reduction, last row first. The rank-2 update of one reflection is carried
+    // to the next step and applied in the same pass as that step's product A u, so each
+    // step reads and writes the remaining triangle once. pendingU/pendingQ describe it.
+    const double* pendingU = nullptr;
+    const double* pendingQ = nullptr;
+    int nextQ = 0;
+    for (int i = n; i >= 2; --i) {
+        const int l = i - 1;
+        double h = 0;
+        double scale = 0;
+        double* const ai = rowOf(base, i);
+        if (pendingU)
+            updateRow(ai, i, pendingU, pendingQ);
+        bool reflected = false;
+        if (l > 1) {
+            for (int k = 1; k <= l; ++k)
+                scale = scale + std::fabs(ai[k]);
+            if (scale == 0) {
+                e[i] = ai[l]; // row already reduced, no reflection
             } else {
-                e[i] = ai[l];
+                for (int k = 1; k <= l; ++k) {
+                    ai[k] = ai[k] / scale;
+                    h = h + ai[k] * ai[k];
+                }
+                double f = ai[l];
+                const double sg = -sign(std::sqrt(h), f);
+                e[i] = sg * scale;
+                h = h - sg * f;
+                ai[l] = f - sg;
+                reflected = true;
             }
-            d[i] = h;
+        } else {
+            e[i] = ai[l];
         }
+
+        if (reflected) {
+            // p = A u / h, K = u^T p / 2h, q = p - K u; the update A - u q^T - q u^T waits.
+            updateAndMultiply(base, l, pendingU, pendingQ, ai, g);
+            double f = 0;
+            for (int j = 1; j <= l; ++j) {
+                g[j] = g[j] / h;
+                f = f + g[j] * ai[j];
+            }
+            const double hh = f / (h + h);
+            double* const q = qStore[nextQ];
+            nextQ = 1 - nextQ;
+            for (int j = 1; j <= l; ++j)
+                q[j] = g[j] - ai[j] * hh;
+            pendingU = ai;
+            pendingQ = q;
+        } else {
+            if (pendingU)
+                for (int j = 1; j <= l; ++j)
+                    updateRow(rowOf(base, j), j, pendingU, pendingQ);
+            pendingU = nullptr;
+            pendingQ = nullptr;
+        }
+        d[i] = h;
     }
     d[1] = 0;
     e[1] = 0;
@@ -245,7 +315,7 @@ void tridiag(SolverState& st, int n)
         const int l = i - 1;
         double* const ai = rowOf(base, i);
         if (d[i] != 0)
-            accumulateReflection(base, i, l, work);
+            accumulateReflection(base, l, ai, d[i]);
         d[i] = ai[i];
         ai[i] = 1;
         for (int j = 1; j <= l; ++j) {
@@ -253,9 +323,6 @@ void tridiag(SolverState& st, int n)
             rowOf(base, j)[i] = 0;
         }
     }
-
-    // Back to hmat's order: hmat(k, j) = Q(k, j).
-    transposeBlock(base, n);
 }
 
 bool eigen(SolverState& st, int n, Services& services)

@@ -2,16 +2,33 @@
 // The solver state: every variable and fixed array a run reads and writes. The main window
 // owns one; core functions take it by reference.
 #include <cstddef>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "potentials/grid_arrays.h"
 
 namespace quorin {
 
+/// Allocator that starts every block on a 64-byte cache line.
+template <typename T>
+struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlign{64};
+    CacheLineAllocator() = default;
+    template <typename U>
+    CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), kAlign)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, kAlign); }
+    template <typename U>
+    bool operator==(const CacheLineAllocator<U>&) const { return true; }
+};
+
 /// The 712 x 712 matrix of a run: first the Hamiltonian (hartree), then the accumulated
 /// orthogonal transformation, finally the eigenvectors. Indices 0..711, data from 1.
-/// Stored column by column: column j (one eigenvector after a run) is contiguous.
+/// Stored column by column: column j (one eigenvector after a run) is contiguous, and every
+/// column starts on a 64-byte cache line (712 doubles = 89 lines).
 class HMatrix {
 public:
     static constexpr int kDim = kArraySize;
@@ -24,7 +41,7 @@ public:
     const double* column(int col) const { return m_data.data() + static_cast<std::size_t>(col) * kDim; }
 
 private:
-    std::vector<double> m_data;
+    std::vector<double, CacheLineAllocator<double>> m_data;
 };
 
 struct SolverState {

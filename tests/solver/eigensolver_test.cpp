@@ -157,11 +157,12 @@ TEST(Eigen, BitIdenticalToStraightforwardTranscription)
 }
 
 // A NaN never lets an off-diagonal element become negligible: the 31st sweep is refused
-// once, with the message shown once and the abort flag raised.
+// once, with the message shown once and the abort flag raised. (N = 200 makes the 30 sweeps
+// outgrow the rotation queue, so it is also flushed in the middle of a level.)
 TEST(Eigen, IterationLimitReportsOnceAndStops)
 {
-    const int n = 12;
-    auto s = morseState(n, 0.9, 1.8);
+    const int n = 200;
+    auto s = morseState(n, 0.5, 3.0);
     s->hmat(5, 3) = std::numeric_limits<double>::quiet_NaN();
     tridiag(*s, n);
     test::FakeServices services;
