@@ -13,7 +13,7 @@ std::string tableText(GridControl& grid)
     const int endRow = std::min(sel.endRow, grid.rows() - 1);
     const int endCol = std::min(sel.endCol, grid.cols() - 1);
     std::string out;
-    // Part 4.5 step 1: every row up to the last selected one becomes current; row 0 and the
+    // Every row up to the last selected one becomes current; row 0 and the
     // selected rows give a line of column 0 and the selected columns.
     for (int i = 0; i <= endRow; ++i) {
         grid.setRow(i);

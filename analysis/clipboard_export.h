@@ -1,5 +1,5 @@
 #pragma once
-// The two tab-separated texts the main window puts on the clipboard (Part 4.5): the
+// The two tab-separated texts the main window puts on the clipboard: the
 // selected part of the level table and the grid, levels and eigenvectors of a run. Every
 // cell is followed by a TAB, the last of a line too, and every line ends in CR LF.
 #include <string>

@@ -1,4 +1,4 @@
-// Time of the eigenvector export (Part 4.5) at N = 710, about half a million formatted
+// Time of the eigenvector export at N = 710, about half a million formatted
 // numbers, against plain snprintf("%.6f") of the same numbers into one preallocated buffer,
 // in the same binary and run. Prints export / snprintf after the benchmark table; the
 // target is at most 1.

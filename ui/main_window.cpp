@@ -12,8 +12,15 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
+#include "analysis/clipboard_export.h"
+#include "analysis/level_fit.h"
+#include "analysis/thermo.h"
+#include "potentials/point_readers.h"
+#include "ui/plot_window.h"
 #include "ui/results_grid.h"
+#include "ui/thermo_window.h"
 #include "ui/services/number_text.h"
 #include "ui/twips.h"
 #include "solver/units.h"
@@ -352,6 +359,10 @@ GridControl& MainWindow::expectationTable()
 
 void MainWindow::plot()
 {
+    if (!m_plotWindow)
+        m_plotWindow = new PlotWindow(
+            m_state, [this] { return m_options[static_cast<size_t>(Source::ReadFile)]->isChecked(); }, this);
+    m_plotWindow->plot();
 }
 
 void MainWindow::enableThermo()
@@ -461,24 +472,87 @@ void MainWindow::onOption(Source source)
     }
 }
 
-void MainWindow::readPointList(Source)
+// The reader runs when its option is chosen (also when it is chosen again, to load the next
+// file or the next copied table). A failed file read changes neither the stored list nor
+// the fields.
+void MainWindow::readPointList(Source source)
 {
+    std::optional<PointList> list;
+    if (source == Source::ReadFile) {
+        list = ReadPoints(m_services);
+        if (!list) {
+            m_state.errflag = 1;
+            return;
+        }
+    } else {
+        list = ReadClipBoard(m_services);
+    }
+    m_state.points = *list;
+    const ListFieldTexts t = listFieldTexts(m_state.points);
+    // Text7 after the range, so that its range shortcut has the last word.
+    if (!t.min.empty())
+        m_text1->setText(QString::fromStdString(t.min));
+    if (!t.max.empty())
+        m_text2->setText(QString::fromStdString(t.max));
+    m_text7->setText(QString::fromStdString(t.count));
+    if (!t.min.empty())
+        m_param[1]->setText(QString::fromStdString(t.min));
+    if (!t.max.empty())
+        m_param[2]->setText(QString::fromStdString(t.max));
+    m_param[3]->setText(QString::fromStdString(t.count));
 }
 
 void MainWindow::onFit()
 {
+    if (busy())
+        return;
+    const FitInputs in{m_fitMaxN->text().toStdString(), m_checkX->isChecked(), m_checkY->isChecked(),
+                       m_checkZ->isChecked()};
+    const std::optional<FitOutputs> out = levelFit(m_state, in, *m_grid1, m_services);
+    if (!out)
+        return;
+    m_fitMaxN->setText(QString::fromStdString(out->maxN));
+    m_chi2->setText(QString::fromStdString(out->chi2));
+    m_fitTe->setText(QString::fromStdString(out->te));
+    m_fitOmega->setText(QString::fromStdString(out->omega));
+    m_fitX->setText(QString::fromStdString(out->x));
+    m_fitY->setText(QString::fromStdString(out->y));
+    m_fitZ->setText(QString::fromStdString(out->z));
 }
 
 void MainWindow::Command2_Click()
 {
+    if (busy())
+        return;
+    if (!m_thermoWindow)
+        m_thermoWindow = new ThermoWindow([this] { guarded([this] { Command2_Click(); }); }, this);
+    m_thermoWindow->show();
+    m_thermoWindow->raise();
+    const std::optional<ThermoOutputs> out = thermoCalc(m_state, m_thermoWindow->inputs(), m_services);
+    if (out)
+        m_thermoWindow->showResults(*out);
 }
 
 void MainWindow::onCopyTable()
 {
+    if (busy())
+        return;
+    if (m_state.completedN == 0) {
+        m_services.message(kCopyTitle, kNothingToCopyText);
+        return;
+    }
+    m_services.setClipboardText(tableText(*m_grid1));
 }
 
 void MainWindow::onCopyVectors()
 {
+    if (busy())
+        return;
+    if (m_state.completedN == 0) {
+        m_services.message(kCopyTitle, kNothingToCopyText);
+        return;
+    }
+    m_services.setClipboardText(eigenvectorText(m_state, m_state.completedN));
 }
 
 void MainWindow::onAbout()

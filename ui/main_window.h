@@ -115,5 +115,7 @@ private:
 /// The About box text: five lines joined by CR LF.
 std::string aboutText();
 inline constexpr const char* kAboutTitle = "About Quorin1D";
+inline constexpr const char* kCopyTitle = "Clipboard";
+inline constexpr const char* kNothingToCopyText = "There are no results to copy yet.\r\nPress Start first.";
 
 } // namespace quorin

@@ -1,4 +1,4 @@
-// Clipboard export texts of Part 4.5: the selected part of the level table, and the grid,
+// Clipboard export texts: the selected part of the level table, and the grid,
 // levels and eigenvectors of a run, TAB after every cell and CR LF after every line.
 #include <bit>
 #include <cmath>
@@ -19,7 +19,7 @@ namespace {
 
 // ---- Table text ------------------------------------------------------------------------------
 
-/// Grid1 as Part 1.4 lays it out: headings in row 0, the level number in column 0 and
+/// Grid1 as the run lays it out: headings in row 0, the level number in column 0 and
 /// "r<row>c<col>" in the other cells; row 2 column 4 left empty.
 MemoryGrid levelTable(int rows)
 {

@@ -1,4 +1,4 @@
-// Number-text rules of Part 4.1: the leading-number parse, strict conversions, rounding to
+// Number-text rules: the leading-number parse, strict conversions, rounding to
 // integers, the default number text and Format. Expected texts are worked out by hand from
 // the exact binary value of each double (checked with Python's decimal module), never taken
 // from a run of the code under test.
@@ -220,9 +220,9 @@ struct FormatCase {
     const char* expected;
 };
 
-// The examples of Part 4.1, then every pattern in use with a few values each.
+// The documented examples, then every pattern in use with a few values each.
 const FormatCase kFormatCases[] = {
-    // Part 4.1 examples
+    // The documented examples
     {0.9, "###.#####", ".9"},
     {2, "###.#####", "2."},
     {0, "#.###", "."},

@@ -152,8 +152,9 @@ TEST_F(MainWindowTest, EveryAnalyticSourceRuns)
         EXPECT_TRUE(services.messages.empty());
         EXPECT_EQ(marks(), (std::array<bool, 4>{true, true, true, true}));
         EXPECT_EQ(window->levelGrid().rows(), 7);
-        if (std::string(option) == "OptSqrWell")
+        if (std::string(option) == "OptSqrWell") {
             EXPECT_EQ(text("Param3"), "10.9");
+        }
     }
 }
 

@@ -48,7 +48,7 @@ std::string numberText(double value);
 /// "###.#####", ...): integer places '#'/'0', optional '.', fraction places '0's then '#'s.
 /// Rounds to the number of fraction places with halves away from zero.
 ///
-/// Decisions left open by the spec (Part 4.1):
+/// Choices made here:
 /// - Rounding sees the exact binary value of the double, not a 15-digit form: 2.675 is
 ///   2.67499999999999982236431605997495353221893310546875, so "0.00" gives "2.67"; 0.5 with
 ///   "0" gives "1"; 0.25 with "#.#" gives ".3".
