@@ -16,9 +16,13 @@ QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y,
     auto* l = new QLabel(QString::fromLatin1(text), parent);
     l->setObjectName(QLatin1String(name));
     placeTwips(l, x, y, w, h);
-    // A caption drawn in a wider face than the layout was made for must not be cut off.
-    if (l->sizeHint().width() > l->width())
-        l->resize(l->sizeHint().width(), l->height());
+    // A caption drawn in a wider face than the layout was made for must not be cut off, and
+    // the box beside it leaves no room to grow: a smaller size of the face makes it fit.
+    QFont f = l->font();
+    while (QFontMetrics(f).horizontalAdvance(l->text()) > l->width() && f.pointSizeF() > 5.5) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        l->setFont(f);
+    }
     return l;
 }
 
