@@ -79,6 +79,35 @@ std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridCont
         efit[static_cast<size_t>(i)] = *level;
     }
 
+    std::array<double, 7> a{};
+    double chisq = 0.0;
+    polfit(efit, nfit, nfitterms, a, chisq);
+
+    // Calculated levels and differences for columns 4 and 5. Only the checked terms enter the
+    // calculated level, whatever the fit contained. Levels near the top of the double range
+    // square to infinity in the normal equations: such a fit is refused, not shown.
+    GridArray calc{};
+    GridArray diff{};
+    bool finite = std::all_of(a.begin(), a.end(), [](double c) { return std::isfinite(c); }) && std::isfinite(chisq);
+    for (int i = 1; i <= nfit; ++i) {
+        const double x = i - 0.5;
+        double e = a[1] + a[2] * x;
+        if (in.x)
+            e = e + a[3] * x * x;
+        if (in.y)
+            e = e + a[4] * x * x * x;
+        if (in.z)
+            e = e + a[5] * x * x * x * x;
+        const double observed = leadingNumber(grid1.cellText(i, kLevelCol));
+        calc[static_cast<size_t>(i)] = e;
+        diff[static_cast<size_t>(i)] = e - observed;
+        finite = finite && std::isfinite(e) && std::isfinite(e - observed);
+    }
+    if (!finite) {
+        services.message(kFitErrorTitle, kFitOverflowText);
+        return std::nullopt;
+    }
+
     if (cut) {
         services.message("", fitTooFewLevelsText(listed));
         out.maxN = numberText(listed - 1);
@@ -87,10 +116,6 @@ std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridCont
     s.nfit = nfit;
     s.nfitterms = nfitterms;
     s.efit = efit;
-
-    std::array<double, 7> a{};
-    double chisq = 0.0;
-    polfit(s.efit, s.nfit, s.nfitterms, a, chisq);
 
     out.chi2 = format(chisq, "#.###");
     out.te = format(a[1], "#.###");
@@ -105,18 +130,8 @@ std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridCont
     grid1.setColAlignment(kDiffCol, kRightAligned);
 
     for (int i = 1; i <= s.nfit; ++i) {
-        const double x = i - 0.5;
-        // Only the checked terms enter the calculated level, whatever the fit contained.
-        double e = a[1] + a[2] * x;
-        if (in.x)
-            e = e + a[3] * x * x;
-        if (in.y)
-            e = e + a[4] * x * x * x;
-        if (in.z)
-            e = e + a[5] * x * x * x * x;
-        grid1.setCellText(i, kCalcCol, format(e, "##.0"));
-        const double observed = leadingNumber(grid1.cellText(i, kLevelCol));
-        grid1.setCellText(i, kDiffCol, format(e - observed, "0.0"));
+        grid1.setCellText(i, kCalcCol, format(calc[static_cast<size_t>(i)], "##.0"));
+        grid1.setCellText(i, kDiffCol, format(diff[static_cast<size_t>(i)], "0.0"));
     }
 
     // Blank what an earlier fit with more levels left below the fitted rows.

@@ -39,6 +39,8 @@ inline constexpr const char* kFitErrorTitle = "Fit Error";
 inline constexpr const char* kFitNoLevelsText = "There are no energy levels to fit yet.\r\nPress Start first.";
 /// FitMaxN holds a negative number.
 inline constexpr const char* kFitNegativeMaxText = "Max EigenValue must be 0 or more.";
+/// The fit of these levels leaves the range of double precision.
+inline constexpr const char* kFitOverflowText = "The levels cannot be fitted\r\n(a result of the fit is out of range).";
 
 /// Message for a level cell (level v) whose text is not a number.
 std::string fitBadLevelText(int v);
@@ -60,9 +62,10 @@ std::string fitTooFewLevelsText(int listed);
  * levels are fitted.
  *
  * \returns the new texts of the fitting fields, or nothing when the command is refused: no
- *          completed run (kFitNoLevelsText), a negative FitMaxN (kFitNegativeMaxText) or a
- *          level cell that is not a number (fitBadLevelText). A refusal shows one message
- *          titled kFitErrorTitle and changes neither s nor grid1.
+ *          completed run (kFitNoLevelsText), a negative FitMaxN (kFitNegativeMaxText), a
+ *          level cell that is not a number (fitBadLevelText) or a fit whose coefficients or
+ *          chi-square are not finite (kFitOverflowText). A refusal shows one message titled
+ *          kFitErrorTitle and changes neither s nor grid1.
  */
 std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridControl& grid1, Services& services);
 

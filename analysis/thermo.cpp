@@ -28,12 +28,13 @@ std::optional<ThermoOutputs> thermoCalc(const SolverState& s, const ThermoInputs
         return refuse(kThermoNoLevelsText);
 
     const double t = leadingNumber(inputs.temperature);
-    if (!(t > 0) || !std::isfinite(t))
+    if (!(t > 0))
         return refuse(kThermoTemperatureText);
-    // kT in cm-1.
+    // kT in cm-1. A temperature above 0 K whose kT leaves the double range (a text beyond it,
+    // 1e308 K, or a denormal that kT rounds to 0) is out of range, not below 0 K.
     const double theta = (t * kBoltzmann) / (kPlanck * static_cast<double>(kLightSpeed)) / 100;
-    if (!(theta > 0) || !std::isfinite(theta))
-        return refuse(kThermoTemperatureText);
+    if (!std::isfinite(t) || !(theta > 0) || !std::isfinite(theta))
+        return refuse(kThermoOverflowText);
 
     ThermoOutputs out;
     out.levels = inputs.levels;

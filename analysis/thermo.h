@@ -40,8 +40,8 @@ inline constexpr const char* kThermoErrorTitle = "Thermo Error";
 inline constexpr const char* kThermoNoLevelsText = "There are no energy levels yet.\r\nPress Start first.";
 inline constexpr const char* kThermoRunningText = "The levels are being calculated.\r\nPress Calc again when the run is done.";
 inline constexpr const char* kThermoTemperatureText = "The temperature must be a number above 0 K.";
-inline constexpr const char* kThermoLevelCountText = "Max level used must be a whole number of at least 1.";
-inline constexpr const char* kThermoSymmetryText = "The symmetry number must be 1 or more.";
+inline constexpr const char* kThermoLevelCountText = "Max level used must be a whole number from 1 to 32767.";
+inline constexpr const char* kThermoSymmetryText = "The symmetry number must be a number from 1 to 32767.";
 inline constexpr const char* kThermoOverflowText = "The functions cannot be evaluated for these inputs\r\n(a result is out of range).";
 
 /// Untitled message when more levels are asked for than the last run produced.
@@ -58,9 +58,10 @@ std::string thermoTooFewLevelsText(int available);
  * leading number of inputs.symmetry rounded half to even.
  *
  * \returns the texts of the result fields, or nothing when refused with one message titled
- *          kThermoErrorTitle: no completed run, a run in progress, T not above 0, a count that
- *          is not a number or below 1, sigma below 1, or a result that is not finite. A
- *          refusal shows nothing else and leaves every field as it was.
+ *          kThermoErrorTitle: no completed run, a run in progress, T not above 0
+ *          (kThermoTemperatureText), a count that is not a number within the double range or
+ *          below 1, sigma below 1 or beyond 16 bits, or kT or a result that is not finite
+ *          (kThermoOverflowText). A refusal shows nothing else and leaves every field as it was.
  */
 std::optional<ThermoOutputs> thermoCalc(const SolverState& s, const ThermoInputs& inputs, Services& services);
 

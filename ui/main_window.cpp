@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -399,10 +400,9 @@ void MainWindow::onPointsEdited()
         return;
     const double n = leadingNumber(m_text7->text().toStdString());
     m_state.ngrid = n;
-    if (!(n >= 10) || !std::isfinite(n))
+    if (!(n >= 10))
         return;
-    m_text1->setText(QStringLiteral("0"));
-    m_text2->setText(QString::fromStdString(numberText((n - 1) * kTwoPi / n)));
+    setTwoPiRange(n);
 }
 
 void MainWindow::onForce2Pi()
@@ -416,14 +416,25 @@ void MainWindow::onForce2Pi()
         const double n = leadingNumber(m_text7->text().toStdString());
         m_state.ngrid = n;
         // A count of 0 or below has no range: the fields stay as they are.
-        if (!(n > 0) || !std::isfinite(n))
+        if (!(n > 0))
             return;
-        m_text1->setText(QStringLiteral("0"));
-        m_text2->setText(QString::fromStdString(numberText((n - 1) * kTwoPi / n)));
+        setTwoPiRange(n);
     } else if (m_options[static_cast<size_t>(Source::ReadFile)]->isChecked()) {
         m_text1->setText(m_param[1]->text());
         m_text2->setText(m_param[2]->text());
     }
+}
+
+// The range 0 .. (N - 1) T / N for a count N > 0. A count so large that (N - 1) T overflows,
+// or so small that T / N does, has no range a grid could use: the fields stay as they are
+// rather than show an infinity.
+void MainWindow::setTwoPiRange(double n)
+{
+    const double end = (n - 1) * kTwoPi / n;
+    if (!std::isfinite(end))
+        return;
+    m_text1->setText(QStringLiteral("0"));
+    m_text2->setText(QString::fromStdString(numberText(end)));
 }
 
 void MainWindow::cosRangeShortcut()

@@ -76,6 +76,7 @@ private:
     void statusReset();
     void relabel(Source source);
     void cosRangeShortcut();
+    void setTwoPiRange(double n);
     void readPointList(Source source);
     QLineEdit* field(Field f);
 
