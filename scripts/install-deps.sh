@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quorin needs to build, test and benchmark; only what is
+# Installs the Debian 12 packages Quorin needs to build, test, fuzz and benchmark; only what is
 # missing, so a second call costs nothing. Run as root.
 set -euo pipefail
 
@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev                 # tests
   xvfb xauth x11-apps imagemagick           # a display for the screenshot test, and for xvfb-run
   libbenchmark-dev liblapacke-dev libopenblas-dev   # benchmarks only: the program never links LAPACK
+  clang-14 libclang-rt-14-dev               # the fuzzers (libFuzzer and the sanitizer runtimes)
   "$@"
 )
 

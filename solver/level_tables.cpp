@@ -1,5 +1,6 @@
 #include "solver/level_tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/services/number_text.h"
@@ -21,7 +22,21 @@ double Expec2(const SolverState& s, int n, int i)
     double sum = 0;
     for (int k = 1; k <= n; ++k)
         sum = sum + ((z[k] * s.xgrid[k]) * s.xgrid[k]) * z[k];
-    return std::sqrt(sum);
+    const double root = std::sqrt(sum);
+    if (std::isfinite(root) || std::isnan(root))
+        return root;
+    // x^2 left the double range (a grid reaching past about 1e154 A) although sqrt<x^2>,
+    // never above the largest |x|, is a finite number. Same sum with x divided by that
+    // largest |x|; ordinary grids never come here, so their values keep every bit.
+    double scale = 0;
+    for (int k = 1; k <= n; ++k)
+        scale = std::max(scale, std::fabs(s.xgrid[k]));
+    double scaled = 0;
+    for (int k = 1; k <= n; ++k) {
+        const double u = s.xgrid[k] / scale;
+        scaled = scaled + ((z[k] * u) * u) * z[k];
+    }
+    return scale * std::sqrt(scaled);
 }
 
 void fillLevelTables(const SolverState& s, int n, GridControl& grid1, GridControl& grid2)

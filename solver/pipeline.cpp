@@ -135,7 +135,9 @@ RunOutcome RunPipeline::start(SolverState& s, RunHost& host, Services& services)
         break;
     case Source::SquareWell: {
         const double error = sqwellpot(grid, param(host, 1), param(host, 2), w.xgrid, w.vgrid);
-        host.setFieldText(Field::Param3, format(error, "0.0"));
+        // A well edge beyond the double range, or a width whose square is, leaves no finite
+        // error estimate: the field is emptied rather than showing NaN or Inf.
+        host.setFieldText(Field::Param3, std::isfinite(error) ? format(error, "0.0") : std::string());
         break;
     }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -122,6 +123,23 @@ TEST(LevelTables, RunEmptiesFitColumnsButKeepsTheirHeaders)
     for (int r = 1; r <= 6; ++r) {
         EXPECT_EQ(t.grid1.at(r, 4), "");
         EXPECT_EQ(t.grid1.at(r, 5), "");
+    }
+}
+
+// Found by the run fuzzer: on a grid reaching past about 1e154 A, x^2 overflows and the
+// table showed sqrt<x^2> as "Inf". For the even vector z = 1/2 on four points the value is
+// |x1| sqrt((1 + 4 + 9 + 16) / 4) = sqrt(7.5) |x1|.
+TEST(LevelTables, RootMeanSquareOfAHugeGridIsFinite)
+{
+    for (const double x1 : {1e200, -4e300}) {
+        SCOPED_TRACE(x1);
+        auto s = std::make_unique<SolverState>();
+        for (int k = 1; k <= 4; ++k) {
+            s->xgrid[k] = k * x1;
+            s->hmat(k, 1) = 0.5;
+        }
+        const double expected = std::sqrt(7.5) * std::fabs(x1);
+        EXPECT_NEAR(Expec2(*s, 4, 1), expected, 1e-15 * expected);
     }
 }
 

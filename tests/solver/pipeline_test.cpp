@@ -1,5 +1,8 @@
 #include "solver/pipeline.h"
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "support/fake_host.h"
@@ -146,6 +149,27 @@ TEST(PipelineRun, MarksPumpsAndSquareWellError)
     // One pump after the Hamiltonian, one after tridiag, one per converged level.
     EXPECT_EQ(services.pumps, 2 + 20);
     EXPECT_FALSE(s.running);
+}
+
+// Found by the run fuzzer: a well wider than the double range, or one whose width squares
+// beyond it, gave an error estimate of NaN or Inf, and Param3 showed it. The levels of such
+// a well are sound; only the estimate is left out.
+TEST(PipelineRun, SquareWellErrorNeverShowsNaNOrInf)
+{
+    const std::pair<const char*, const char*> edges[] = {{"-1e308", "1e308"}, {"0", "5e308"}, {"-1e200", "1e200"}};
+    for (const auto& [x1, x2] : edges) {
+        SCOPED_TRACE(std::string(x1) + " .. " + x2);
+        SolverState s;
+        RunPipeline pipeline;
+        FakeHost host;
+        FakeServices services;
+        host.selected = Source::SquareWell;
+        host.fields[Field::Param1] = x1;
+        host.fields[Field::Param2] = x2;
+        EXPECT_EQ(pipeline.start(s, host, services), RunOutcome::Completed);
+        EXPECT_EQ(host.fields[Field::Param3], "");
+        EXPECT_TRUE(services.messages.empty());
+    }
 }
 
 // Input that arrives through the event pump during a run: a second Start and edits of the
