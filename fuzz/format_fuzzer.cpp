@@ -67,7 +67,8 @@ void checkNumberText(double value)
         FUZZ_CHECK(text == (std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf"));
         return;
     }
-    // At most 15 significant digits: the text reads back within half a unit of the 15th.
+    // At most 15 significant digits: the text is within half a unit of the 15th digit of the
+    // value, and reading it back rounds once more (half an ulp, or of the smallest denormal).
     const double back = leadingNumber(text);
     const double max = std::numeric_limits<double>::max();
     if (std::fabs(value) > 1.797693134862315e308) {
@@ -76,7 +77,9 @@ void checkNumberText(double value)
         return;
     }
     FUZZ_CHECK(std::isfinite(back));
-    FUZZ_CHECK(std::fabs(back - value) <= 5e-15 * std::fabs(value) + std::numeric_limits<double>::denorm_min());
+    const double eps = std::numeric_limits<double>::epsilon();
+    FUZZ_CHECK(std::fabs(back - value)
+               <= (5e-15 + eps) * std::fabs(value) + std::numeric_limits<double>::denorm_min());
 }
 
 } // namespace

@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Field fieldOrder[] = {Field::Text1,  Field::Text2,  Field::Text7,  Field::Text3,
                                 Field::Param1, Field::Param2, Field::Param3, Field::Param4,
                                 Field::Param5, Field::Param6, Field::Param7};
-    host.selected = static_cast<Source>((lines.empty() || lines[0].empty() ? 0 : static_cast<unsigned char>(lines[0][0])) % 6);
+    const unsigned char sourceByte = lines.empty() || lines[0].empty() ? 0 : static_cast<unsigned char>(lines[0][0]);
+    host.selected = static_cast<Source>(sourceByte % 6);
     for (std::size_t k = 0; k < std::size(fieldOrder); ++k)
         host.fields[fieldOrder[k]] = line(k + 1, host.fields[fieldOrder[k]]);
 
