@@ -43,21 +43,6 @@ const std::string kLongFraction = [] {
 // Values every field gets, then the field's own bounds.
 std::vector<std::string> commonValues() { return {"", "abc", "-0", "1e308", "-1e308", "1e-320", kLongWhole, kLongFraction}; }
 
-// A fault of the run itself (the level tables, not the windows) that this sweep found: a range
-// end at 1e308 A completes the run, but sqrt<x^2> squares x and the expectation table shows
-// "Inf". The sweep leaves these cases out, and the disabled test below checks them, until the
-// run is mended.
-struct RunFault {
-    const char* label;
-    std::string value;
-};
-const RunFault kRunFaults[] = {{"Text1", "1e308"}, {"Text2", "1e308"}};
-bool isRunFault(const char* label, const std::string& value)
-{
-    return std::any_of(std::begin(kRunFaults), std::end(kRunFaults),
-                       [&](const RunFault& f) { return std::string(f.label) == label && f.value == value; });
-}
-
 const std::vector<std::string> kPoints{"8", "9", "10", "710", "711", "712"};
 const std::vector<std::string> kNone{};
 
@@ -312,22 +297,9 @@ TEST_P(BadInput, EveryCommandEndsInAMessageOrASoundResult)
 {
     const SweepField& f = GetParam();
     for (const std::string& value : values(f)) {
-        if (isRunFault(f.label, value))
-            continue;
         sweep(f, value);
         if (HasFailure())
             return;
-    }
-}
-
-TEST_F(BadInputSweep, DISABLED_RunFaults)
-{
-    for (const RunFault& fault : kRunFaults) {
-        SCOPED_TRACE(fault.label);
-        const SweepField* f = std::find_if(std::begin(kFields), std::end(kFields),
-                                           [&](const SweepField& s) { return std::string(s.label) == fault.label; });
-        ASSERT_NE(f, std::end(kFields));
-        sweep(*f, fault.value);
     }
 }
 
