@@ -67,6 +67,10 @@ class RunPipeline {
 public:
     RunOutcome start(SolverState& s, RunHost& host, Services& services);
 
+    /// The scratch state the stages of a run work on; tests reach it from inside the event
+    /// pump to drive the failure paths of the later stages.
+    SolverState& scratch() { return m_work; }
+
 private:
     SolverState m_work;
 };

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "support/fake_host.h"
@@ -134,6 +136,38 @@ TEST(PipelineFailure, PotentialOverflowStopsTheRun)
     EXPECT_EQ(pipeline.start(s, host, services), RunOutcome::Failed);
     EXPECT_EQ(services.messages.back().text, kPotentialOverflowText);
     EXPECT_EQ(s.d, levels);
+}
+
+// The QL phase asks for a 31st sweep (a NaN on the diagonal never converges): the run stops
+// after eigen with its message, "Done" stays unticked, nothing is drawn and the tables and
+// results of the previous run stay as they were.
+TEST(PipelineFailure, IterationLimitKeepsThePreviousRun)
+{
+    SolverState s;
+    RunPipeline pipeline;
+    FakeHost host;
+    FakeServices services;
+    ASSERT_EQ(pipeline.start(s, host, services), RunOutcome::Completed);
+    const GridArray levels = s.d;
+    const double component = s.hmat(3, 2);
+    const std::string e1 = host.grid1.at(2, 1);
+    host.thermoEnabled = false;
+    services.pumps = 0;
+    services.onPump = [&] {
+        if (services.pumps == 2) // the pump right after the tridiagonal reduction
+            pipeline.scratch().d[5] = std::nan("");
+    };
+    EXPECT_EQ(pipeline.start(s, host, services), RunOutcome::Failed);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0], (Message{"TQLI ERROR", "Too many iterations"}));
+    EXPECT_EQ(s.errflag, 1);
+    EXPECT_EQ(host.shownMarks(), (std::array<bool, 4>{true, true, true, false}));
+    EXPECT_EQ(host.plots, 1);
+    EXPECT_FALSE(host.thermoEnabled);
+    EXPECT_EQ(s.d, levels);
+    EXPECT_EQ(s.hmat(3, 2), component);
+    EXPECT_EQ(host.grid1.at(2, 1), e1);
+    EXPECT_EQ(s.completedN, 20);
 }
 
 TEST(PipelineRun, MarksPumpsAndSquareWellError)
