@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "ui/main_window.h"
-#include "ui/qt_services.h"
+#include "gui/main_window.h"
+#include "gui/qt_services.h"
 
 int main(int argc, char* argv[])
 {

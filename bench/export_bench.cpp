@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/clipboard_export.h"
+#include "gui/core/clipboard_commands.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "potentials/analytic.h"
-#include "solver/eigensolver.h"
-#include "solver/grid_hamiltonian.h"
-#include "solver/level_tables.h"
-#include "solver/eigen_reference.h"
+#include "engine/potentials.h"
+#include "engine/eigensolver.h"
+#include "engine/grid_hamiltonian.h"
+#include "gui/core/level_tables.h"
+#include "engine/eigen_reference.h"
 
 extern "C" void openblas_set_num_threads(int threads);
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "potentials/point_readers.h"
-#include "ui/services/number_text.h"
+#include "text/point_readers.h"
+#include "text/number_text.h"
 
 using namespace quorin;
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "ui/services/number_text.h"
+#include "text/number_text.h"
 
 using namespace quorin;
 

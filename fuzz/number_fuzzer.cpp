@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "ui/services/number_text.h"
+#include "text/number_text.h"
 
 using namespace quorin;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "potentials/point_readers.h"
+#include "text/point_readers.h"
 
 using namespace quorin;
 

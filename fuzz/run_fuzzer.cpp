@@ -27,15 +27,15 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/clipboard_export.h"
-#include "analysis/level_fit.h"
-#include "analysis/thermo.h"
+#include "gui/core/clipboard_commands.h"
+#include "gui/core/fit_command.h"
+#include "gui/core/thermo_command.h"
 #include "fuzz/fuzz_check.h"
-#include "potentials/point_readers.h"
-#include "solver/pipeline.h"
+#include "text/point_readers.h"
+#include "gui/core/run_pipeline.h"
 #include "support/fake_host.h"
 #include "support/fake_services.h"
-#include "ui/services/number_text.h"
+#include "text/number_text.h"
 
 using namespace quorin;
 using quorin::fuzz::showsNoNonFinite;

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "solver/pipeline.h"
-#include "ui/services/grid_control.h"
+#include "gui/core/run_pipeline.h"
+#include "gui/core/grid_control.h"
 
 namespace quorin::test {
 

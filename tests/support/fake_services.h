@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/services/services.h"
+#include "gui/core/services.h"
 
 namespace quorin::test {
 

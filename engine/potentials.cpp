@@ -1,0 +1,94 @@
+#include "engine/potentials.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/rounding.h"
+
+namespace quorin {
+
+int gridCount(double ngrid)
+{
+    if (!(ngrid > 0))
+        return 0;
+    if (ngrid >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(roundHalfEven(ngrid));
+}
+
+namespace {
+
+// x(i) = xmin + (i - 1) * step, each point from xmin, so no error accumulates along the grid.
+template <typename Potential>
+void fillGrid(const Grid& grid, std::vector<double>& xgrid, std::vector<double>& vgrid, Potential&& potential)
+{
+    const auto room = static_cast<int>(std::min(xgrid.size(), vgrid.size())) - 1;
+    const int count = std::min(gridCount(grid.points), room);
+    for (int i = 1; i <= count; ++i) {
+        const double step = (grid.xmax - grid.xmin) / (grid.points - 1);
+        xgrid[i] = grid.xmin + (i - 1) * step;
+        vgrid[i] = potential(xgrid[i]);
+    }
+}
+
+} // namespace
+
+namespace kernels {
+
+void Morse(const Grid& grid, double re, double beta, double de, std::vector<double>& xgrid,
+           std::vector<double>& vgrid)
+{
+    fillGrid(grid, xgrid, vgrid, [&](double x) {
+        const double t = 1 - std::exp(-(beta * (x - re)));
+        return (de * t) * t;
+    });
+}
+
+void DoubleWell(const Grid& grid, const std::array<double, 6>& c, std::vector<double>& xgrid,
+                std::vector<double>& vgrid)
+{
+    double lowest = 1e33;
+    fillGrid(grid, xgrid, vgrid, [&](double x) {
+        const double y = x * x;
+        const double v = y * (c[0] + y * (c[1] + y * (c[2] + y * (c[3] + y * (c[4] + y * c[5])))));
+        if (v < lowest)
+            lowest = v;
+        return v;
+    });
+    const auto room = static_cast<int>(std::min(xgrid.size(), vgrid.size())) - 1;
+    const int count = std::min(gridCount(grid.points), room);
+    for (int i = 1; i <= count; ++i)
+        vgrid[i] = vgrid[i] - lowest;
+}
+
+void sinpot(const Grid& grid, const std::array<double, 7>& p, std::vector<double>& xgrid,
+            std::vector<double>& vgrid)
+{
+    // Parameter order V1, V2, V3, V4, V6, V12, V0; the multiples of x that go with the first six.
+    static constexpr double kMultiple[6] = {1, 2, 3, 4, 6, 12};
+    fillGrid(grid, xgrid, vgrid, [&](double x) {
+        double v = p[6];
+        for (int k = 0; k < 6; ++k)
+            v = v + (p[k] / 2) * (1 - std::cos(kMultiple[k] * x));
+        return v;
+    });
+}
+
+double sqwellpot(const Grid& grid, double x1, double x2, std::vector<double>& xgrid, std::vector<double>& vgrid)
+{
+    fillGrid(grid, xgrid, vgrid, [&](double x) { return (x1 < x && x < x2) ? 0.0 : 1e7; });
+    return squareWellError(grid, x1, x2);
+}
+
+} // namespace kernels
+
+double squareWellError(const Grid& grid, double x1, double x2)
+{
+    const double l = x2 - x1;
+    const double s = (grid.xmax - grid.xmin) / grid.points + l;
+    return 100 * (s * s - l * l);
+}
+
+
+} // namespace quorin

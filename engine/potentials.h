@@ -1,0 +1,47 @@
+#pragma once
+// Closed-form potentials evaluated on the evenly spaced grid of a run.
+//
+// Grid rule: x(i) = xmin + (i - 1) * ((xmax - xmin) / (N - 1)) for i = 1..count, each point
+// computed directly from xmin; count is N rounded half to even while the step uses N itself.
+// x(i) goes to xgrid(i) and V(x(i)) in cm-1 to vgrid(i) (both 1-based, with room for count
+// points: a shorter array is filled as far as it goes); entries above the count keep what
+// they held.
+#include <array>
+#include <vector>
+
+#include "engine/problem.h"
+
+namespace quorin {
+
+/// Number of grid points for a point count N: N rounded half to even, 0 when N is not above 0.
+int gridCount(double ngrid);
+
+/// The grid fillers. They share their names with the potential types of problem.h, so they
+/// live in a namespace of their own: quorin::Morse is the type, kernels::Morse fills a grid.
+namespace kernels {
+
+/// Morse oscillator, evaluated as t = 1 - exp(-(beta*(x-Re))), V = (De*t)*t.
+/// re in angstrom, beta in 1/angstrom, de in cm-1.
+void Morse(const Grid& grid, double re, double beta, double de, std::vector<double>& xgrid,
+           std::vector<double>& vgrid);
+
+/// Even polynomial C2 x^2 + ... + C12 x^12 (c = {C2, C4, C6, C8, C10, C12}, cm-1 A^-2k) in
+/// nested form, then shifted so the lowest grid value is exactly 0 (start value 1e33).
+void DoubleWell(const Grid& grid, const std::array<double, 6>& c, std::vector<double>& xgrid,
+                std::vector<double>& vgrid);
+
+/// Cosine series in the coordinate taken as an angle in radians. p = {V1, V2, V3, V4, V6, V12, V0},
+/// cm-1. V = V0 + (V1/2)(1 - cos x) + (V2/2)(1 - cos 2x) + ... + (V12/2)(1 - cos 12x), left to right.
+void sinpot(const Grid& grid, const std::array<double, 7>& p, std::vector<double>& xgrid,
+            std::vector<double>& vgrid);
+
+/// Square well: 0 for x1 < x < x2 (strict), 1e7 cm-1 elsewhere. Returns the discretisation
+/// error E = 100 * (s*s - L*L) in percent, with L = x2 - x1 and s = (xmax - xmin)/N + L.
+double sqwellpot(const Grid& grid, double x1, double x2, std::vector<double>& xgrid, std::vector<double>& vgrid);
+
+} // namespace kernels
+
+/// The square well's error estimate alone (the value sqwellpot returns), percent.
+double squareWellError(const Grid& grid, double x1, double x2);
+
+} // namespace quorin

@@ -1,0 +1,61 @@
+#include "engine/problem.h"
+
+#include <cmath>
+
+#include "engine/rounding.h"
+
+namespace quorin {
+
+std::string_view errorName(RunError e)
+{
+    switch (e) {
+    case RunError::OddCount:
+        return "odd-count";
+    case RunError::TooFew:
+        return "too-few-points";
+    case RunError::TooMany:
+        return "too-many-points";
+    case RunError::Fraction:
+        return "fractional-points";
+    case RunError::Range:
+        return "range";
+    case RunError::Mass:
+        return "mass";
+    case RunError::BadList:
+        return "bad-point-list";
+    case RunError::PotentialNotFinite:
+        return "potential-not-finite";
+    case RunError::MatrixNotFinite:
+        return "matrix-not-finite";
+    case RunError::NoConvergence:
+        return "no-convergence";
+    case RunError::LevelsNotFinite:
+        return "levels-not-finite";
+    case RunError::Cancelled:
+        return "cancelled";
+    }
+    return "unknown";
+}
+
+std::optional<RunError> validate(const Problem& p, double maxPoints)
+{
+    const double n = p.grid.points;
+    // Even test on the rounded count; the remainder keeps the dividend's sign, so -3 passes
+    // here and is refused as too few.
+    if (std::fmod(roundHalfEven(n), 2.0) == 1.0)
+        return RunError::OddCount;
+    if (n < 10)
+        return RunError::TooFew;
+    if (n > maxPoints || std::isinf(n))
+        return RunError::TooMany;
+    if (n != roundHalfEven(n))
+        return RunError::Fraction;
+    const double span = p.grid.xmax - p.grid.xmin;
+    if (!std::isfinite(span) || span == 0)
+        return RunError::Range;
+    if (!(p.mass > 0) || !std::isfinite(p.mass))
+        return RunError::Mass;
+    return std::nullopt;
+}
+
+} // namespace quorin

@@ -1,0 +1,98 @@
+#pragma once
+// A problem as the engine takes it: a grid, a reduced mass and a potential, all typed, in
+// angstrom, cm-1 and amu.
+#include <array>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace quorin {
+
+/// Evenly spaced grid: x(i) = xmin + (i - 1) (xmax - xmin) / (N - 1), i = 1..N. N is a real so
+/// that a count such as 20.4 can be refused rather than silently rounded; a valid problem has
+/// a whole, even N of at least 10. xmax below xmin is allowed (the grid then runs downwards).
+struct Grid {
+    double xmin = 0.9; ///< angstrom
+    double xmax = 1.8; ///< angstrom
+    double points = 20; ///< N
+};
+
+/// Morse oscillator V = De (1 - exp(-beta (x - Re)))^2.
+struct Morse {
+    double re = 1.207;    ///< angstrom
+    double beta = 2.3931; ///< 1/angstrom
+    double de = 51707;    ///< cm-1
+};
+
+/// Even polynomial C2 x^2 + C4 x^4 + ... + C12 x^12, shifted so that its lowest grid value is 0.
+struct DoubleWell {
+    std::array<double, 6> c{}; ///< {C2, C4, C6, C8, C10, C12}, cm-1 A^-2k
+};
+
+/// Cosine series in x taken as an angle (radians):
+/// V = V0 + (V1/2)(1 - cos x) + (V2/2)(1 - cos 2x) + ... + (V12/2)(1 - cos 12x).
+struct CosSeries {
+    std::array<double, 7> v{}; ///< {V1, V2, V3, V4, V6, V12, V0}, cm-1
+};
+
+/// Square well: 0 for x1 < x < x2, 1e7 cm-1 elsewhere.
+struct SquareWell {
+    double x1 = 0; ///< angstrom
+    double x2 = 0; ///< angstrom
+};
+
+/// A tabulated potential: points (x, V), x strictly increasing, at least two. Put on the grid
+/// by a natural cubic spline, or taken as it stands when it already is the grid.
+struct PointCurve {
+    std::vector<double> x; ///< angstrom, 0-based
+    std::vector<double> V; ///< cm-1, 0-based, same length as x
+};
+
+using Potential = std::variant<Morse, DoubleWell, CosSeries, SquareWell, PointCurve>;
+
+/// One problem: grid, reduced mass and potential. The defaults are the program's start-up
+/// problem (Morse 1.207 A / 2.3931 1/A / 51707 cm-1, 0.9 to 1.8 A, 20 points, 1.00787 amu).
+struct Problem {
+    Grid grid;
+    double mass = 1.00787; ///< reduced mass, amu
+    Potential potential = Morse{};
+};
+
+/// Why a problem could not be solved. The first six are refusals of the input, checked in
+/// this order before anything is computed; the rest are failures of the computation.
+enum class RunError {
+    OddCount,           ///< N rounds to an odd number
+    TooFew,             ///< N below 10
+    TooMany,            ///< N above the limit, or not finite
+    Fraction,           ///< N not a whole number
+    Range,              ///< xmin and xmax not two different finite numbers (their difference not finite)
+    Mass,               ///< mass not a finite number above 0
+    BadList,            ///< point list with fewer than two points, unequal lengths or x not increasing
+    PotentialNotFinite, ///< V (or x) not finite at some grid point
+    MatrixNotFinite,    ///< the Hamiltonian has an element that is not finite
+    NoConvergence,      ///< the QL iterations needed more than 30 sweeps for a level
+    LevelsNotFinite,    ///< a level came out not finite
+    Cancelled,          ///< the observer asked the run to stop
+};
+
+/// True for the refusals of the input (OddCount .. Mass), false for failed computations.
+constexpr bool isInputError(RunError e) { return e <= RunError::Mass; }
+
+/// Short stable name of an error, for logs and machine-readable output ("odd-count", ...).
+std::string_view errorName(RunError e);
+
+/// Largest point count the engine takes by default: a guard on memory (the matrix of N
+/// points takes 8 N^2 bytes, 3.2 GB at this count), not a limit of the method.
+inline constexpr double kEngineMaxPoints = 20000;
+
+/**
+ * Checks the grid and the mass in the program's order: odd count (on N rounded half to
+ * even), fewer than 10, more than maxPoints, not whole, range, mass. The potential is checked
+ * by solve() itself.
+ * \param[in] maxPoints : largest N accepted
+ * \returns the first refusal, or nothing when the problem may be solved
+ */
+std::optional<RunError> validate(const Problem& p, double maxPoints = kEngineMaxPoints);
+
+} // namespace quorin

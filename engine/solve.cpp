@@ -1,0 +1,145 @@
+#include "engine/solve.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/eigensolver.h"
+#include "engine/expectation.h"
+#include "engine/grid_hamiltonian.h"
+#include "engine/potentials.h"
+#include "engine/tabulated.h"
+
+namespace quorin {
+
+namespace {
+
+bool allFinite(const std::vector<double>& a, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        if (!std::isfinite(a[i]))
+            return false;
+    return true;
+}
+
+bool matrixFinite(const Matrix& h, int n)
+{
+    for (int j = 1; j <= n; ++j) {
+        const double* col = h.column(j);
+        for (int i = j; i <= n; ++i)
+            if (!std::isfinite(col[i]))
+                return false;
+    }
+    return true;
+}
+
+// Puts the potential on the grid; false for an unusable point list. The square well's error
+// estimate goes to error.
+bool fillPotential(const Problem& p, Workspace& w, std::optional<double>& error)
+{
+    struct Visitor {
+        const Grid& grid;
+        Workspace& w;
+        std::optional<double>& error;
+        bool operator()(const Morse& m) const
+        {
+            kernels::Morse(grid, m.re, m.beta, m.de, w.xgrid, w.vgrid);
+            return true;
+        }
+        bool operator()(const DoubleWell& dw) const
+        {
+            kernels::DoubleWell(grid, dw.c, w.xgrid, w.vgrid);
+            return true;
+        }
+        bool operator()(const CosSeries& c) const
+        {
+            kernels::sinpot(grid, c.v, w.xgrid, w.vgrid);
+            return true;
+        }
+        bool operator()(const SquareWell& sw) const
+        {
+            const double e = kernels::sqwellpot(grid, sw.x1, sw.x2, w.xgrid, w.vgrid);
+            // A well edge beyond the double range, or a width whose square is, leaves no
+            // finite estimate.
+            if (std::isfinite(e))
+                error = e;
+            return true;
+        }
+        bool operator()(const PointCurve& c) const { return Setpot(grid, c, w.y2, w.xgrid, w.vgrid); }
+    };
+    return std::visit(Visitor{p.grid, w, error}, p.potential);
+}
+
+bool pumpAndCheck(RunObserver* observer)
+{
+    if (!observer)
+        return true;
+    observer->pump();
+    return !observer->stopRequested();
+}
+
+} // namespace
+
+Result::Result(Problem problem, Workspace&& w, std::optional<double> errorPercent)
+    : m_problem(std::move(problem)), m_w(std::move(w)), m_errorPercent(errorPercent)
+{
+    const int n = m_w.points;
+    m_xMean.resize(static_cast<std::size_t>(n));
+    m_xRms.resize(static_cast<std::size_t>(n));
+    for (int v = 1; v <= n; ++v) {
+        const double* z = m_w.hmat.column(v);
+        m_xMean[static_cast<std::size_t>(v - 1)] = Expec1(m_w.xgrid.data(), z, n);
+        m_xRms[static_cast<std::size_t>(v - 1)] = Expec2(m_w.xgrid.data(), z, n);
+    }
+}
+
+SolveOutcome solve(const Problem& p, RunObserver* observer)
+{
+    Workspace w;
+    return solve(p, w, observer);
+}
+
+SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints)
+{
+    if (const auto refused = validate(p, maxPoints))
+        return *refused;
+    const int n = static_cast<int>(p.grid.points);
+    w.resize(n);
+
+    std::optional<double> error;
+    if (!fillPotential(p, w, error))
+        return RunError::BadList;
+    if (!allFinite(w.xgrid, n) || !allFinite(w.vgrid, n))
+        return RunError::PotentialNotFinite;
+    if (observer)
+        observer->stageDone(Stage::Potential);
+
+    Hamiltonian(w, n, p.mass);
+    if (!matrixFinite(w.hmat, n))
+        return RunError::MatrixNotFinite;
+    if (observer)
+        observer->stageDone(Stage::Hamiltonian);
+    if (!pumpAndCheck(observer))
+        return RunError::Cancelled;
+
+    tridiag(w, n);
+    if (observer)
+        observer->stageDone(Stage::Tridiagonal);
+    if (!pumpAndCheck(observer))
+        return RunError::Cancelled;
+
+    switch (eigen(w, n, observer)) {
+    case EigenStatus::Success:
+        break;
+    case EigenStatus::NoConvergence:
+        return RunError::NoConvergence;
+    case EigenStatus::Cancelled:
+        return RunError::Cancelled;
+    }
+    if (!allFinite(w.d, n))
+        return RunError::LevelsNotFinite;
+    if (observer)
+        observer->stageDone(Stage::Eigenvalues);
+    return Result(p, std::move(w), error);
+}
+
+} // namespace quorin

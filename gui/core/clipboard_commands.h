@@ -1,0 +1,31 @@
+#pragma once
+// What the main window puts on and takes from the clipboard, and the Read File prompt.
+#include <optional>
+#include <string>
+
+#include "gui/core/grid_control.h"
+#include "gui/core/services.h"
+#include "gui/core/solver_state.h"
+#include "text/point_readers.h"
+
+namespace quorin {
+
+/// Table text of the level table: row 0, then rows SelStartRow..SelEndRow; in each, column 0
+/// and then columns SelStartCol..SelEndCol, each cell's text as the table shows it, every cell
+/// followed by a TAB and every line ended by CR LF. Walks the rows and columns through the
+/// grid's current cell (which it leaves moved, as the original does); the selection is left as
+/// it is. Selection bounds past the grid's last row or column are cut to it.
+std::string tableText(GridControl& grid);
+
+/// Eigenvector text (see the overload in text/export_text.h) of the window's arrays; n is
+/// cut to 0..kMaxPoints.
+std::string eigenvectorText(const SolverState& s, int n);
+
+/// Asks for a file name ("File Name? ", "ReadPoints") and reads it. On failure shows
+/// "File Error" titled "ERROR" and returns nothing; the caller's list stays as it was.
+std::optional<PointList> ReadPoints(Services& services);
+
+/// Reads the clipboard text of the services and parses it.
+PointList ReadClipBoard(Services& services);
+
+} // namespace quorin

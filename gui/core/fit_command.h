@@ -1,0 +1,59 @@
+#pragma once
+// The Fit command: the lowest levels listed in the level table, as the table shows them
+// (one decimal), fitted to the vibrational term expansion
+//   E(v) = Te + w (v+1/2) + a3 (v+1/2)^2 + a4 (v+1/2)^3 + a5 (v+1/2)^4
+// with as many terms as the x, y and z boxes ask for.
+#include <optional>
+#include <string>
+
+#include "gui/core/grid_control.h"
+#include "gui/core/services.h"
+#include "gui/core/solver_state.h"
+#include "text/messages.h"
+
+namespace quorin {
+
+/// Fields of the "Fitting" frame the command reads.
+struct FitInputs {
+    std::string maxN = "7"; ///< FitMaxN: highest v to include
+    bool x = true;          ///< CheckX: (v+1/2)^2 term
+    bool y = true;          ///< CheckY: (v+1/2)^3 term
+    bool z = false;         ///< CheckZ: (v+1/2)^4 term
+};
+
+/// Texts of the "Fitting" frame after a fit. maxN is the FitMaxN text, rewritten when the
+/// table lists fewer levels than asked for; x, y, z are empty when their box is unchecked.
+struct FitOutputs {
+    std::string maxN;
+    std::string chi2;  ///< reduced chi-square, cm-2, "#.###"
+    std::string te;    ///< a(1), cm-1, "#.###"
+    std::string omega; ///< a(2), cm-1, "#.#"
+    std::string x;     ///< -a(3), cm-1, "#.##"
+    std::string y;     ///< a(4), cm-1, "#.###"
+    std::string z;     ///< a(5), cm-1, "#.######"
+    bool operator==(const FitOutputs&) const = default;
+};
+
+/**
+ * Fits the lowest levels of the level table and writes the calculated levels and their
+ * differences into columns 4 ("Calc E(v)") and 5 ("Diff") of the table.
+ *
+ * The levels are read as text from column 1 of grid1, rows 1..nfit (row r holds v = r - 1,
+ * in cm-1), with nfit = FitMaxN + 1 rounded half to even. Rows nfit+1 to the last lose their
+ * columns 4 and 5. The levels are stored in s.efit[1..nfit], the counts in s.nfit and
+ * s.nfitterms.
+ *
+ * The listed levels are the rows 1..grid1.rows()-1, but no more than the last completed run
+ * (s.completedN) put there: floor(completedN / 3). When FitMaxN asks for more, the untitled
+ * message fitTooFewLevelsText(listed) is shown, FitMaxN becomes the highest listed v and those
+ * levels are fitted.
+ *
+ * \returns the new texts of the fitting fields, or nothing when the command is refused: no
+ *          completed run (kFitNoLevelsText), a negative FitMaxN (kFitNegativeMaxText), a
+ *          level cell that is not a number (fitBadLevelText) or a fit whose coefficients or
+ *          chi-square are not finite (kFitOverflowText). A refusal shows one message titled
+ *          kFitErrorTitle and changes neither s nor grid1.
+ */
+std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridControl& grid1, Services& services);
+
+} // namespace quorin

@@ -1,0 +1,159 @@
+#include "gui/core/run_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "engine/potentials.h"
+#include "gui/core/level_tables.h"
+#include "text/number_text.h"
+
+namespace quorin {
+
+namespace {
+
+class RunningGuard {
+public:
+    explicit RunningGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~RunningGuard() { m_flag = false; }
+    RunningGuard(const RunningGuard&) = delete;
+    RunningGuard& operator=(const RunningGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+void clearMarks(RunHost& host)
+{
+    for (int mark = 1; mark <= 4; ++mark)
+        host.setStatusMark(mark, false);
+}
+
+// Ticks a status mark as each stage finishes and lets the window's events through at the
+// engine's pumps.
+class WindowObserver : public RunObserver {
+public:
+    WindowObserver(RunHost& host, Services& services) : m_host(host), m_services(services) {}
+    void stageDone(Stage stage) override
+    {
+        switch (stage) {
+        case Stage::Potential:
+            m_host.setStatusMark(1, true);
+            break;
+        case Stage::Hamiltonian:
+            m_host.setStatusMark(2, true);
+            break;
+        case Stage::Tridiagonal:
+            m_host.setStatusMark(3, true);
+            break;
+        case Stage::Eigenvalues:
+            break;
+        }
+    }
+    void pump() override { m_services.processEvents(); }
+
+private:
+    RunHost& m_host;
+    Services& m_services;
+};
+
+void show(Services& services, RunError error)
+{
+    const MessageText m = runErrorMessage(error);
+    services.message(m.title, m.text);
+}
+
+// The window's arrays take the completed run's results (1..N).
+void keepResults(SolverState& s, const Result& r)
+{
+    const Workspace& w = r.workspace();
+    const int n = w.points;
+    for (int i = 1; i <= n; ++i) {
+        s.xgrid[i] = w.xgrid[i];
+        s.vgrid[i] = w.vgrid[i];
+        s.d[i] = w.d[i];
+        s.e[i] = w.e[i];
+    }
+    if (std::holds_alternative<PointCurve>(r.problem().potential)) {
+        const int m = std::min(static_cast<int>(w.y2.size()) - 1, kMaxPoints);
+        for (int i = 1; i <= m; ++i)
+            s.y2[i] = w.y2[i];
+    }
+    s.vmin = w.vmin;
+    for (int j = 1; j <= n; ++j)
+        std::copy(w.hmat.column(j), w.hmat.column(j) + n + 1, s.hmat.column(j));
+}
+
+} // namespace
+
+FieldTexts readFields(RunHost& host)
+{
+    FieldTexts f;
+    f.xmin = host.fieldText(Field::Text1);
+    f.xmax = host.fieldText(Field::Text2);
+    f.points = host.fieldText(Field::Text7);
+    f.mass = host.fieldText(Field::Text3);
+    for (int k = 1; k <= 7; ++k)
+        f.params[static_cast<std::size_t>(k - 1)] = host.fieldText(paramField(k));
+    return f;
+}
+
+RunOutcome RunPipeline::start(SolverState& s, RunHost& host, Services& services)
+{
+    // A press that arrives through the event pump of a run in progress is ignored.
+    if (s.running)
+        return RunOutcome::Busy;
+
+    s.errflag = 0;
+    const Source source = host.source();
+    const Problem problem = problemFromFields(readFields(host), source, s.points);
+    s.xmin = problem.grid.xmin;
+    s.xmax = problem.grid.xmax;
+    s.ngrid = problem.grid.points;
+
+    // An odd count is refused with the marks as they are; every other refusal clears them.
+    const std::optional<RunError> refused = validate(problem, kWindowMaxPoints);
+    if (refused == RunError::OddCount) {
+        show(services, *refused);
+        return RunOutcome::Refused;
+    }
+    clearMarks(host);
+    s.plotscaled = false;
+    if (refused) {
+        show(services, *refused);
+        return RunOutcome::Refused;
+    }
+    s.mass = problem.mass;
+
+    RunningGuard running(s.running);
+    if (source == Source::SquareWell) {
+        // A well edge beyond the double range, or a width whose square is, leaves no finite
+        // error estimate: the field is emptied rather than showing NaN or Inf.
+        const auto& well = std::get<SquareWell>(problem.potential);
+        const double error = squareWellError(problem.grid, well.x1, well.x2);
+        host.setFieldText(Field::Param3, std::isfinite(error) ? format(error, "0.0") : std::string());
+    }
+
+    WindowObserver observer(host, services);
+    SolveOutcome outcome = solve(problem, m_work, &observer, kWindowMaxPoints);
+    if (const RunError* error = std::get_if<RunError>(&outcome)) {
+        show(services, *error);
+        s.errflag = 1;
+        return RunOutcome::Failed;
+    }
+
+    // The run completed: its results replace the previous run's.
+    auto result = std::make_shared<const Result>(std::move(std::get<Result>(outcome)));
+    keepResults(s, *result);
+    s.completedN = result->points();
+    s.result = result;
+
+    fillLevelTables(*result, host.levelTable(), host.expectationTable());
+    host.setStatusMark(4, true);
+    host.plot();
+    host.enableThermo();
+    return RunOutcome::Completed;
+}
+
+} // namespace quorin

@@ -1,0 +1,566 @@
+#include "gui/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+#include "gui/core/clipboard_commands.h"
+#include "gui/core/fit_command.h"
+#include "gui/core/thermo_command.h"
+#include "text/point_readers.h"
+#include "gui/plot_window.h"
+#include "gui/results_grid.h"
+#include "gui/thermo_window.h"
+#include "text/number_text.h"
+#include "gui/twips.h"
+#include "engine/units.h"
+
+namespace quorin {
+
+namespace {
+
+// Under the Symbol font Latin letters show as Greek ones (b as beta, w as omega, c as chi).
+QString symbolText(const QString& latin)
+{
+    static const char16_t* greek = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
+    QString out;
+    for (QChar ch : latin) {
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            out += QChar(greek[ch.unicode() - u'a']);
+        else
+            out += ch;
+    }
+    return out;
+}
+
+struct SourceLayout {
+    const char* frameCaption;
+    std::array<const char*, 7> captions;
+    bool symbolCaption2;
+    std::array<const char*, 7> units;
+    int enabledBoxes;
+};
+
+// Frame caption, row captions, units and enabled boxes of each source, indexed by Source.
+const SourceLayout kLayouts[6] = {
+    {"Morse Parameters", {"Re", "b", "De", "", "", "", ""}, true, {"A", "1/A", "cm-1", "", "", "", ""}, 3},
+    {"Double Well Parameters",
+     {"C2", "C4", "C6", "C8", "C10", "C12", ""},
+     false,
+     {"cm-1 A-2", "cm-1 A-4", "cm-1 A-6", "cm-1 A-8", "cm-1 A-10", "cm-1 A-12", ""},
+     6},
+    {"Data File Parameters", {"Xmin", "Xmax", "Points", "", "", "", ""}, false, {"A", "A", "", "", "", "", ""}, 3},
+    {"Data Parameters", {"Xmin", "Xmax", "Points", "", "", "", ""}, false, {"A", "A", "", "", "", "", ""}, 3},
+    {"cos(nx) Parameters",
+     {"V1", "V2", "V3", "V4", "V6", "V12", "V0"},
+     false,
+     {"cm-1", "cm-1", "cm-1", "cm-1", "cm-1", "cm-1", "cm-1"},
+     7},
+    {"Square Well Parameters", {"x1", "x2", "Error", "", "", "", ""}, false, {"A", "A", "%", "", "", "", ""}, 2},
+};
+
+QFont symbolFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPointSizeF(7.8 > base.pointSizeF() ? base.pointSizeF() : 7.8);
+    return f;
+}
+
+template <typename W>
+W* make(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    if constexpr (!std::is_same_v<W, QGroupBox>)
+        widget->setText(text);
+    else
+        widget->setTitle(text);
+    placeTwips(widget, x, y, w, h);
+    return widget;
+}
+
+QLineEdit* makeField(QWidget* parent, const char* name, const QString& text, const QString& accessible, int x, int y,
+                     int w, int h)
+{
+    auto* edit = make<QLineEdit>(parent, name, text, x, y, w, h);
+    edit->setAccessibleName(accessible);
+    return edit;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Services& services, QWidget* parent)
+    : QMainWindow(parent), m_services(services), m_exit([] { QApplication::closeAllWindows(); QApplication::quit(); })
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quorin"));
+    buildControls();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    client->setFixedSize(twipsToPixels(this, 11064), twipsToPixels(this, 7824));
+    // The layout is drawn for an 8-point sans-serif face.
+    QFont face = font();
+    face.setPointSizeF(8);
+    setFont(face);
+
+    // Menu.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("mf"));
+    QAction* exitAction = file->addAction(QStringLiteral("Exit"));
+    exitAction->setObjectName(QStringLiteral("MenuExit"));
+    connect(exitAction, &QAction::triggered, this, [this] { guarded([this] { m_exit(); }); });
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("xhelp"));
+    QAction* about = help->addAction(QStringLiteral("About"));
+    about->setObjectName(QStringLiteral("mabout"));
+    connect(about, &QAction::triggered, this, [this] { guarded([this] { onAbout(); }); });
+
+    // Data: the six source options.
+    auto* frame3 = make<QGroupBox>(client, "Frame3", QStringLiteral("Data"), 240, 0, 1932, 1812);
+    struct OptionSpec {
+        Source source;
+        const char* name;
+        const char* caption;
+        int y, w;
+    };
+    const OptionSpec options[] = {
+        {Source::Morse, "OptMorse", "Morse", 240, 1572},        {Source::DoubleWell, "OptPoly", "Double Well", 480, 1452},
+        {Source::Cos, "OptCos", "cos(nx)", 720, 1092},          {Source::ReadFile, "OptRead", "Read File", 960, 1452},
+        {Source::ReadClipboard, "OptClip", "Read ClipBoard", 1200, 1572},
+        {Source::SquareWell, "OptSqrWell", "Square Well", 1440, 1572},
+    };
+    for (const OptionSpec& o : options) {
+        auto* radio = make<QRadioButton>(frame3, o.name, QString::fromLatin1(o.caption), 240, o.y, o.w, 252);
+        m_options[static_cast<size_t>(o.source)] = radio;
+        const Source source = o.source;
+        connect(radio, &QRadioButton::clicked, this, [this, source] { guarded([this, source] { onOption(source); }); });
+    }
+    m_options[static_cast<size_t>(Source::Morse)]->setChecked(true);
+
+    // Range.
+    auto* frame1 = make<QGroupBox>(client, "Frame1", QStringLiteral("Range"), 240, 1920, 1932, 2052);
+    auto* label1 = make<QLabel>(frame1, "Label1", QStringLiteral("min"), 120, 240, 732, 252);
+    auto* label2 = make<QLabel>(frame1, "Label2", QStringLiteral("max"), 1080, 240, 612, 252);
+    m_text1 = makeField(frame1, "Text1", QStringLiteral("0.9"), QStringLiteral("min"), 120, 480, 492, 288);
+    make<QLabel>(frame1, "Label4", QStringLiteral("A"), 720, 480, 252, 252);
+    m_text2 = makeField(frame1, "Text2", QStringLiteral("1.8"), QStringLiteral("max"), 1080, 480, 492, 288);
+    make<QLabel>(frame1, "Label5", QStringLiteral("A"), 1680, 480, 132, 252);
+    auto* label12 = make<QLabel>(frame1, "Label12", QStringLiteral("Points"), 120, 960, 612, 252);
+    m_text7 = makeField(frame1, "Text7", QStringLiteral("20"), QStringLiteral("Points"), 120, 1200, 612, 288);
+    m_check5 = make<QCheckBox>(frame1, "Check5", QStringLiteral("Force 2 pi range"), 120, 1680, 1572, 252);
+    label1->setBuddy(m_text1);
+    label2->setBuddy(m_text2);
+    label12->setBuddy(m_text7);
+
+    // Mass.
+    auto* frame2 = make<QGroupBox>(client, "Frame2", QStringLiteral("Mass"), 240, 3960, 1932, 852);
+    m_text3 = makeField(frame2, "Text3", QStringLiteral("1.00787"), QStringLiteral("Mass"), 120, 360, 852, 288);
+    make<QLabel>(frame2, "Label3", QStringLiteral("amu"), 1080, 360, 492, 252);
+
+    // Parameters.
+    m_frame4 = make<QGroupBox>(client, "Frame4", QStringLiteral("Morse Parameters"), 240, 4920, 2412, 2892);
+    for (int k = 1; k <= 7; ++k) {
+        const QByteArray pl = "PL" + QByteArray::number(k);
+        const QByteArray ul = "UL" + QByteArray::number(k);
+        const QByteArray pa = "Param" + QByteArray::number(k);
+        m_pl[k] = make<QLabel>(m_frame4, pl.constData(), QString(), 120, 360 * k, k == 5 ? 612 : 492, 252);
+        m_param[k] = make<QLineEdit>(m_frame4, pa.constData(), QString(), 720, 360 * k, 732, 288);
+        m_ul[k] = make<QLabel>(m_frame4, ul.constData(), QString(), 1560, 360 * k, 732, 252);
+        m_pl[k]->setBuddy(m_param[k]);
+    }
+    m_param[1]->setText(QStringLiteral("1.207"));
+    m_param[2]->setText(QStringLiteral("2.3931"));
+    m_param[3]->setText(QStringLiteral("51707"));
+    relabel(Source::Morse);
+
+    // Start, Thermo and the status marks.
+    auto* start = make<QPushButton>(client, "StartButton", QStringLiteral("Start"), 2400, 0, 1212, 372);
+    connect(start, &QPushButton::clicked, this, [this] { guarded([this] { onStart(); }); });
+    m_thermoButton = make<QPushButton>(client, "Command2", QStringLiteral("Thermo"), 3840, 0, 972, 372);
+    m_thermoButton->setEnabled(false);
+    connect(m_thermoButton, &QPushButton::clicked, this, [this] { guarded([this] { Command2_Click(); }); });
+    auto* frame5 = make<QGroupBox>(client, "Frame5", QStringLiteral("Status"), 2400, 480, 2412, 1572);
+    m_marks[1] = make<QCheckBox>(frame5, "Check1", QStringLiteral("Generating Hamiltonian"), 120, 240, 1932, 252);
+    m_marks[2] = make<QCheckBox>(frame5, "Check2", QStringLiteral("Tridiagonalizing"), 120, 480, 1932, 372);
+    m_marks[3] = make<QCheckBox>(frame5, "Check3", QStringLiteral("Solving for Eigenvalues"), 120, 840, 2052, 372);
+    m_marks[4] = make<QCheckBox>(frame5, "Check4", QStringLiteral("Done"), 120, 1200, 1932, 252);
+
+    // Result tables.
+    auto* frame7 = make<QGroupBox>(client, "Frame7", QStringLiteral("Expectation Values"), 2400, 2160, 2412, 2172);
+    m_grid2 = new ResultsGrid(3, frame7);
+    m_grid2->setObjectName(QStringLiteral("Grid2"));
+    m_grid2->setAccessibleName(QStringLiteral("Expectation Values"));
+    placeTwips(m_grid2, 120, 240, 2172, 1812);
+    auto* label13 = make<QLabel>(client, "Label13", QStringLiteral("EigenValues"), 5040, 0, 1332, 252);
+    m_grid1 = new ResultsGrid(6, client);
+    m_grid1->setObjectName(QStringLiteral("Grid1"));
+    m_grid1->setAccessibleName(QStringLiteral("EigenValues"));
+    placeTwips(m_grid1, 5040, 480, 6012, 7212);
+    label13->setBuddy(m_grid1);
+
+    // Clipboard export.
+    auto* copy = make<QPushButton>(client, "Copy2Clip", QStringLiteral("Copy to Clipboard"), 6600, 0, 1692, 312);
+    copy->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 255, 192); }"));
+    connect(copy, &QPushButton::clicked, this, [this] { guarded([this] { onCopyTable(); }); });
+    auto* vectors =
+        make<QPushButton>(client, "Command1", QStringLiteral("EigenVectors to Clipboard"), 8520, 0, 2412, 372);
+    connect(vectors, &QPushButton::clicked, this, [this] { guarded([this] { onCopyVectors(); }); });
+
+    // Fitting.
+    auto* frame6 = make<QGroupBox>(client, "Frame6", QStringLiteral("Fitting"), 3000, 4320, 1812, 3372);
+    make<QLabel>(frame6, "Label14", QStringLiteral("Max EigenValue"), 120, 240, 1332, 252)->setObjectName("Label14");
+    m_fitMaxN = makeField(frame6, "FitMaxN", QStringLiteral("7"), QStringLiteral("Max EigenValue"), 120, 600, 492, 288);
+    frame6->findChild<QLabel*>(QStringLiteral("Label14"))->setBuddy(m_fitMaxN);
+    auto* fit = make<QPushButton>(frame6, "FitButton", QStringLiteral("Fit"), 840, 600, 732, 372);
+    connect(fit, &QPushButton::clicked, this, [this] { guarded([this] { onFit(); }); });
+    make<QLabel>(frame6, "Label16", QStringLiteral("Te"), 240, 1200, 372, 252);
+    m_fitTe = makeField(frame6, "FitTe", QString(), QStringLiteral("Te"), 720, 1200, 972, 288);
+    auto* label15 = make<QLabel>(frame6, "Label15", symbolText(QStringLiteral("     w")), 120, 1560, 492, 252);
+    label15->setFont(symbolFont(label15->font()));
+    m_fitOmega = makeField(frame6, "Fitomega", QString(), QStringLiteral("ω"), 720, 1560, 972, 288);
+    m_checkX = make<QCheckBox>(frame6, "CheckX", QStringLiteral("x"), 120, 1920, 492, 192);
+    m_checkX->setChecked(true);
+    m_fitX = makeField(frame6, "FitX", QString(), QStringLiteral("x"), 720, 1920, 972, 288);
+    m_checkY = make<QCheckBox>(frame6, "CheckY", QStringLiteral("y"), 120, 2280, 492, 192);
+    m_checkY->setChecked(true);
+    m_fitY = makeField(frame6, "FitY", QString(), QStringLiteral("y"), 720, 2280, 972, 288);
+    m_checkZ = make<QCheckBox>(frame6, "CheckZ", QStringLiteral("z"), 120, 2760, 492, 192);
+    m_fitZ = makeField(frame6, "FitZ", QString(), QStringLiteral("z"), 720, 2640, 972, 288);
+    auto* label17 = make<QLabel>(frame6, "Label17", symbolText(QStringLiteral("c2")), 480, 3000, 252, 252);
+    label17->setFont(symbolFont(label17->font()));
+    m_chi2 = makeField(frame6, "Chi2", QString(), QStringLiteral("χ2"), 720, 3000, 972, 288);
+
+    // Change handlers of the range, mass and points fields.
+    connect(m_text1, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
+    connect(m_text2, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
+    connect(m_text3, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
+    connect(m_text7, &QLineEdit::textChanged, this, [this] { guarded([this] { onPointsEdited(); }); });
+    connect(m_check5, &QCheckBox::clicked, this, [this] { guarded([this] { onForce2Pi(); }); });
+
+    widenCaptions(client);
+}
+
+// Captions drawn in a wider face than the layout was made for would be cut off: let a label,
+// check box or option grow to its text, as far as its frame leaves room.
+void MainWindow::widenCaptions(QWidget* root)
+{
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w))
+            continue;
+        if (qobject_cast<QPushButton*>(w) || !w->parentWidget())
+            continue;
+        const int room = w->parentWidget()->width() - w->x() - 2;
+        const int wanted = w->sizeHint().width();
+        if (wanted > w->width())
+            w->resize(std::min(wanted, std::max(room, w->width())), w->height());
+    }
+}
+
+void MainWindow::startUp()
+{
+    m_grid1->setColWidth(0, 500);
+    for (int c = 1; c <= 5; ++c) {
+        m_grid1->setColWidth(c, 1000);
+        m_grid1->setColAlignment(c, 1);
+    }
+    move(0, 0);
+    onAbout();
+}
+
+void MainWindow::guarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        m_services.message("ERROR", std::string("Unexpected error: ") + e.what());
+    } catch (...) {
+        m_services.message("ERROR", "Unexpected error.");
+    }
+}
+
+// ---- RunHost ----
+
+QLineEdit* MainWindow::field(Field f)
+{
+    switch (f) {
+    case Field::Text1:
+        return m_text1;
+    case Field::Text2:
+        return m_text2;
+    case Field::Text7:
+        return m_text7;
+    case Field::Text3:
+        return m_text3;
+    default:
+        return m_param[static_cast<size_t>(static_cast<int>(f) - static_cast<int>(Field::Param1) + 1)];
+    }
+}
+
+std::string MainWindow::fieldText(Field f)
+{
+    return field(f)->text().toStdString();
+}
+
+void MainWindow::setFieldText(Field f, const std::string& text)
+{
+    field(f)->setText(QString::fromStdString(text));
+}
+
+Source MainWindow::source()
+{
+    // Tested in the order of the option group.
+    for (Source s : {Source::Morse, Source::DoubleWell, Source::ReadFile, Source::ReadClipboard, Source::Cos,
+                     Source::SquareWell})
+        if (m_options[static_cast<size_t>(s)]->isChecked())
+            return s;
+    return Source::Morse;
+}
+
+void MainWindow::setStatusMark(int mark, bool ticked)
+{
+    if (mark >= 1 && mark <= 4)
+        m_marks[static_cast<size_t>(mark)]->setChecked(ticked);
+}
+
+GridControl& MainWindow::levelTable()
+{
+    return *m_grid1;
+}
+
+GridControl& MainWindow::expectationTable()
+{
+    return *m_grid2;
+}
+
+void MainWindow::plot()
+{
+    if (!m_plotWindow)
+        m_plotWindow = new PlotWindow(
+            m_state, [this] { return m_options[static_cast<size_t>(Source::ReadFile)]->isChecked(); }, this);
+    m_plotWindow->plot();
+}
+
+void MainWindow::enableThermo()
+{
+    m_thermoButton->setEnabled(true);
+}
+
+// ---- handlers ----
+
+void MainWindow::onStart()
+{
+    m_pipeline.start(m_state, *this, m_services);
+}
+
+void MainWindow::statusReset()
+{
+    for (int mark = 1; mark <= 4; ++mark)
+        setStatusMark(mark, false);
+}
+
+void MainWindow::onRangeEdited()
+{
+    if (busy())
+        return;
+    statusReset();
+}
+
+void MainWindow::onPointsEdited()
+{
+    if (busy())
+        return;
+    statusReset();
+    if (!m_options[static_cast<size_t>(Source::Cos)]->isChecked() && !m_check5->isChecked())
+        return;
+    const double n = leadingNumber(m_text7->text().toStdString());
+    m_state.ngrid = n;
+    if (!(n >= 10))
+        return;
+    setTwoPiRange(n);
+}
+
+void MainWindow::onForce2Pi()
+{
+    if (busy()) {
+        // The click has already toggled the box; put it back so the window shows what holds.
+        m_check5->setChecked(!m_check5->isChecked());
+        return;
+    }
+    if (m_check5->isChecked()) {
+        const double n = leadingNumber(m_text7->text().toStdString());
+        m_state.ngrid = n;
+        // A count of 0 or below has no range: the fields stay as they are.
+        if (!(n > 0))
+            return;
+        setTwoPiRange(n);
+    } else if (m_options[static_cast<size_t>(Source::ReadFile)]->isChecked()) {
+        m_text1->setText(m_param[1]->text());
+        m_text2->setText(m_param[2]->text());
+    }
+}
+
+// The range 0 .. (N - 1) T / N for a count N > 0. A count so large that (N - 1) T overflows,
+// or so small that T / N does, has no range a grid could use: the fields stay as they are
+// rather than show an infinity.
+void MainWindow::setTwoPiRange(double n)
+{
+    const double end = (n - 1) * kTwoPi / n;
+    if (!std::isfinite(end))
+        return;
+    m_text1->setText(QStringLiteral("0"));
+    m_text2->setText(QString::fromStdString(numberText(end)));
+}
+
+void MainWindow::cosRangeShortcut()
+{
+    const auto n = roundToInt16(leadingNumber(m_text7->text().toStdString()));
+    // A count of 0 or below (or beyond 16 bits) has no range: the fields stay as they are.
+    if (!n || *n <= 0)
+        return;
+    m_text1->setText(QStringLiteral("0"));
+    m_text2->setText(QString::fromStdString(numberText(kTwoPi * (*n - 1) / *n)));
+}
+
+void MainWindow::relabel(Source source)
+{
+    const SourceLayout& layout = kLayouts[static_cast<size_t>(source)];
+    m_frame4->setTitle(QString::fromLatin1(layout.frameCaption));
+    for (int k = 1; k <= 7; ++k) {
+        const QString caption = QString::fromLatin1(layout.captions[static_cast<size_t>(k - 1)]);
+        const bool symbol = k == 2 && layout.symbolCaption2;
+        m_pl[k]->setText(symbol ? symbolText(caption) : caption);
+        m_pl[k]->setFont(symbol ? symbolFont(font()) : font());
+        m_param[k]->setAccessibleName(m_pl[k]->text());
+    }
+    for (int k = 1; k <= 7; ++k)
+        m_ul[k]->setText(QString::fromLatin1(layout.units[static_cast<size_t>(k - 1)]));
+    for (int k = 1; k <= 7; ++k)
+        m_param[k]->setEnabled(k <= layout.enabledBoxes);
+}
+
+void MainWindow::onOption(Source source)
+{
+    if (busy())
+        return;
+    statusReset();
+    relabel(source);
+    switch (source) {
+    case Source::Cos:
+        cosRangeShortcut();
+        break;
+    case Source::ReadFile:
+    case Source::ReadClipboard:
+        readPointList(source);
+        break;
+    default:
+        break;
+    }
+}
+
+// The reader runs when its option is chosen (also when it is chosen again, to load the next
+// file or the next copied table). A failed file read changes neither the stored list nor
+// the fields.
+void MainWindow::readPointList(Source source)
+{
+    std::optional<PointList> list;
+    if (source == Source::ReadFile) {
+        list = ReadPoints(m_services);
+        if (!list) {
+            m_state.errflag = 1;
+            return;
+        }
+    } else {
+        list = ReadClipBoard(m_services);
+    }
+    m_state.points = *list;
+    const ListFieldTexts t = listFieldTexts(m_state.points);
+    // Text7 after the range, so that its range shortcut has the last word.
+    if (!t.min.empty())
+        m_text1->setText(QString::fromStdString(t.min));
+    if (!t.max.empty())
+        m_text2->setText(QString::fromStdString(t.max));
+    m_text7->setText(QString::fromStdString(t.count));
+    if (!t.min.empty())
+        m_param[1]->setText(QString::fromStdString(t.min));
+    if (!t.max.empty())
+        m_param[2]->setText(QString::fromStdString(t.max));
+    m_param[3]->setText(QString::fromStdString(t.count));
+}
+
+void MainWindow::onFit()
+{
+    if (busy())
+        return;
+    const FitInputs in{m_fitMaxN->text().toStdString(), m_checkX->isChecked(), m_checkY->isChecked(),
+                       m_checkZ->isChecked()};
+    const std::optional<FitOutputs> out = levelFit(m_state, in, *m_grid1, m_services);
+    if (!out)
+        return;
+    m_fitMaxN->setText(QString::fromStdString(out->maxN));
+    m_chi2->setText(QString::fromStdString(out->chi2));
+    m_fitTe->setText(QString::fromStdString(out->te));
+    m_fitOmega->setText(QString::fromStdString(out->omega));
+    m_fitX->setText(QString::fromStdString(out->x));
+    m_fitY->setText(QString::fromStdString(out->y));
+    m_fitZ->setText(QString::fromStdString(out->z));
+}
+
+void MainWindow::Command2_Click()
+{
+    if (busy())
+        return;
+    if (!m_thermoWindow)
+        m_thermoWindow = new ThermoWindow([this] { guarded([this] { Command2_Click(); }); }, this);
+    m_thermoWindow->show();
+    m_thermoWindow->raise();
+    const std::optional<ThermoOutputs> out = thermoCalc(m_state, m_thermoWindow->inputs(), m_services);
+    if (out)
+        m_thermoWindow->showResults(*out);
+}
+
+void MainWindow::onCopyTable()
+{
+    if (busy())
+        return;
+    if (m_state.completedN == 0) {
+        m_services.message(kCopyTitle, kNothingToCopyText);
+        return;
+    }
+    m_services.setClipboardText(tableText(*m_grid1));
+}
+
+void MainWindow::onCopyVectors()
+{
+    if (busy())
+        return;
+    if (m_state.completedN == 0) {
+        m_services.message(kCopyTitle, kNothingToCopyText);
+        return;
+    }
+    m_services.setClipboardText(eigenvectorText(m_state, m_state.completedN));
+}
+
+void MainWindow::onAbout()
+{
+    m_services.message(kAboutTitle, aboutText());
+}
+
+} // namespace quorin

@@ -1,0 +1,117 @@
+#pragma once
+// The main window "Quorin": source options, grid range, mass, the seven parameter rows,
+// Start with its status marks, the two result tables, the fit frame, the clipboard buttons
+// and Thermo. It owns the solver state; each handler reads its fields, calls one core
+// function and shows the result.
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+#include "gui/core/run_pipeline.h"
+#include "gui/core/solver_state.h"
+#include "gui/core/services.h"
+#include "text/messages.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace quorin {
+
+class ResultsGrid;
+class PlotWindow;
+class ThermoWindow;
+
+class MainWindow : public QMainWindow, public RunHost {
+    Q_OBJECT
+public:
+    explicit MainWindow(Services& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// Start-up: column widths of the level table, the window at the top-left corner and
+    /// the About box, all before the window is first shown.
+    void startUp();
+
+    SolverState& state() { return m_state; }
+    const SolverState& state() const { return m_state; }
+    ResultsGrid& levelGrid() { return *m_grid1; }
+    ResultsGrid& expectationGrid() { return *m_grid2; }
+    PlotWindow* plotWindow() { return m_plotWindow; }
+    ThermoWindow* thermoWindow() { return m_thermoWindow; }
+
+    /// What "Exit" does; tests replace it.
+    void setExitAction(std::function<void()> action) { m_exit = std::move(action); }
+
+    // RunHost
+    std::string fieldText(Field field) override;
+    void setFieldText(Field field, const std::string& text) override;
+    Source source() override;
+    void setStatusMark(int mark, bool ticked) override;
+    GridControl& levelTable() override;
+    GridControl& expectationTable() override;
+    void plot() override;
+    void enableThermo() override;
+
+    /// The thermodynamic functions (the Thermo button and the Calc button of their window).
+    void Command2_Click();
+
+private:
+    void buildControls();
+    void widenCaptions(QWidget* root);
+    void guarded(const std::function<void()>& body);
+    bool busy() const { return m_state.running; }
+
+    void onStart();
+    void onOption(Source source);
+    void onRangeEdited();
+    void onPointsEdited();
+    void onForce2Pi();
+    void onFit();
+    void onCopyTable();
+    void onCopyVectors();
+    void onAbout();
+    void statusReset();
+    void relabel(Source source);
+    void cosRangeShortcut();
+    void setTwoPiRange(double n);
+    void readPointList(Source source);
+    QLineEdit* field(Field f);
+
+    Services& m_services;
+    SolverState m_state;
+    RunPipeline m_pipeline;
+    std::function<void()> m_exit;
+
+    QGroupBox* m_frame4 = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    QLineEdit* m_text2 = nullptr;
+    QLineEdit* m_text3 = nullptr;
+    QLineEdit* m_text7 = nullptr;
+    QCheckBox* m_check5 = nullptr;
+    std::array<QRadioButton*, 6> m_options{}; // indexed by Source
+    std::array<QLabel*, 8> m_pl{};            // 1..7
+    std::array<QLabel*, 8> m_ul{};            // 1..7
+    std::array<QLineEdit*, 8> m_param{};      // 1..7
+    std::array<QCheckBox*, 5> m_marks{};      // 1..4
+    QPushButton* m_thermoButton = nullptr;
+    ResultsGrid* m_grid1 = nullptr;
+    ResultsGrid* m_grid2 = nullptr;
+    QLineEdit* m_fitMaxN = nullptr;
+    QLineEdit* m_fitTe = nullptr;
+    QLineEdit* m_fitOmega = nullptr;
+    QLineEdit* m_fitX = nullptr;
+    QLineEdit* m_fitY = nullptr;
+    QLineEdit* m_fitZ = nullptr;
+    QLineEdit* m_chi2 = nullptr;
+    QCheckBox* m_checkX = nullptr;
+    QCheckBox* m_checkY = nullptr;
+    QCheckBox* m_checkZ = nullptr;
+    PlotWindow* m_plotWindow = nullptr;
+    ThermoWindow* m_thermoWindow = nullptr;
+};
+
+} // namespace quorin

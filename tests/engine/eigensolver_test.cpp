@@ -1,0 +1,176 @@
+#include "engine/eigensolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/potentials.h"
+#include "engine/grid_hamiltonian.h"
+#include "engine/units.h"
+#include "engine/eigen_reference.h"
+#include "support/fake_services.h"
+
+namespace quorin {
+namespace {
+
+// Default Morse oscillator (Re 1.207 A, beta 2.3931 1/A, De 51707 cm-1, 1.00787 amu).
+std::unique_ptr<SolverState> morseState(int n, double xmin, double xmax)
+{
+    auto s = std::make_unique<SolverState>();
+    s->xmin = xmin;
+    s->xmax = xmax;
+    s->ngrid = n;
+    s->mass = 1.00787;
+    Morse({xmin, xmax, double(n)}, 1.207, 2.3931, 51707, s->xgrid, s->vgrid);
+    Hamiltonian(*s, n);
+    return s;
+}
+
+TEST(Sign, TransfersTheSignOfTheSecondArgument)
+{
+    struct Case {
+        double a, b, expected;
+    };
+    const Case cases[] = {
+        {-2, 0, 2}, {2, -0.5, -2}, {-2, 3, 2}, {-2, -0.0, 2}, {0, -1, 0}, {5, -1e-300, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << ", " << c.b);
+        EXPECT_EQ(sign(c.a, c.b), c.expected);
+    }
+    EXPECT_TRUE(std::signbit(sign(0, -1)));
+}
+
+// No off-diagonal element: tridiag reflects nothing and eigen only orders. Equal values
+// swap places (the comparison is <=) and take their columns with them.
+TEST(Eigen, DiagonalMatrixIsOnlyOrdered)
+{
+    const int n = 5;
+    const double diagonal[] = {0, 0.5, 0.25, 0.75, 0.25, -0.125};
+    SolverState s;
+    for (int i = 1; i <= n; ++i)
+        s.hmat(i, i) = diagonal[i];
+
+    tridiag(s, n);
+    for (int i = 1; i <= n; ++i) {
+        EXPECT_EQ(s.d[i], diagonal[i]);
+        for (int k = 1; k <= n; ++k)
+            EXPECT_EQ(s.hmat(k, i), k == i ? 1.0 : 0.0);
+    }
+
+    test::FakeServices services;
+    ASSERT_TRUE(eigen(s, n, services));
+    EXPECT_EQ(services.pumps, n);
+    EXPECT_TRUE(services.messages.empty());
+    // Ascending: -0.125 (row 5), then the two 0.25 with the later one (row 4) first.
+    const double levels[] = {0, -0.125, 0.25, 0.25, 0.5, 0.75};
+    const int unitRow[] = {0, 5, 4, 2, 1, 3};
+    for (int j = 1; j <= n; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(s.d[j], levels[j] * kHartree);
+        for (int k = 1; k <= n; ++k)
+            EXPECT_EQ(s.hmat(k, j), k == unitRow[j] ? 1.0 : 0.0);
+    }
+}
+
+// A V = V D for a Morse run: unit, mutually orthogonal eigenvectors, small residuals and
+// ascending levels.
+TEST(Eigen, MorseEigenvectorsAreOrthonormalWithSmallResiduals)
+{
+    const int n = 60;
+    auto s = morseState(n, 0.5, 3.0);
+    const HMatrix h = s->hmat;
+    tridiag(*s, n);
+    test::FakeServices services;
+    ASSERT_TRUE(eigen(*s, n, services));
+    EXPECT_EQ(services.pumps, n);
+
+    const HMatrix& z = s->hmat;
+    double scaleOfH = 0;
+    for (int i = 1; i <= n; ++i)
+        scaleOfH = std::max(scaleOfH, std::fabs(h(i, i)));
+    for (int j = 1; j <= n; ++j) {
+        SCOPED_TRACE(j);
+        if (j > 1) {
+            EXPECT_LE(s->d[j - 1], s->d[j]);
+        }
+        const double lambda = s->d[j] / kHartree;
+        double residual = 0;
+        for (int i = 1; i <= n; ++i) {
+            double hv = 0;
+            for (int k = 1; k <= n; ++k)
+                hv += h(i, k) * z(k, j);
+            residual += (hv - lambda * z(i, j)) * (hv - lambda * z(i, j));
+        }
+        EXPECT_LT(std::sqrt(residual), 1e-12 * scaleOfH);
+        for (int m = j; m <= n; ++m) {
+            double dot = 0;
+            for (int k = 1; k <= n; ++k)
+                dot += z(k, j) * z(k, m);
+            EXPECT_NEAR(dot, m == j ? 1.0 : 0.0, 1e-13) << "columns " << j << ", " << m;
+        }
+    }
+}
+
+// The reorganised loops must give the textbook's results to the last bit, after each stage.
+TEST(Eigen, BitIdenticalToStraightforwardTranscription)
+{
+    struct Case {
+        int n;
+        double xmin, xmax;
+    };
+    const Case cases[] = {{12, 0.9, 1.8}, {40, 0.9, 1.8}, {40, 0.5, 3.0}, {150, 0.5, 3.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "N = " << c.n << ", " << c.xmin << ".." << c.xmax);
+        const int n = c.n;
+        auto s = morseState(n, c.xmin, c.xmax);
+        test::RefMatrix ref(HMatrix::kDim);
+        for (int i = 1; i <= n; ++i)
+            for (int k = 1; k <= n; ++k)
+                ref(i, k) = s->hmat(i, k);
+        std::vector<double> d(HMatrix::kDim, 0.0), e(HMatrix::kDim, 0.0);
+
+        auto sameBits = [&](const char* stage) {
+            SCOPED_TRACE(stage);
+            EXPECT_EQ(0, std::memcmp(&d[1], &s->d[1], sizeof(double) * n));
+            int mismatches = 0;
+            for (int j = 1; j <= n; ++j)
+                for (int k = 1; k <= n; ++k)
+                    mismatches += std::memcmp(&ref(k, j), &s->hmat(k, j), sizeof(double)) != 0;
+            EXPECT_EQ(mismatches, 0);
+        };
+
+        tridiagReference(ref, n, d.data(), e.data());
+        tridiag(*s, n);
+        sameBits("tridiag");
+        EXPECT_EQ(0, std::memcmp(&e[1], &s->e[1], sizeof(double) * n));
+
+        test::FakeServices services;
+        ASSERT_TRUE(test::eigenReference(ref, n, d.data(), e.data()));
+        ASSERT_TRUE(eigen(*s, n, services));
+        sameBits("eigen");
+    }
+}
+
+// A NaN never lets an off-diagonal element become negligible: the 31st sweep is refused
+// once, with the message shown once and the abort flag raised. (N = 200 makes the 30 sweeps
+// outgrow the rotation queue, so it is also flushed in the middle of a level.)
+TEST(Eigen, IterationLimitReportsOnceAndStops)
+{
+    const int n = 200;
+    auto s = morseState(n, 0.5, 3.0);
+    s->hmat(5, 3) = std::numeric_limits<double>::quiet_NaN();
+    tridiag(*s, n);
+    test::FakeServices services;
+    EXPECT_FALSE(eigen(*s, n, services));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0], (test::Message{"TQLI ERROR", "Too many iterations"}));
+    EXPECT_EQ(s->errflag, 1);
+}
+
+} // namespace
+} // namespace quorin

@@ -1,0 +1,116 @@
+#include "engine/grid_hamiltonian.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/potentials.h"
+#include "engine/eigensolver.h"
+#include "engine/units.h"
+#include "support/fake_services.h"
+
+namespace quorin {
+namespace {
+
+// The default grid (0.9 to 1.8 angstrom, mass 1.00787 amu) with a constant potential.
+std::unique_ptr<SolverState> flatState(int n, double v0)
+{
+    auto s = std::make_unique<SolverState>();
+    s->xmin = 0.9;
+    s->xmax = 1.8;
+    s->ngrid = n;
+    s->mass = 1.00787;
+    Morse({0.9, 1.8, double(n)}, 1.207, 2.3931, 51707, s->xgrid, s->vgrid);
+    std::fill(s->vgrid.begin() + 1, s->vgrid.begin() + n + 1, v0);
+    return s;
+}
+
+// The worked example: L = 0.947368 A = 1.790268 bohr, T0 = 0.001676097 hartree,
+// K = 67 T0 = 0.1122985 hartree, H(2,1) = -T0 / sin^2(pi/20) = -0.0684911 hartree.
+TEST(Hamiltonian, WorkedExampleN20)
+{
+    auto s = flatState(20, 0);
+    Hamiltonian(*s, 20);
+    const HMatrix& h = s->hmat;
+
+    // i - j = N/2: sin(pi/2) rounds to 1, so the element is T0 itself.
+    const double t0 = h(11, 1);
+    EXPECT_NEAR(t0, 0.001676097, 5e-10);
+    EXPECT_NEAR(t0 * kHartree, 367.861, 5e-4);
+    const double box = 0.9473684210526315 / 0.529177;
+    EXPECT_NEAR(box, 1.790268, 5e-7);
+    EXPECT_NEAR(t0, (kPi * kPi) / ((kAmu * 1.00787) * (box * box)), 1e-15);
+
+    EXPECT_EQ(h(1, 1), 67 * t0); // (18*19/6 + 1 + 9) T0, exact in doubles
+    EXPECT_NEAR(h(1, 1), 0.1122985, 5e-8);
+    EXPECT_NEAR(h(2, 1), -0.0684911, 5e-8);
+    EXPECT_LT(h(2, 1), 0);
+    EXPECT_GT(h(3, 1), 0);
+}
+
+// A constant potential only shifts the diagonal; every element depends on i - j alone,
+// and the upper triangle is a bit-exact copy of the lower.
+TEST(Hamiltonian, ConstantPotentialIsToeplitzAndSymmetric)
+{
+    for (int n : {10, 12, 20}) {
+        SCOPED_TRACE(n);
+        auto s = flatState(n, 1234.5);
+        Hamiltonian(*s, n);
+        const HMatrix& h = s->hmat;
+        const double diagonal = h(1, 1);
+        auto flat = flatState(n, 0);
+        Hamiltonian(*flat, n);
+        EXPECT_EQ(diagonal, flat->hmat(1, 1) + 1234.5 / kHartree);
+        EXPECT_EQ(s->vmin, 1234.5);
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j) {
+                EXPECT_EQ(h(i, j), h(j, i));
+                const int k = std::abs(i - j);
+                EXPECT_EQ(h(i, j), h(k + 1, 1)) << i << "," << j;
+            }
+    }
+}
+
+TEST(Hamiltonian, VminStaysAtStartWhenNoValueIsBelow)
+{
+    auto s = flatState(10, 1e8);
+    s->vmin = -5;
+    Hamiltonian(*s, 10);
+    EXPECT_EQ(s->vmin, 1e8);
+
+    s->vgrid[4] = -3.5;
+    s->vgrid[7] = -7.25;
+    Hamiltonian(*s, 10);
+    EXPECT_EQ(s->vmin, -7.25);
+}
+
+// Free particle in the periodic box: eigenvalues 2 p^2 T0, p = 0, +-1, ..., N/2, to about
+// 1e-8 relative because pi is taken to ten digits.
+TEST(Hamiltonian, FreeParticleLevels)
+{
+    for (int n : {10, 20}) {
+        SCOPED_TRACE(n);
+        auto s = flatState(n, 0);
+        Hamiltonian(*s, n);
+        const double t0 = s->hmat(n / 2 + 1, 1) * (n / 2 % 2 == 0 ? 1 : -1);
+        std::vector<double> expected{0};
+        for (int p = 1; p < n / 2; ++p) {
+            expected.push_back(2.0 * p * p * t0 * kHartree);
+            expected.push_back(2.0 * p * p * t0 * kHartree);
+        }
+        expected.push_back(2.0 * (n / 2) * (n / 2) * t0 * kHartree);
+
+        test::FakeServices services;
+        tridiag(*s, n);
+        ASSERT_TRUE(eigen(*s, n, services));
+        const double tolerance = 1e-8 * expected.back();
+        for (int j = 1; j <= n; ++j)
+            EXPECT_NEAR(s->d[j], expected[j - 1], tolerance) << "level " << j;
+    }
+}
+
+} // namespace
+} // namespace quorin

@@ -1,0 +1,26 @@
+#pragma once
+// The texts of the two result tables, built from a Result exactly as the window shows them.
+#include <string>
+#include <vector>
+
+#include "engine/solve.h"
+
+namespace quorin {
+
+/// One row of the level table ("EigenValues") and of the expectation-value table.
+struct LevelRowTexts {
+    std::string v;        ///< level number, default number text
+    std::string energy;   ///< E(v), cm-1, "0.0"
+    std::string fromZero; ///< E(v)-E(0), cm-1, "0.0000"; empty for v = 0
+    std::string spacing;  ///< E(v)-E(v-1), cm-1, "0.0000"; empty for v = 0
+    std::string xMean;    ///< <x>, angstrom, "0.000"
+    std::string xRms;     ///< sqrt<x^2>, angstrom, "0.000"
+};
+
+/// Number of levels the window lists for a run of n points: the lowest third.
+inline int listedLevels(int n) { return n / 3; }
+
+/// Rows for levels 0..count-1 (count cut to the levels of the result).
+std::vector<LevelRowTexts> levelRowTexts(const Result& r, int count);
+
+} // namespace quorin

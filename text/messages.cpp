@@ -1,0 +1,61 @@
+#include "text/messages.h"
+
+#include "text/number_text.h"
+
+namespace quorin {
+
+std::string fitBadLevelText(int v)
+{
+    return "The level v = " + std::to_string(v) + " in the table is not a number.";
+}
+
+std::string fitTooFewLevelsText(int listed)
+{
+    return "Only " + numberText(listed) + " energy levels available";
+}
+
+std::string thermoTooFewLevelsText(int available)
+{
+    return "Only " + numberText(available) + " energy levels available";
+}
+
+std::string aboutText()
+{
+    return std::string("Quorin: bound vibrational levels of one-dimensional potentials") + "\r\n" + "Version 1.01" +
+           "\r\n" + "Uses Fourier Grid Hamiltonian method of J. Chem. Phys. 91, 3571 (1989)." + "\r\n" +
+           "Quorin is free software under the MIT licence." + "\r\n" +
+           "Home: the Quorin source repository, with its README and issue tracker.";
+}
+
+MessageText runErrorMessage(RunError error)
+{
+    switch (error) {
+    case RunError::OddCount:
+        return {kOddTitle, kOddText};
+    case RunError::TooFew:
+        return {kCountTitle, kTooFewText};
+    case RunError::TooMany:
+        return {kCountTitle, kTooManyText};
+    case RunError::Fraction:
+        return {kCountTitle, kFractionText};
+    case RunError::Range:
+        return {kRangeTitle, kRangeText};
+    case RunError::Mass:
+        return {kMassTitle, kMassText};
+    case RunError::BadList:
+        return {kBadDataTitle, kBadDataText};
+    case RunError::PotentialNotFinite:
+        return {kOverflowTitle, kPotentialOverflowText};
+    case RunError::MatrixNotFinite:
+        return {kOverflowTitle, kMatrixOverflowText};
+    case RunError::NoConvergence:
+        return {kTqliTitle, kTqliText};
+    case RunError::LevelsNotFinite:
+        return {kOverflowTitle, kLevelsOverflowText};
+    case RunError::Cancelled:
+        return {kCancelledTitle, kCancelledText};
+    }
+    return {kOverflowTitle, kLevelsOverflowText};
+}
+
+} // namespace quorin
