@@ -12,21 +12,19 @@
 #include "engine/grid_hamiltonian.h"
 #include "engine/units.h"
 #include "engine/eigen_reference.h"
-#include "support/fake_services.h"
+#include "support/pump_counter.h"
 
 namespace quorin {
 namespace {
 
+constexpr double kMass = 1.00787; // amu
+
 // Default Morse oscillator (Re 1.207 A, beta 2.3931 1/A, De 51707 cm-1, 1.00787 amu).
-std::unique_ptr<SolverState> morseState(int n, double xmin, double xmax)
+std::unique_ptr<Workspace> morseState(int n, double xmin, double xmax)
 {
-    auto s = std::make_unique<SolverState>();
-    s->xmin = xmin;
-    s->xmax = xmax;
-    s->ngrid = n;
-    s->mass = 1.00787;
-    Morse({xmin, xmax, double(n)}, 1.207, 2.3931, 51707, s->xgrid, s->vgrid);
-    Hamiltonian(*s, n);
+    auto s = std::make_unique<Workspace>(n);
+    kernels::Morse({xmin, xmax, double(n)}, 1.207, 2.3931, 51707, s->xgrid, s->vgrid);
+    Hamiltonian(*s, n, kMass);
     return s;
 }
 
@@ -51,7 +49,7 @@ TEST(Eigen, DiagonalMatrixIsOnlyOrdered)
 {
     const int n = 5;
     const double diagonal[] = {0, 0.5, 0.25, 0.75, 0.25, -0.125};
-    SolverState s;
+    Workspace s(n);
     for (int i = 1; i <= n; ++i)
         s.hmat(i, i) = diagonal[i];
 
@@ -62,10 +60,9 @@ TEST(Eigen, DiagonalMatrixIsOnlyOrdered)
             EXPECT_EQ(s.hmat(k, i), k == i ? 1.0 : 0.0);
     }
 
-    test::FakeServices services;
-    ASSERT_TRUE(eigen(s, n, services));
-    EXPECT_EQ(services.pumps, n);
-    EXPECT_TRUE(services.messages.empty());
+    test::PumpCounter observer;
+    ASSERT_EQ(eigen(s, n, &observer), EigenStatus::Success);
+    EXPECT_EQ(observer.pumps, n);
     // Ascending: -0.125 (row 5), then the two 0.25 with the later one (row 4) first.
     const double levels[] = {0, -0.125, 0.25, 0.25, 0.5, 0.75};
     const int unitRow[] = {0, 5, 4, 2, 1, 3};
@@ -83,13 +80,13 @@ TEST(Eigen, MorseEigenvectorsAreOrthonormalWithSmallResiduals)
 {
     const int n = 60;
     auto s = morseState(n, 0.5, 3.0);
-    const HMatrix h = s->hmat;
+    const Matrix h = s->hmat;
     tridiag(*s, n);
-    test::FakeServices services;
-    ASSERT_TRUE(eigen(*s, n, services));
-    EXPECT_EQ(services.pumps, n);
+    test::PumpCounter observer;
+    ASSERT_EQ(eigen(*s, n, &observer), EigenStatus::Success);
+    EXPECT_EQ(observer.pumps, n);
 
-    const HMatrix& z = s->hmat;
+    const Matrix& z = s->hmat;
     double scaleOfH = 0;
     for (int i = 1; i <= n; ++i)
         scaleOfH = std::max(scaleOfH, std::fabs(h(i, i)));
@@ -128,11 +125,11 @@ TEST(Eigen, BitIdenticalToStraightforwardTranscription)
         SCOPED_TRACE(testing::Message() << "N = " << c.n << ", " << c.xmin << ".." << c.xmax);
         const int n = c.n;
         auto s = morseState(n, c.xmin, c.xmax);
-        test::RefMatrix ref(HMatrix::kDim);
+        test::RefMatrix ref(n + 1);
         for (int i = 1; i <= n; ++i)
             for (int k = 1; k <= n; ++k)
                 ref(i, k) = s->hmat(i, k);
-        std::vector<double> d(HMatrix::kDim, 0.0), e(HMatrix::kDim, 0.0);
+        std::vector<double> d(n + 1, 0.0), e(n + 1, 0.0);
 
         auto sameBits = [&](const char* stage) {
             SCOPED_TRACE(stage);
@@ -149,15 +146,14 @@ TEST(Eigen, BitIdenticalToStraightforwardTranscription)
         sameBits("tridiag");
         EXPECT_EQ(0, std::memcmp(&e[1], &s->e[1], sizeof(double) * n));
 
-        test::FakeServices services;
         ASSERT_TRUE(test::eigenReference(ref, n, d.data(), e.data()));
-        ASSERT_TRUE(eigen(*s, n, services));
+        ASSERT_EQ(eigen(*s, n), EigenStatus::Success);
         sameBits("eigen");
     }
 }
 
-// A NaN never lets an off-diagonal element become negligible: the 31st sweep is refused
-// once, with the message shown once and the abort flag raised. (N = 200 makes the 30 sweeps
+// A NaN never lets an off-diagonal element become negligible: the 31st sweep stops the
+// iterations, which report it (the caller shows the message). (N = 200 makes the 30 sweeps
 // outgrow the rotation queue, so it is also flushed in the middle of a level.)
 TEST(Eigen, IterationLimitReportsOnceAndStops)
 {
@@ -165,11 +161,9 @@ TEST(Eigen, IterationLimitReportsOnceAndStops)
     auto s = morseState(n, 0.5, 3.0);
     s->hmat(5, 3) = std::numeric_limits<double>::quiet_NaN();
     tridiag(*s, n);
-    test::FakeServices services;
-    EXPECT_FALSE(eigen(*s, n, services));
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0], (test::Message{"TQLI ERROR", "Too many iterations"}));
-    EXPECT_EQ(s->errflag, 1);
+    test::PumpCounter observer;
+    EXPECT_EQ(eigen(*s, n, &observer), EigenStatus::NoConvergence);
+    EXPECT_LT(observer.pumps, n);
 }
 
 } // namespace

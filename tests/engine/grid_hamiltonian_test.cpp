@@ -10,20 +10,18 @@
 #include "engine/potentials.h"
 #include "engine/eigensolver.h"
 #include "engine/units.h"
-#include "support/fake_services.h"
+#include "support/pump_counter.h"
 
 namespace quorin {
 namespace {
 
+constexpr double kMass = 1.00787; // amu
+
 // The default grid (0.9 to 1.8 angstrom, mass 1.00787 amu) with a constant potential.
-std::unique_ptr<SolverState> flatState(int n, double v0)
+std::unique_ptr<Workspace> flatState(int n, double v0)
 {
-    auto s = std::make_unique<SolverState>();
-    s->xmin = 0.9;
-    s->xmax = 1.8;
-    s->ngrid = n;
-    s->mass = 1.00787;
-    Morse({0.9, 1.8, double(n)}, 1.207, 2.3931, 51707, s->xgrid, s->vgrid);
+    auto s = std::make_unique<Workspace>(n);
+    kernels::Morse({0.9, 1.8, double(n)}, 1.207, 2.3931, 51707, s->xgrid, s->vgrid);
     std::fill(s->vgrid.begin() + 1, s->vgrid.begin() + n + 1, v0);
     return s;
 }
@@ -33,8 +31,8 @@ std::unique_ptr<SolverState> flatState(int n, double v0)
 TEST(Hamiltonian, WorkedExampleN20)
 {
     auto s = flatState(20, 0);
-    Hamiltonian(*s, 20);
-    const HMatrix& h = s->hmat;
+    Hamiltonian(*s, 20, kMass);
+    const Matrix& h = s->hmat;
 
     // i - j = N/2: sin(pi/2) rounds to 1, so the element is T0 itself.
     const double t0 = h(11, 1);
@@ -58,11 +56,11 @@ TEST(Hamiltonian, ConstantPotentialIsToeplitzAndSymmetric)
     for (int n : {10, 12, 20}) {
         SCOPED_TRACE(n);
         auto s = flatState(n, 1234.5);
-        Hamiltonian(*s, n);
-        const HMatrix& h = s->hmat;
+        Hamiltonian(*s, n, kMass);
+        const Matrix& h = s->hmat;
         const double diagonal = h(1, 1);
         auto flat = flatState(n, 0);
-        Hamiltonian(*flat, n);
+        Hamiltonian(*flat, n, kMass);
         EXPECT_EQ(diagonal, flat->hmat(1, 1) + 1234.5 / kHartree);
         EXPECT_EQ(s->vmin, 1234.5);
         for (int i = 1; i <= n; ++i)
@@ -78,12 +76,12 @@ TEST(Hamiltonian, VminStaysAtStartWhenNoValueIsBelow)
 {
     auto s = flatState(10, 1e8);
     s->vmin = -5;
-    Hamiltonian(*s, 10);
+    Hamiltonian(*s, 10, kMass);
     EXPECT_EQ(s->vmin, 1e8);
 
     s->vgrid[4] = -3.5;
     s->vgrid[7] = -7.25;
-    Hamiltonian(*s, 10);
+    Hamiltonian(*s, 10, kMass);
     EXPECT_EQ(s->vmin, -7.25);
 }
 
@@ -94,7 +92,7 @@ TEST(Hamiltonian, FreeParticleLevels)
     for (int n : {10, 20}) {
         SCOPED_TRACE(n);
         auto s = flatState(n, 0);
-        Hamiltonian(*s, n);
+        Hamiltonian(*s, n, kMass);
         const double t0 = s->hmat(n / 2 + 1, 1) * (n / 2 % 2 == 0 ? 1 : -1);
         std::vector<double> expected{0};
         for (int p = 1; p < n / 2; ++p) {
@@ -103,9 +101,8 @@ TEST(Hamiltonian, FreeParticleLevels)
         }
         expected.push_back(2.0 * (n / 2) * (n / 2) * t0 * kHartree);
 
-        test::FakeServices services;
         tridiag(*s, n);
-        ASSERT_TRUE(eigen(*s, n, services));
+        ASSERT_EQ(eigen(*s, n), EigenStatus::Success);
         const double tolerance = 1e-8 * expected.back();
         for (int j = 1; j <= n; ++j)
             EXPECT_NEAR(s->d[j], expected[j - 1], tolerance) << "level " << j;

@@ -6,31 +6,24 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_services.h"
 
 namespace quorin {
 namespace {
 
-using test::FakeServices;
-using test::Message;
-
-PointList makeList(const std::vector<std::pair<double, double>>& points)
+PointCurve makeList(const std::vector<std::pair<double, double>>& points)
 {
-    PointList list;
-    list.ndata = static_cast<std::int16_t>(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        list.xa[i + 1] = points[i].first;
-        list.ya[i + 1] = points[i].second;
+    PointCurve list;
+    for (const auto& [x, v] : points) {
+        list.x.push_back(x);
+        list.V.push_back(v);
     }
     return list;
 }
 
-GridArray filled(double value)
-{
-    GridArray a;
-    a.fill(value);
-    return a;
-}
+using Array = std::vector<double>;
+constexpr std::size_t kSize = 64; // grid arrays of the tests, 1-based
+
+Array filled(double value) { return Array(kSize, value); }
 
 constexpr double kUntouched = -12345.0;
 
@@ -44,18 +37,16 @@ TEST(Setpot, ExactlyUniformListIsCopied)
         std::vector<std::pair<double, double>> points;
         for (int i = 0; i < 10; ++i)
             points.push_back({2.0 + i * step, 100.0 * i * i});
-        const PointList list = makeList(points);
-        GridArray y2 = filled(kUntouched), xgrid = filled(kUntouched), vgrid = filled(kUntouched);
-        FakeServices services;
+        const PointCurve list = makeList(points);
+        Array y2 = filled(kUntouched), xgrid = filled(kUntouched), vgrid = filled(kUntouched);
 
-        ASSERT_TRUE(Setpot({0.9, 1.8, 10}, list, y2, xgrid, vgrid, services));
+        ASSERT_TRUE(Setpot({0.9, 1.8, 10}, list, y2, xgrid, vgrid));
         for (int i = 1; i <= 10; ++i) {
-            EXPECT_EQ(xgrid[i], list.xa[i]);
-            EXPECT_EQ(vgrid[i], list.ya[i]);
+            EXPECT_EQ(xgrid[i], list.x[i - 1]);
+            EXPECT_EQ(vgrid[i], list.V[i - 1]);
         }
         EXPECT_EQ(xgrid[11], kUntouched);
         EXPECT_EQ(y2, filled(kUntouched));
-        EXPECT_TRUE(services.messages.empty());
     }
 }
 
@@ -68,23 +59,21 @@ TEST(Setpot, TenthStepListIsResampled)
     std::vector<std::pair<double, double>> points;
     for (double x : xs)
         points.push_back({x, 5000.0 * (x - 1.2) * (x - 1.2)});
-    const PointList list = makeList(points);
-    GridArray y2 = filled(kUntouched), xgrid = filled(kUntouched), vgrid = filled(kUntouched);
-    FakeServices services;
+    const PointCurve list = makeList(points);
+    Array y2 = filled(kUntouched), xgrid = filled(kUntouched), vgrid = filled(kUntouched);
 
-    ASSERT_TRUE(Setpot({0.9, 1.8, 10}, list, y2, xgrid, vgrid, services));
+    ASSERT_TRUE(Setpot({0.9, 1.8, 10}, list, y2, xgrid, vgrid));
     EXPECT_EQ(y2[1], 0.0); // the spline ran: natural end
     EXPECT_EQ(xgrid[1], 0.9);
     for (int i = 1; i <= 10; ++i) {
         EXPECT_NEAR(xgrid[i], xs[i - 1], 1e-15);
-        EXPECT_NEAR(vgrid[i], list.ya[i], 1e-9);
+        EXPECT_NEAR(vgrid[i], list.V[i - 1], 1e-9);
     }
-    EXPECT_TRUE(services.messages.empty());
 
     // The same list on another range and an even N from an odd count: the grid is the range's.
     points.push_back({1.9, 2450.0});
-    const PointList odd = makeList(points);
-    ASSERT_TRUE(Setpot({1.0, 1.5, 10}, odd, y2, xgrid, vgrid, services));
+    const PointCurve odd = makeList(points);
+    ASSERT_TRUE(Setpot({1.0, 1.5, 10}, odd, y2, xgrid, vgrid));
     EXPECT_EQ(xgrid[1], 1.0);
     EXPECT_NEAR(xgrid[10], 1.5, 1e-15);
     EXPECT_NEAR(vgrid[1], 5000.0 * 0.04, 1e-9);
@@ -95,13 +84,13 @@ TEST(Setpot, TenthStepListIsResampled)
 // A y(lo) + B y(hi) + (A^3 - A) M(lo) / 6 + (B^3 - B) M(hi) / 6 with h = 1.
 TEST(Spline, HumpAgainstHandValues)
 {
-    const PointList list = makeList({{0, 0}, {1, 1}, {2, 0}});
-    GridArray y2 = filled(kUntouched);
+    const PointCurve list = makeList({{0, 0}, {1, 1}, {2, 0}});
+    Array y2 = filled(kUntouched);
     spline(list, y2);
     EXPECT_DOUBLE_EQ(y2[1], 0.0);
     EXPECT_DOUBLE_EQ(y2[2], -3.0);
     EXPECT_DOUBLE_EQ(y2[3], 0.0);
-    EXPECT_EQ(y2[4], kUntouched);
+    EXPECT_EQ(y2.size(), 4u); // sized to the list
 
     const struct {
         double x, v;
@@ -127,8 +116,8 @@ TEST(Spline, FollowsAKnownCubicInTheInterior)
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i <= 40; ++i)
         points.push_back({i * 0.05, f(i * 0.05)});
-    const PointList list = makeList(points);
-    GridArray y2{};
+    const PointCurve list = makeList(points);
+    Array y2(kSize);
     spline(list, y2);
     for (double x = 0.525; x < 1.5; x += 0.05) {
         bool bad = false;
@@ -140,29 +129,26 @@ TEST(Spline, FollowsAKnownCubicInTheInterior)
 // Two points: every y2 is 0, the grid gets the straight line, extended beyond both ends.
 TEST(Setpot, TwoPointsGiveTheLineThroughThem)
 {
-    const PointList list = makeList({{1.0, 100.0}, {2.0, 300.0}});
-    GridArray y2{}, xgrid{}, vgrid{};
-    FakeServices services;
-    ASSERT_TRUE(Setpot({0.0, 4.0, 10}, list, y2, xgrid, vgrid, services));
+    const PointCurve list = makeList({{1.0, 100.0}, {2.0, 300.0}});
+    Array y2(kSize), xgrid(kSize), vgrid(kSize);
+    ASSERT_TRUE(Setpot({0.0, 4.0, 10}, list, y2, xgrid, vgrid));
     for (int i = 1; i <= 10; ++i)
         EXPECT_NEAR(vgrid[i], 100.0 + 200.0 * (xgrid[i] - 1.0), 1e-9) << "x = " << xgrid[i];
     EXPECT_EQ(y2[1], 0.0);
     EXPECT_EQ(y2[2], 0.0);
-    EXPECT_TRUE(services.messages.empty());
 }
 
-// Every list the spline cannot take is refused with one message and nothing written, and
-// no index outside 1..711 is touched (run with QUORIN_SANITIZE to see the last two rows
-// checked for reads past the arrays).
-TEST(Setpot, UnusableListsAreRefusedOnce)
+// Every list the spline cannot take is refused with nothing written (run with
+// QUORIN_SANITIZE to see the unequal lengths checked for reads past the arrays).
+TEST(Setpot, UnusableListsAreRefused)
 {
-    PointList tooMany = makeList({{1, 1}, {2, 2}});
-    tooMany.ndata = kMaxPoints + 1;
-    PointList negative = makeList({{1, 1}, {2, 2}});
-    negative.ndata = -1;
+    PointCurve moreV = makeList({{1, 1}, {2, 2}});
+    moreV.V.push_back(3);
+    PointCurve moreX = makeList({{1, 1}, {2, 2}});
+    moreX.x.push_back(3);
     const struct {
         const char* name;
-        PointList list;
+        PointCurve list;
         double ngrid;
     } cases[] = {
         {"one point", makeList({{1.0, 5.0}}), 10},
@@ -172,15 +158,14 @@ TEST(Setpot, UnusableListsAreRefusedOnce)
         {"repeated x last", makeList({{1.0, 5.0}, {2.0, 7.0}, {2.0, 1.0}}), 10},
         // Evenly "spaced" by zero: would pass the direct-path test and give a grid of step 0.
         {"all the same x, N = count", makeList({{1.0, 5.0}, {1.0, 7.0}, {1.0, 1.0}}), 3},
-        {"count -1", negative, 10},
-        {"count 712", tooMany, 10},
+        {"NaN x", makeList({{1.0, 5.0}, {std::nan(""), 7.0}, {2.0, 1.0}}), 10},
+        {"more V than x", moreV, 10},
+        {"more x than V", moreX, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GridArray y2 = filled(kUntouched), xgrid = filled(kUntouched), vgrid = filled(kUntouched);
-        FakeServices services;
-        EXPECT_FALSE(Setpot({0.9, 1.8, c.ngrid}, c.list, y2, xgrid, vgrid, services));
-        EXPECT_EQ(services.messages, (std::vector<Message>{{"ERROR", "bad data list"}}));
+        Array y2 = filled(kUntouched), xgrid = filled(kUntouched), vgrid = filled(kUntouched);
+        EXPECT_FALSE(Setpot({0.9, 1.8, c.ngrid}, c.list, y2, xgrid, vgrid));
         EXPECT_EQ(y2, filled(kUntouched));
         EXPECT_EQ(xgrid, filled(kUntouched));
         EXPECT_EQ(vgrid, filled(kUntouched));
@@ -191,23 +176,25 @@ TEST(Setpot, UnusableListsAreRefusedOnce)
 // and flag the zero-width interval with a finite value.
 TEST(Splint, ZeroWidthIntervalIsFlagged)
 {
-    const PointList same = makeList({{1.0, 5.0}, {1.0, 7.0}});
-    GridArray y2{};
+    const PointCurve same = makeList({{1.0, 5.0}, {1.0, 7.0}});
+    Array y2(kSize);
     spline(same, y2);
     bool bad = false;
     EXPECT_TRUE(std::isfinite(splint(same, y2, 1.5, bad)));
     EXPECT_TRUE(bad);
 
-    PointList empty;
+    PointCurve empty;
     bad = false;
     splint(empty, y2, 1.0, bad);
     EXPECT_TRUE(bad);
 
-    PointList negative = makeList({{1, 1}, {2, 2}});
-    negative.ndata = -5;
-    GridArray untouched = filled(kUntouched);
-    spline(negative, untouched);
-    EXPECT_EQ(untouched, filled(kUntouched));
+    PointCurve unequal = makeList({{1, 1}, {2, 2}});
+    unequal.V.pop_back();
+    bad = false;
+    spline(unequal, y2);
+    EXPECT_EQ(y2.size(), 2u);
+    splint(unequal, y2, 1.5, bad);
+    EXPECT_FALSE(std::isnan(splint(unequal, y2, 1.5, bad)));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "gui/core/clipboard_commands.h"
 #include "support/fake_services.h"
 
 namespace quorin {
