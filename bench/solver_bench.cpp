@@ -13,6 +13,7 @@
 #include "engine/potentials.h"
 #include "engine/eigensolver.h"
 #include "engine/grid_hamiltonian.h"
+#include "engine/solve.h"
 #include "gui/core/level_tables.h"
 #include "engine/eigen_reference.h"
 
@@ -22,23 +23,20 @@ namespace {
 
 using namespace quorin;
 
-class SilentServices : public Services {
-public:
-    void message(const std::string&, const std::string&) override {}
-    std::string inputBox(const std::string&, const std::string&) override { return {}; }
-    std::string clipboardText() override { return {}; }
-    void setClipboardText(const std::string&) override {}
-    void processEvents() override {}
-};
+constexpr double kMass = 1.00787; // amu
 
-std::unique_ptr<SolverState> morseState(int n)
+// The default Morse oscillator on 0.5 .. 3.0 A.
+Problem morseProblem(int n)
 {
-    auto s = std::make_unique<SolverState>();
-    s->xmin = 0.5;
-    s->xmax = 3.0;
-    s->ngrid = n;
-    s->mass = 1.00787;
-    Morse({s->xmin, s->xmax, s->ngrid}, 1.207, 2.3931, 51707, s->xgrid, s->vgrid);
+    Problem p;
+    p.grid = Grid{0.5, 3.0, double(n)};
+    return p;
+}
+
+std::unique_ptr<Workspace> morseState(int n)
+{
+    auto s = std::make_unique<Workspace>(n);
+    kernels::Morse({0.5, 3.0, double(n)}, 1.207, 2.3931, 51707, s->xgrid, s->vgrid);
     return s;
 }
 
@@ -46,7 +44,7 @@ std::unique_ptr<SolverState> morseState(int n)
 std::vector<double> denseHamiltonian(int n)
 {
     auto s = morseState(n);
-    Hamiltonian(*s, n);
+    Hamiltonian(*s, n, kMass);
     std::vector<double> a(static_cast<size_t>(n) * n);
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= n; ++i)
@@ -54,19 +52,21 @@ std::vector<double> denseHamiltonian(int n)
     return a;
 }
 
+// solve() from the problem to the Result (potential, Hamiltonian, reduction, QL, expectation
+// values), then the window's table fill.
 void wholeRun(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    auto s = morseState(n);
+    const Problem p = morseProblem(n);
     MemoryGrid grid1(2, 6), grid2(2, 3);
-    SilentServices services;
     for (auto _ : state) {
-        Hamiltonian(*s, n);
-        tridiag(*s, n);
-        if (!eigen(*s, n, services))
-            state.SkipWithError("eigen failed");
-        fillLevelTables(*s, n, grid1, grid2);
-        benchmark::DoNotOptimize(s->d.data());
+        const SolveOutcome out = solve(p);
+        if (!std::holds_alternative<Result>(out)) {
+            state.SkipWithError("solve failed");
+            break;
+        }
+        fillLevelTables(std::get<Result>(out), grid1, grid2);
+        benchmark::DoNotOptimize(std::get<Result>(out).levels().data());
     }
 }
 
@@ -75,10 +75,10 @@ void straightforwardRun(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     auto s = morseState(n);
-    test::RefMatrix a(HMatrix::kDim);
-    std::vector<double> d(HMatrix::kDim), e(HMatrix::kDim);
+    test::RefMatrix a(n + 1);
+    std::vector<double> d(n + 1), e(n + 1);
     for (auto _ : state) {
-        Hamiltonian(*s, n);
+        Hamiltonian(*s, n, kMass);
         for (int i = 1; i <= n; ++i)
             for (int k = 1; k <= n; ++k)
                 a(i, k) = s->hmat(i, k);
@@ -129,7 +129,7 @@ public:
 
 } // namespace
 
-BENCHMARK(wholeRun)->Arg(100)->Arg(400)->Arg(710)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(wholeRun)->Arg(100)->Arg(400)->Arg(710)->Arg(1420)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(straightforwardRun)->Arg(100)->Arg(400)->Arg(710)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(lapackRun<false>)->Name("dsyev")->Arg(100)->Arg(400)->Arg(710)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(lapackRun<true>)->Name("dsyevd")->Arg(100)->Arg(400)->Arg(710)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -161,5 +161,11 @@ int main(int argc, char** argv)
             std::printf("\n");
         }
     }
+    auto whole = [&](int n) {
+        auto it = reporter.times.find("wholeRun/" + std::to_string(n) + "/real_time");
+        return it == reporter.times.end() ? 0.0 : it->second;
+    };
+    if (whole(710) > 0 && whole(1420) > 0)
+        std::printf("N = 1420 / N = 710 = %.2f (cubic: 8)\n", whole(1420) / whole(710));
     return 0;
 }
