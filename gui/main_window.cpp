@@ -127,6 +127,9 @@ void MainWindow::buildControls()
     QAction* exitAction = file->addAction(QStringLiteral("Exit"));
     exitAction->setObjectName(QStringLiteral("MenuExit"));
     connect(exitAction, &QAction::triggered, this, [this] { guarded([this] { m_exit(); }); });
+    // Tools: windows that work on the last completed run.
+    m_tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    m_tools->setObjectName(QStringLiteral("mtools"));
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("xhelp"));
     QAction* about = help->addAction(QStringLiteral("About"));

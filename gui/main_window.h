@@ -17,6 +17,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -41,6 +42,8 @@ public:
     ResultsGrid& levelGrid() { return *m_grid1; }
     ResultsGrid& expectationGrid() { return *m_grid2; }
     PlotWindow* plotWindow() { return m_plotWindow; }
+    /// The Tools menu, for the windows that work on the last run.
+    QMenu* toolsMenu() { return m_tools; }
     ThermoWindow* thermoWindow() { return m_thermoWindow; }
 
     /// What "Exit" does; tests replace it.
@@ -111,6 +114,7 @@ private:
     QCheckBox* m_checkY = nullptr;
     QCheckBox* m_checkZ = nullptr;
     PlotWindow* m_plotWindow = nullptr;
+    QMenu* m_tools = nullptr;
     ThermoWindow* m_thermoWindow = nullptr;
 };
 
