@@ -21,6 +21,12 @@ std::string_view errorName(RunError e)
         return "range";
     case RunError::Mass:
         return "mass";
+    case RunError::RotationNumber:
+        return "rotation-number";
+    case RunError::RotationOfAngle:
+        return "rotation-of-angle";
+    case RunError::RotationNeedsPositiveX:
+        return "rotation-needs-positive-x";
     case RunError::BadList:
         return "bad-point-list";
     case RunError::PotentialNotFinite:
@@ -55,6 +61,14 @@ std::optional<RunError> validate(const Problem& p, double maxPoints)
         return RunError::Range;
     if (!(p.mass > 0) || !std::isfinite(p.mass))
         return RunError::Mass;
+    if (p.J < 0)
+        return RunError::RotationNumber;
+    if (p.J > 0 && std::holds_alternative<CosSeries>(p.potential))
+        return RunError::RotationOfAngle;
+    // The centrifugal term 1/x^2 needs a distance above 0 at every grid point; the points lie
+    // between the two ends.
+    if (p.J > 0 && !(p.grid.xmin > 0 && p.grid.xmax > 0))
+        return RunError::RotationNeedsPositiveX;
     return std::nullopt;
 }
 

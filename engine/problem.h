@@ -57,10 +57,14 @@ struct Problem {
     Grid grid;
     double mass = 1.00787; ///< reduced mass, amu
     Potential potential = Morse{};
+    /// Rotational quantum number of a diatomic molecule, x being the internuclear distance:
+    /// J > 0 adds the centrifugal term J(J+1) hbar^2 / (2 mass x^2) to the potential.
+    int J = 0;
 };
 
-/// Why a problem could not be solved. The first six are refusals of the input, checked in
-/// this order before anything is computed; the rest are failures of the computation.
+/// Why a problem could not be solved. OddCount .. RotationNeedsPositiveX are refusals of the
+/// input, checked in this order before anything is computed; the rest are failures of the
+/// computation.
 enum class RunError {
     OddCount,           ///< N rounds to an odd number
     TooFew,             ///< N below 10
@@ -68,6 +72,9 @@ enum class RunError {
     Fraction,           ///< N not a whole number
     Range,              ///< xmin and xmax not two different finite numbers (their difference not finite)
     Mass,               ///< mass not a finite number above 0
+    RotationNumber,     ///< J below 0
+    RotationOfAngle,    ///< J above 0 for the cosine series, whose x is an angle
+    RotationNeedsPositiveX, ///< J above 0 and the grid reaches x <= 0
     BadList,            ///< point list with fewer than two points, unequal lengths or x not increasing
     PotentialNotFinite, ///< V (or x) not finite at some grid point
     MatrixNotFinite,    ///< the Hamiltonian has an element that is not finite
@@ -76,8 +83,9 @@ enum class RunError {
     Cancelled,          ///< the observer asked the run to stop
 };
 
-/// True for the refusals of the input (OddCount .. Mass), false for failed computations.
-constexpr bool isInputError(RunError e) { return e <= RunError::Mass; }
+/// True for the refusals of the input (OddCount .. RotationNeedsPositiveX), false for failed
+/// computations.
+constexpr bool isInputError(RunError e) { return e <= RunError::RotationNeedsPositiveX; }
 
 /// Short stable name of an error, for logs and machine-readable output ("odd-count", ...).
 std::string_view errorName(RunError e);
@@ -88,8 +96,9 @@ inline constexpr double kEngineMaxPoints = 20000;
 
 /**
  * Checks the grid and the mass in the program's order: odd count (on N rounded half to
- * even), fewer than 10, more than maxPoints, not whole, range, mass. The potential is checked
- * by solve() itself.
+ * even), fewer than 10, more than maxPoints, not whole, range, mass; then the rotation: J
+ * below 0, J above 0 for the cosine series, J above 0 with xmin or xmax at or below 0. The
+ * potential is checked by solve() itself.
  * \param[in] maxPoints : largest N accepted
  * \returns the first refusal, or nothing when the problem may be solved
  */

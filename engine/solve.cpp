@@ -7,6 +7,7 @@
 #include "engine/expectation.h"
 #include "engine/grid_hamiltonian.h"
 #include "engine/potentials.h"
+#include "engine/rotation.h"
 #include "engine/tabulated.h"
 
 namespace quorin {
@@ -108,6 +109,13 @@ SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double
     std::optional<double> error;
     if (!fillPotential(p, w, error))
         return RunError::BadList;
+    // A rotating molecule: the centrifugal term on the grid (validate kept x above 0). J = 0
+    // leaves the potential untouched, bit for bit.
+    if (p.J > 0) {
+        const double jj = static_cast<double>(p.J) * (static_cast<double>(p.J) + 1);
+        for (int i = 1; i <= n; ++i)
+            w.vgrid[i] += jj * rotationalFunction(w.xgrid[i], p.mass);
+    }
     if (!allFinite(w.xgrid, n) || !allFinite(w.vgrid, n))
         return RunError::PotentialNotFinite;
     if (observer)

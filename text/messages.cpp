@@ -42,6 +42,12 @@ MessageText runErrorMessage(RunError error)
         return {kRangeTitle, kRangeText};
     case RunError::Mass:
         return {kMassTitle, kMassText};
+    case RunError::RotationNumber:
+        return {kRotationTitle, kRotationNumberText};
+    case RunError::RotationOfAngle:
+        return {kRotationTitle, kRotationOfAngleText};
+    case RunError::RotationNeedsPositiveX:
+        return {kRotationTitle, kRotationPositiveXText};
     case RunError::BadList:
         return {kBadDataTitle, kBadDataText};
     case RunError::PotentialNotFinite:

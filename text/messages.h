@@ -74,6 +74,15 @@ inline constexpr const char* kNothingToCopyText = "There are no results to copy 
 /// The About box text: five lines joined by CR LF.
 std::string aboutText();
 
+// Start: a rotating molecule (J above 0).
+inline constexpr const char* kRotationTitle = "Rotation Error";
+inline constexpr const char* kRotationNumberText = "J, the rotational quantum number, must be a whole number 0 or more.";
+inline constexpr const char* kRotationOfAngleText =
+    "A rotating molecule (J above 0) needs x to be an internuclear distance;\r\nthe cosine series takes x as an angle.";
+inline constexpr const char* kRotationPositiveXText =
+    "A rotating molecule (J above 0) needs the whole grid at x above 0:\r\n"
+    "the centrifugal term J(J+1)/x^2 is infinite at x = 0. Set the range min and max above 0 (in A).";
+
 /// A message box: title and text.
 struct MessageText {
     const char* title;
