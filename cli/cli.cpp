@@ -1,0 +1,306 @@
+#include "cli/cli.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+#include "cli/outputs.h"
+#include "cli/problem_options.h"
+#include "cli/scan.h"
+#include "engine/rounding.h"
+#include "text/level_texts.h"
+#include "text/nearest_name.h"
+#include "text/number_text.h"
+
+#ifndef QUORIN_VERSION
+#error "QUORIN_VERSION is set by the build from the project's VERSION"
+#endif
+
+namespace quorin::cli {
+
+const char* version() { return QUORIN_VERSION; }
+
+namespace {
+
+/// Every option of every command as text, read strictly after parsing.
+struct Options {
+    ProblemOptions problem;
+    std::string source, pointsFile, xmin, xmax, points, mass;
+    std::string levels, format = "table", output;
+    bool vectors = false;
+    std::string vmax = "7", terms = "x,y";
+    std::string temperature = "298.15", sigma = "1", maxLevel;
+    std::vector<std::string> vary;
+    std::string jobs;
+    std::string helpTopic;
+};
+
+CliFailure badInput(std::string message) { return {kExitBadInput, std::move(message)}; }
+
+bool given(const CLI::App* command, const std::string& name)
+{
+    const CLI::Option* option = command->get_option_no_throw(name);
+    return option && option->count() > 0;
+}
+
+std::optional<std::string> ifGiven(const CLI::App* command, const std::string& name, const std::string& value)
+{
+    return given(command, name) ? std::optional(value) : std::nullopt;
+}
+
+void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
+{
+    auto* file = c->add_option("PROBLEM.json", o.problem.file, "Problem file (JSON); options override its entries");
+    if (fileRequired)
+        file->required();
+    c->add_option("--source", o.source, "Potential: morse, double-well, cos, square-well or points");
+    c->add_option("--param", o.problem.params,
+                  "NAME=VALUE, repeatable: Re beta De | C2 C4 C6 C8 C10 C12 | V1 V2 V3 V4 V6 V12 V0 | x1 x2")
+        ->allow_extra_args(false);
+    c->add_option("--points-file", o.pointsFile, "Point list (count, then pairs x A, V cm-1); - reads standard input");
+    c->add_option("--xmin", o.xmin, "Start of the grid, A (default 0.9)");
+    c->add_option("--xmax", o.xmax, "End of the grid, A (default 1.8)");
+    c->add_option("--points", o.points, "Grid points N, even, 10 to 710 (default 20)");
+    c->add_option("--mass", o.mass, "Reduced mass, amu (default 1.00787)");
+    c->add_flag("--allow-large-grid", o.problem.allowLargeGrid, "Allow up to 4000 grid points");
+    c->add_option("--format", o.format, "Output: table, csv or json (default table)");
+    c->add_option("-o,--output", o.output, "Write the output to FILE instead of standard output");
+}
+
+void takeProblemOptions(const CLI::App* c, Options& o)
+{
+    o.problem.source = ifGiven(c, "--source", o.source);
+    o.problem.pointsFile = ifGiven(c, "--points-file", o.pointsFile);
+    o.problem.xmin = ifGiven(c, "--xmin", o.xmin);
+    o.problem.xmax = ifGiven(c, "--xmax", o.xmax);
+    o.problem.points = ifGiven(c, "--points", o.points);
+    o.problem.mass = ifGiven(c, "--mass", o.mass);
+}
+
+/// A whole number of at least 1 from an option; `all` (when allowed) is INT_MAX.
+int countOption(const std::string& option, const std::string& text, bool allowAll)
+{
+    if (allowAll && text == "all")
+        return INT_MAX;
+    const std::optional<double> v = strictNumber(text);
+    if (!v || *v < 1 || *v != std::floor(*v))
+        throw badInput(option + ": '" + text + "' must be a whole number of 1 or more" + (allowAll ? ", or all" : ""));
+    return *v > INT_MAX ? INT_MAX : static_cast<int>(*v);
+}
+
+/// A problem from the options, checked and solved.
+struct Solved {
+    ResolvedProblem problem;
+    std::optional<Result> result;
+};
+
+Solved solveOptions(const Options& o, const CliContext& context)
+{
+    Solved s{resolveProblem(o.problem, context.in), std::nullopt};
+    checkProblem(s.problem);
+    SolveOutcome outcome = solve(s.problem.problem, nullptr);
+    if (const RunError* error = std::get_if<RunError>(&outcome))
+        throw runFailure(s.problem, *error);
+    s.result.emplace(std::move(std::get<Result>(outcome)));
+    return s;
+}
+
+// The --option names of a command, for suggestions.
+std::vector<std::string> optionNames(const CLI::App* c)
+{
+    std::vector<std::string> names;
+    for (const CLI::Option* option : c->get_options()) {
+        for (const std::string& name : option->get_lnames())
+            names.push_back("--" + name);
+        for (const std::string& name : option->get_snames())
+            names.push_back("-" + name);
+    }
+    return names;
+}
+
+std::string suggestion(const std::string& word, const std::vector<std::string>& names)
+{
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    return nearestName(word, views);
+}
+
+// Arguments the parser did not take: an unknown option, or one argument too many.
+void refuseLeftovers(const CLI::App* c)
+{
+    const std::vector<std::string> left = c->remaining();
+    if (left.empty())
+        return;
+    const std::string& first = left.front();
+    const std::string prefix = c->get_parent() ? c->get_name() + ": " : std::string();
+    if (first.size() > 1 && first[0] == '-' && !strictNumber(first)) {
+        const std::string name = first.substr(0, first.find('='));
+        throw badInput(prefix + "unknown option " + name + "; did you mean " + suggestion(name, optionNames(c)) + "?");
+    }
+    throw badInput(prefix + "unexpected argument '" + first + "'");
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context)
+{
+    Options o;
+    CLI::App app{"Bound vibrational levels of a 1-D potential by the Fourier grid Hamiltonian method, "
+                 "with the numbers and texts of the Quorin window.",
+                 "quorin-cli"};
+    app.set_version_flag("--version", std::string("quorin-cli ") + version(), "Print the version and exit");
+    app.allow_extras();
+    app.require_subcommand(0, 1);
+    app.footer("Examples:\n"
+               "  quorin-cli solve --source morse --param Re=1.2746 --param beta=1.8677 --param De=37244 \\\n"
+               "                   --xmin 0.8 --xmax 3.0 --points 400 --mass 0.979593\n"
+               "  quorin-cli solve problem.json --format json > levels.json\n"
+               "  quorin-cli scan problem.json --vary mass=0.979593,0.981077 --vary points=200,400 --format csv -j 2\n"
+               "Exit status: 0 done, 2 bad input, 3 a computation failed.");
+
+    CLI::App* solveCmd = app.add_subcommand("solve", "Solve one problem and list its levels");
+    addProblemOptions(solveCmd, o, false);
+    solveCmd->add_option("--levels", o.levels, "Levels to list: a count or all (default N/3, as the window)");
+    solveCmd->add_flag("--vectors", o.vectors, "Add the grid x, the potential V and the eigenvectors");
+
+    CLI::App* fitCmd = app.add_subcommand("fit", "Fit the listed levels to Te, omega, x, y, z as the window's Fit");
+    addProblemOptions(fitCmd, o, false);
+    fitCmd->add_option("--vmax", o.vmax, "Highest v fitted (the window's Max EigenValue; default 7)");
+    fitCmd->add_option("--terms", o.terms, "Higher terms: a list of x, y, z (default x,y)");
+
+    CLI::App* thermoCmd = app.add_subcommand("thermo", "Vibrational Q, S, C and H as the window's Thermo");
+    addProblemOptions(thermoCmd, o, false);
+    thermoCmd->add_option("--T", o.temperature, "Temperature, K (default 298.15)");
+    thermoCmd->add_option("--sigma", o.sigma, "Symmetry number (default 1)");
+    thermoCmd->add_option("--max-level", o.maxLevel, "Levels summed (default N/3)");
+
+    CLI::App* scanCmd = app.add_subcommand("scan", "Solve a problem for every combination of values");
+    addProblemOptions(scanCmd, o, true);
+    scanCmd->add_option("--vary", o.vary, "KEY=V1,V2,..., repeatable; KEY: mass, points, xmin, xmax or a parameter")
+        ->allow_extra_args(false)
+        ->required();
+    scanCmd->add_option("-j,--jobs", o.jobs, "Threads (default: the number of cores)");
+    scanCmd->add_option("--levels", o.levels, "Levels per combination: a count or all (default N/3)");
+
+    CLI::App* helpCmd = app.add_subcommand("help", "Show the help of the program or of a command");
+    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo or scan");
+
+    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, helpCmd})
+        c->allow_extras();
+
+    std::ostringstream result;
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+
+        const std::vector<CLI::App*> chosen = app.get_subcommands();
+        if (chosen.empty()) {
+            if (!app.remaining().empty()) {
+                const std::string word = app.remaining().front();
+                if (!word.empty() && word[0] == '-')
+                    throw badInput("unknown option " + word + "; did you mean --help?");
+                throw badInput("unknown command '" + word + "'; did you mean " +
+                               suggestion(word, {"solve", "fit", "thermo", "scan", "help"}) + "?");
+            }
+            throw badInput("a command is required: solve, fit, thermo, scan or help (see quorin-cli --help)");
+        }
+        CLI::App* command = chosen.front();
+        refuseLeftovers(command);
+
+        if (command == helpCmd) {
+            if (o.helpTopic.empty()) {
+                out << app.help();
+            } else {
+                CLI::App* topic = nullptr;
+                for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd})
+                    if (c->get_name() == o.helpTopic)
+                        topic = c;
+                if (!topic)
+                    throw badInput("help: unknown command '" + o.helpTopic + "'; did you mean " +
+                                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan"}) + "?");
+                out << topic->help();
+            }
+            return kExitOk;
+        }
+
+        takeProblemOptions(command, o);
+        const OutputFormat format = formatOption(o.format);
+
+        if (command == solveCmd) {
+            const std::optional<int> levels =
+                given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
+            const Solved s = solveOptions(o, context);
+            writeSolve(result, format, s.problem, *s.result, levels.value_or(listedLevels(s.result->points())),
+                       o.vectors);
+        } else if (command == fitCmd) {
+            const double vmax = strictOption("--vmax", o.vmax);
+            const FitTerms terms = termsOption(o.terms);
+            const Solved s = solveOptions(o, context);
+            const FitRun run = fitCommand(*s.result, vmax, terms);
+            if (!run.note.empty())
+                err << "quorin-cli: " << run.note << "\n";
+            writeFit(result, format, s.problem, run);
+        } else if (command == thermoCmd) {
+            const double temperature = strictOption("--T", o.temperature);
+            const double sigma = strictOption("--sigma", o.sigma);
+            std::optional<double> maxLevel;
+            if (given(command, "--max-level")) {
+                maxLevel = strictNumber(o.maxLevel);
+                if (!maxLevel)
+                    throw badInput("--max-level: Max level used must be a whole number from 1 to 32767.");
+            }
+            const Solved s = solveOptions(o, context);
+            const ThermoRun run = thermoCommand(*s.result, temperature, maxLevel, sigma);
+            if (!run.note.empty())
+                err << "quorin-cli: " << run.note << "\n";
+            writeThermo(result, format, s.problem, run);
+        } else if (command == scanCmd) {
+            const std::optional<int> levels =
+                given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
+            unsigned jobs = context.defaultJobs ? context.defaultJobs : std::max(1u, std::thread::hardware_concurrency());
+            if (given(command, "--jobs"))
+                jobs = static_cast<unsigned>(std::min(countOption("-j", o.jobs, false), 4096));
+            const ResolvedProblem base = resolveProblem(o.problem, context.in);
+            const ScanPlan plan = planScan(base, o.vary);
+            std::function<void(std::size_t, std::size_t)> progress;
+            if (context.errIsTerminal)
+                progress = [&err](std::size_t done, std::size_t total) { drawProgress(err, done, total); };
+            const std::vector<ScanPoint> points = runScan(plan, jobs, levels, format == OutputFormat::Table, progress);
+            writeScan(result, format, base, plan.keys, plan.values, points);
+        }
+
+        if (given(command, "--output")) {
+            std::ofstream file(o.output, std::ios::out | std::ios::binary | std::ios::trunc);
+            if (!file || !(file << result.str()) || !file.flush())
+                throw badInput("-o " + o.output + ": cannot be written");
+        } else {
+            out << result.str() << std::flush;
+        }
+        return kExitOk;
+    } catch (const CLI::Success& e) {
+        // --help and --version: their text goes to out.
+        std::ostringstream text;
+        std::ostringstream ignored;
+        app.exit(e, text, ignored);
+        out << text.str();
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        what.erase(std::remove(what.begin(), what.end(), '\n'), what.end());
+        err << "quorin-cli: " << what << "\n";
+        return kExitBadInput;
+    } catch (const CliFailure& f) {
+        err << "quorin-cli: " << f.message << "\n";
+        return f.code;
+    } catch (const std::bad_alloc&) {
+        err << "quorin-cli: not enough memory for this problem\n";
+        return kExitFailed;
+    }
+}
+
+} // namespace quorin::cli

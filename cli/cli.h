@@ -1,0 +1,37 @@
+#pragma once
+// quorin-cli: the engine from the command line. The whole program is runCli, so that tests
+// run it in-process with string streams; main() only hands it the process's streams.
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorin::cli {
+
+/// Exit status of a run of the program.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitBadInput = 2, ///< an option, a file or a value was refused; nothing was computed
+    kExitFailed = 3,   ///< the input was accepted but a computation failed
+};
+
+/// What the program may use of its surroundings besides the output streams.
+struct CliContext {
+    std::istream* in = nullptr;     ///< standard input, read by "--points-file -" (none: that is an error)
+    bool errIsTerminal = false;     ///< err is a terminal: a scan longer than a second draws a progress bar there
+    unsigned defaultJobs = 0;       ///< scan threads when -j is not given (0: the number of cores)
+};
+
+/// The program's version, from the build ("1.01").
+const char* version();
+
+/**
+ * Runs the program on its arguments (without the program name).
+ * Results go to out (or to the -o file), only when the whole command succeeded; help and
+ * version texts go to out. A refusal or failure writes one line to err, naming the option
+ * or file and what it must be, and nothing to out.
+ * \returns kExitOk, kExitBadInput or kExitFailed
+ */
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context = {});
+
+} // namespace quorin::cli

@@ -1,0 +1,432 @@
+#include "cli/outputs.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cli/cli.h"
+#include "text/json_writer.h"
+#include "text/nearest_name.h"
+#include "text/number_text.h"
+#include "text/problem_file.h"
+
+namespace quorin::cli {
+
+const char* const kLevelCsvHeader = "v,E_cm-1,E_minus_E0_cm-1,spacing_cm-1,x_mean_A,x_rms_A";
+
+namespace {
+
+// The members every JSON output starts with: version, the problem as run, the units.
+void beginJson(JsonWriter& json, const ResolvedProblem& problem, bool thermoUnits = false)
+{
+    json.beginObject();
+    json.key("quorin");
+    json.value(version());
+    json.key("problem");
+    writeProblem(json, problem.filled);
+    json.key("units");
+    json.beginObject(true);
+    json.key("energy");
+    json.value("cm-1");
+    json.key("length");
+    json.value("angstrom");
+    json.key("mass");
+    json.value("amu");
+    if (thermoUnits) {
+        json.key("temperature");
+        json.value("K");
+        json.key("entropy");
+        json.value("J/(mol K)");
+        json.key("heat_capacity");
+        json.value("J/(mol K)");
+        json.key("enthalpy");
+        json.value("kJ/mol");
+    }
+    json.endObject();
+}
+
+void numberArray(JsonWriter& json, std::span<const double> values)
+{
+    json.beginArray(true);
+    for (const double v : values)
+        json.value(v);
+    json.endArray();
+}
+
+void levelMembers(JsonWriter& json, const LevelData& data, std::size_t v)
+{
+    json.key("v");
+    json.value(static_cast<int>(v));
+    json.key("energy");
+    json.value(data.energy[v]);
+    json.key("x_mean");
+    json.value(data.xMean[v]);
+    json.key("x_rms");
+    json.value(data.xRms[v]);
+}
+
+std::string csvNumber(double v) { return roundTripText(v); }
+
+// Eigenvector block of the table output: one row per grid point, with the texts of the
+// window's eigenvector export for x and the components and the level pattern for V.
+std::string vectorTable(const Result& r, int count)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> header{"x", "V"};
+    for (int v = 0; v < count; ++v)
+        header.push_back("psi" + std::to_string(v));
+    rows.push_back(std::move(header));
+    const FormatPattern xText("###.#####");
+    const FormatPattern zText("##.######");
+    for (int i = 0; i < r.points(); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        std::vector<std::string> row{xText(r.x()[k]), format(r.V()[k], "0.0")};
+        for (int v = 0; v < count; ++v)
+            row.push_back(zText(r.vector(v)[k]));
+        rows.push_back(std::move(row));
+    }
+    return alignedTable(rows);
+}
+
+} // namespace
+
+OutputFormat formatOption(const std::string& text)
+{
+    static constexpr std::array<std::string_view, 3> kNames{"table", "csv", "json"};
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        if (text == kNames[i])
+            return static_cast<OutputFormat>(i);
+    throw CliFailure{kExitBadInput, "--format: unknown format '" + text + "'; did you mean '" +
+                                        nearestName(text, kNames) + "'? (table, csv or json)"};
+}
+
+LevelData levelData(const Result& r, int count, bool withTexts)
+{
+    count = std::clamp(count, 0, r.points());
+    const auto n = static_cast<std::size_t>(count);
+    LevelData d;
+    d.energy.assign(r.levels().begin(), r.levels().begin() + static_cast<std::ptrdiff_t>(n));
+    d.xMean.assign(r.xMean().begin(), r.xMean().begin() + static_cast<std::ptrdiff_t>(n));
+    d.xRms.assign(r.xRms().begin(), r.xRms().begin() + static_cast<std::ptrdiff_t>(n));
+    if (withTexts)
+        d.texts = levelRowTexts(r, count);
+    return d;
+}
+
+std::string alignedTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& leftAligned)
+{
+    std::vector<std::size_t> width;
+    for (const auto& row : rows) {
+        width.resize(std::max(width.size(), row.size()), 0);
+        for (std::size_t c = 0; c < row.size(); ++c)
+            width[c] = std::max(width[c], row[c].size());
+    }
+    std::string text;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                line += "  ";
+            const std::string pad(width[c] - row[c].size(), ' ');
+            const bool left = c < leftAligned.size() && leftAligned[c];
+            line += left ? row[c] + pad : pad + row[c];
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string levelTable(const std::vector<LevelRowTexts>& rows)
+{
+    std::vector<std::vector<std::string>> cells{{"v", "E(v)", "E(v)-E(0)", "E(v)-E(v-1)", "<x>", "sqrt<x^2>"}};
+    for (const LevelRowTexts& r : rows)
+        cells.push_back({r.v, r.energy, r.fromZero, r.spacing, r.xMean, r.xRms});
+    return alignedTable(cells);
+}
+
+std::string levelCsvRow(const LevelData& d, std::size_t v)
+{
+    std::string row = std::to_string(v) + "," + csvNumber(d.energy[v]) + ",";
+    // The same differences the window's table shows, from the same doubles.
+    if (v > 0)
+        row += csvNumber(d.energy[v] - d.energy[0]) + "," + csvNumber(d.energy[v] - d.energy[v - 1]);
+    else
+        row += ",";
+    row += "," + csvNumber(d.xMean[v]) + "," + csvNumber(d.xRms[v]);
+    return row;
+}
+
+void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const Result& r, int count,
+                bool vectors)
+{
+    const LevelData data = levelData(r, count, format == OutputFormat::Table);
+    count = static_cast<int>(data.energy.size());
+    const bool squareWell = std::holds_alternative<SquareWell>(r.problem().potential);
+    switch (format) {
+    case OutputFormat::Table:
+        out << levelTable(data.texts);
+        if (squareWell) {
+            // The window's "Error" row of the square well, in percent.
+            const auto e = r.errorPercent();
+            out << "\nError  " << (e ? quorin::format(*e, "0.0") : std::string()) << " %\n";
+        }
+        if (vectors)
+            out << "\n" << vectorTable(r, count);
+        break;
+    case OutputFormat::Csv:
+        out << kLevelCsvHeader << "\n";
+        for (std::size_t v = 0; v < data.energy.size(); ++v)
+            out << levelCsvRow(data, v) << "\n";
+        if (vectors) {
+            out << "\nx_A,V_cm-1";
+            for (int v = 0; v < count; ++v)
+                out << ",psi_" << v;
+            out << "\n";
+            for (int i = 0; i < r.points(); ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                out << csvNumber(r.x()[k]) << "," << csvNumber(r.V()[k]);
+                for (int v = 0; v < count; ++v)
+                    out << "," << csvNumber(r.vector(v)[k]);
+                out << "\n";
+            }
+        }
+        break;
+    case OutputFormat::Json: {
+        JsonWriter json(out);
+        beginJson(json, problem);
+        json.key("levels");
+        json.beginArray();
+        for (std::size_t v = 0; v < data.energy.size(); ++v) {
+            json.beginObject(true);
+            levelMembers(json, data, v);
+            json.endObject();
+        }
+        json.endArray();
+        json.key("vmin");
+        json.value(r.vmin());
+        if (squareWell) {
+            json.key("error_percent");
+            if (const auto e = r.errorPercent())
+                json.value(*e);
+            else
+                json.null();
+        }
+        if (vectors) {
+            json.key("x");
+            numberArray(json, r.x());
+            json.key("V");
+            numberArray(json, r.V());
+            json.key("vectors");
+            json.beginArray();
+            for (int v = 0; v < count; ++v)
+                numberArray(json, r.vector(v));
+            json.endArray();
+        }
+        json.endObject();
+        json.finish();
+        break;
+    }
+    }
+}
+
+void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const FitRun& run)
+{
+    const auto& a = run.fit.a;
+    const FitTerms& t = run.terms;
+    switch (format) {
+    case OutputFormat::Table: {
+        // The "Fitting" frame's boxes, then the level table's E(v), "Calc E(v)" and "Diff".
+        const std::vector<std::vector<std::string>> constants{
+            {"Te", quorin::format(a[1], "#.###")},
+            {"omega", quorin::format(a[2], "#.#")},
+            {"x", t.x ? quorin::format(-a[3], "#.##") : std::string()},
+            {"y", t.y ? quorin::format(a[4], "#.###") : std::string()},
+            {"z", t.z ? quorin::format(a[5], "#.######") : std::string()},
+            {"chi2", quorin::format(run.fit.chi2, "#.###")},
+        };
+        out << alignedTable(constants, {true, false}) << "\n";
+        std::vector<std::vector<std::string>> rows{{"v", "E(v)", "Calc E(v)", "Diff"}};
+        for (std::size_t v = 0; v < run.levels.size(); ++v)
+            rows.push_back({numberText(static_cast<double>(v)), quorin::format(run.levels[v], "0.0"),
+                            quorin::format(run.fit.calc[v], "##.0"), quorin::format(run.fit.diff[v], "0.0")});
+        out << alignedTable(rows);
+        break;
+    }
+    case OutputFormat::Csv: {
+        const auto term = [](bool on, double value) { return on ? csvNumber(value) : std::string(); };
+        out << "levels,coefficients,Te_cm-1,omega_cm-1,omega_x_cm-1,omega_y_cm-1,omega_z_cm-1,chi2_cm-2\n";
+        out << run.nfit << "," << run.fit.terms << "," << csvNumber(a[1]) << "," << csvNumber(a[2]) << ","
+            << term(t.x, -a[3]) << "," << term(t.y, a[4]) << "," << term(t.z, a[5]) << "," << csvNumber(run.fit.chi2)
+            << "\n\n";
+        out << "v,E_cm-1,calc_cm-1,diff_cm-1\n";
+        for (std::size_t v = 0; v < run.levels.size(); ++v)
+            out << v << "," << csvNumber(run.levels[v]) << "," << csvNumber(run.fit.calc[v]) << ","
+                << csvNumber(run.fit.diff[v]) << "\n";
+        break;
+    }
+    case OutputFormat::Json: {
+        JsonWriter json(out);
+        beginJson(json, problem);
+        json.key("fit");
+        json.beginObject();
+        json.key("levels");
+        json.value(run.nfit);
+        json.key("terms");
+        json.beginArray(true);
+        for (const auto& [on, name] : {std::pair{t.x, "x"}, std::pair{t.y, "y"}, std::pair{t.z, "z"}})
+            if (on)
+                json.value(name);
+        json.endArray();
+        json.key("coefficients");
+        json.value(run.fit.terms);
+        json.key("Te");
+        json.value(a[1]);
+        json.key("omega");
+        json.value(a[2]);
+        if (t.x) {
+            json.key("omega_x");
+            json.value(-a[3]);
+        }
+        if (t.y) {
+            json.key("omega_y");
+            json.value(a[4]);
+        }
+        if (t.z) {
+            json.key("omega_z");
+            json.value(a[5]);
+        }
+        json.key("chi2");
+        json.value(run.fit.chi2);
+        json.endObject();
+        json.key("levels");
+        json.beginArray();
+        for (std::size_t v = 0; v < run.levels.size(); ++v) {
+            json.beginObject(true);
+            json.key("v");
+            json.value(static_cast<int>(v));
+            json.key("energy");
+            json.value(run.levels[v]);
+            json.key("calc");
+            json.value(run.fit.calc[v]);
+            json.key("diff");
+            json.value(run.fit.diff[v]);
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+        json.finish();
+        break;
+    }
+    }
+}
+
+void writeThermo(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const ThermoRun& run)
+{
+    const ThermoValues& v = run.values;
+    switch (format) {
+    case OutputFormat::Table: {
+        // The captions, texts and units of the "Quorin thermo" window.
+        const std::vector<std::vector<std::string>> rows{
+            {"Temperature (K)", numberText(run.temperature), ""},
+            {"Max level used", numberText(run.levels), ""},
+            {"Symmetry number", numberText(run.sigma), ""},
+            {"Entropy  S", quorin::format(v.S, "##0.000"), "J/mol K"},
+            {"Heat Capacity  C", quorin::format(v.C, "##0.000"), "J/mol K"},
+            {"Integrated Heat Capacity H", quorin::format(v.H, "##0.000"), "kJ/mol"},
+            {"Partition Function Q", quorin::format(v.Q, "#0.00000"), ""},
+            {"Last in sum", quorin::format(v.last, "#0.00000"), ""},
+        };
+        out << alignedTable(rows, {true, false, true});
+        break;
+    }
+    case OutputFormat::Csv:
+        out << "T_K,levels,sigma,Q,S_J_mol-1_K-1,C_J_mol-1_K-1,H_kJ_mol-1,last_in_sum\n";
+        out << csvNumber(run.temperature) << "," << run.levels << "," << run.sigma << "," << csvNumber(v.Q) << ","
+            << csvNumber(v.S) << "," << csvNumber(v.C) << "," << csvNumber(v.H) << "," << csvNumber(v.last) << "\n";
+        break;
+    case OutputFormat::Json: {
+        JsonWriter json(out);
+        beginJson(json, problem, true);
+        json.key("thermo");
+        json.beginObject();
+        json.key("T");
+        json.value(run.temperature);
+        json.key("levels");
+        json.value(run.levels);
+        json.key("sigma");
+        json.value(run.sigma);
+        json.key("Q");
+        json.value(v.Q);
+        json.key("S");
+        json.value(v.S);
+        json.key("C");
+        json.value(v.C);
+        json.key("H");
+        json.value(v.H);
+        json.key("last_in_sum");
+        json.value(v.last);
+        json.endObject();
+        json.endObject();
+        json.finish();
+        break;
+    }
+    }
+}
+
+void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& base, const std::vector<std::string>& keys,
+               const std::vector<std::vector<double>>& values, const std::vector<ScanPoint>& points)
+{
+    switch (format) {
+    case OutputFormat::Table:
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            if (p > 0)
+                out << "\n";
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                out << (k > 0 ? ", " : "") << keys[k] << " = " << numberText(points[p].values[k]);
+            out << "\n" << levelTable(points[p].levels.texts);
+        }
+        break;
+    case OutputFormat::Csv:
+        for (const std::string& key : keys)
+            out << key << ",";
+        out << kLevelCsvHeader << "\n";
+        for (const ScanPoint& point : points) {
+            std::string prefix;
+            for (const double value : point.values)
+                prefix += csvNumber(value) + ",";
+            for (std::size_t v = 0; v < point.levels.energy.size(); ++v)
+                out << prefix << levelCsvRow(point.levels, v) << "\n";
+        }
+        break;
+    case OutputFormat::Json: {
+        JsonWriter json(out);
+        beginJson(json, base);
+        json.key("vary");
+        json.beginObject();
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            json.key(keys[k]);
+            numberArray(json, values[k]);
+        }
+        json.endObject();
+        json.key("levels");
+        json.beginArray();
+        for (const ScanPoint& point : points) {
+            for (std::size_t v = 0; v < point.levels.energy.size(); ++v) {
+                json.beginObject(true);
+                for (std::size_t k = 0; k < keys.size(); ++k) {
+                    json.key(keys[k]);
+                    json.value(point.values[k]);
+                }
+                levelMembers(json, point.levels, v);
+                json.endObject();
+            }
+        }
+        json.endArray();
+        json.endObject();
+        json.finish();
+        break;
+    }
+    }
+}
+
+} // namespace quorin::cli

@@ -1,0 +1,55 @@
+#pragma once
+// The outputs of the commands: the window's texts in a table, or the full numbers as CSV or
+// JSON (numbers in the shortest text that reads back to the same double).
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/problem_options.h"
+#include "engine/solve.h"
+#include "text/level_texts.h"
+
+namespace quorin::cli {
+
+enum class OutputFormat { Table, Csv, Json };
+
+/// Parses --format.
+/// \throws CliFailure (kExitBadInput) for anything but table, csv and json
+OutputFormat formatOption(const std::string& text);
+
+/// The levels 0..count-1 of a result: numbers, and the window's texts when asked for.
+struct LevelData {
+    std::vector<double> energy; ///< cm-1
+    std::vector<double> xMean;  ///< angstrom
+    std::vector<double> xRms;   ///< angstrom
+    std::vector<LevelRowTexts> texts;
+};
+LevelData levelData(const Result& result, int count, bool withTexts);
+
+/// Rows of cells as text lines: each column padded to its widest cell, right-aligned unless
+/// its flag in leftAligned is set, two blanks between columns, no trailing blanks.
+std::string alignedTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& leftAligned = {});
+
+/// The level table: columns v, E(v), E(v)-E(0), E(v)-E(v-1), <x>, sqrt<x^2> with the
+/// window's texts.
+std::string levelTable(const std::vector<LevelRowTexts>& rows);
+
+/// The CSV header of the level columns and one level's row (spacings empty for v = 0).
+extern const char* const kLevelCsvHeader;
+std::string levelCsvRow(const LevelData& data, std::size_t v);
+
+void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const Result& result,
+                int count, bool vectors);
+void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const FitRun& run);
+void writeThermo(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const ThermoRun& run);
+
+/// One scan point: the values of the varied keys and its levels.
+struct ScanPoint {
+    std::vector<double> values; ///< in the order of the keys
+    LevelData levels;
+};
+void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& base, const std::vector<std::string>& keys,
+               const std::vector<std::vector<double>>& values, const std::vector<ScanPoint>& points);
+
+} // namespace quorin::cli

@@ -1,0 +1,199 @@
+#include "cli/problem_options.h"
+
+#include <iterator>
+#include <sstream>
+
+#include "text/json_writer.h"
+#include "text/messages.h"
+#include "text/nearest_name.h"
+#include "text/number_text.h"
+#include "text/point_readers.h"
+
+namespace quorin::cli {
+
+namespace {
+
+CliFailure badInput(std::string message) { return {kExitBadInput, std::move(message)}; }
+
+std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+SourceKind sourceOption(const std::string& text)
+{
+    if (const auto source = sourceFromName(text))
+        return *source;
+    throw badInput("--source: unknown source '" + text + "'; did you mean '" + nearestName(text, sourceNames()) +
+                   "'? (morse, double-well, cos, square-well or points)");
+}
+
+PointList pointsFileOption(const std::string& path, std::istream* in)
+{
+    const std::string label = "--points-file " + path;
+    if (path == "-") {
+        if (!in)
+            throw badInput(label + ": no standard input to read");
+        const std::string text{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
+        if (auto list = parsePointFile(text))
+            return *list;
+        throw badInput(label + ": not a point list (a whole count from 0 to 711, then that many pairs x (A), V (cm-1))");
+    }
+    std::string error;
+    if (auto list = readPointListFile(path, label, error))
+        return *list;
+    throw badInput(error);
+}
+
+void paramOption(const std::string& item, SourceKind source, ProblemEntries& e)
+{
+    const std::size_t eq = item.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw badInput("--param '" + item + "': must be NAME=VALUE, for example Re=1.2746");
+    const std::string name = item.substr(0, eq);
+    const auto names = paramNames(source);
+    if (names.empty())
+        throw badInput("--param " + name + ": the points source has no parameters");
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        throw badInput("--param " + name + ": not a parameter of " + std::string(sourceName(source)) +
+                       "; did you mean " + nearestName(name, names) + "?");
+    e.params[name] = strictOption("--param " + name, item.substr(eq + 1));
+}
+
+std::string valueText(const std::optional<double>& v) { return v ? roundTripText(*v) : std::string("?"); }
+
+} // namespace
+
+double strictOption(const std::string& option, const std::string& text)
+{
+    if (const std::optional<double> v = strictNumber(text))
+        return *v;
+    throw badInput(option + ": '" + text + "' is not a number (digits with an optional sign, '.' and exponent)");
+}
+
+ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
+{
+    ResolvedProblem r;
+    r.maxPoints = o.allowLargeGrid ? kLargeGridMaxPoints : kWindowMaxPoints;
+    ProblemEntries& e = r.entries;
+    std::string listLabel;
+
+    if (!o.file.empty()) {
+        std::string error;
+        std::optional<ProblemEntries> read = readProblemFile(o.file, error);
+        if (!read)
+            throw badInput(error);
+        e = std::move(*read);
+        const auto fromFile = [&](Entry entry, const std::optional<double>& v, const char* key) {
+            if (v)
+                r.origin[entry] = o.file + " \"" + key + "\"";
+        };
+        fromFile(Entry::Xmin, e.xmin, "xmin");
+        fromFile(Entry::Xmax, e.xmax, "xmax");
+        fromFile(Entry::Points, e.points, "points");
+        fromFile(Entry::Mass, e.mass, "mass");
+        if (e.list)
+            listLabel = o.file + (e.dataFile.empty() ? " \"data\"" : " \"data_file\" " + quotedName(e.dataFile));
+    }
+
+    // A source other than the file's takes none of the file's parameters or points.
+    std::optional<SourceKind> source = o.source ? std::optional(sourceOption(*o.source)) : std::nullopt;
+    if (!source && o.pointsFile && !e.source)
+        source = SourceKind::Points; // a point list on its own asks for the points source
+    if (source) {
+        if (*source != e.source.value_or(SourceKind::Morse)) {
+            e.params.clear();
+            e.list.reset();
+            e.dataFile.clear();
+            listLabel.clear();
+        }
+        e.source = *source;
+    }
+    const SourceKind kind = e.source.value_or(SourceKind::Morse);
+
+    for (const std::string& item : o.params)
+        paramOption(item, kind, e);
+
+    if (o.pointsFile) {
+        if (kind != SourceKind::Points)
+            throw badInput("--points-file: a point list is for the points source, not " + std::string(sourceName(kind)));
+        e.list = pointsFileOption(*o.pointsFile, in);
+        e.dataFile = *o.pointsFile == "-" ? std::string() : *o.pointsFile;
+        listLabel = "--points-file " + *o.pointsFile;
+    }
+    if (kind == SourceKind::Points && !e.list)
+        throw badInput("the points source needs a point list: --points-file FILE, or \"data\" or \"data_file\" in the "
+                       "problem file");
+
+    const auto numberOption = [&](Entry entry, const std::optional<std::string>& text, const char* option,
+                                  std::optional<double>& into) {
+        if (text) {
+            into = strictOption(option, *text);
+            r.origin[entry] = option;
+        }
+    };
+    numberOption(Entry::Xmin, o.xmin, "--xmin", e.xmin);
+    numberOption(Entry::Xmax, o.xmax, "--xmax", e.xmax);
+    numberOption(Entry::Points, o.points, "--points", e.points);
+    numberOption(Entry::Mass, o.mass, "--mass", e.mass);
+
+    // Values the defaults fill take their origin from the list or from the start-up problem.
+    if (e.list) {
+        r.origin[Entry::List] = listLabel;
+        r.origin.try_emplace(Entry::Xmin, "the first x of " + listLabel);
+        r.origin.try_emplace(Entry::Xmax, "the last x of " + listLabel);
+        r.origin.try_emplace(Entry::Points, "the point count of " + listLabel);
+    }
+    r.origin.try_emplace(Entry::Xmin, "the default xmin");
+    r.origin.try_emplace(Entry::Xmax, "the default xmax");
+    r.origin.try_emplace(Entry::Points, "the default points");
+    r.origin.try_emplace(Entry::Mass, "the default mass");
+
+    refill(r);
+    return r;
+}
+
+void refill(ResolvedProblem& r)
+{
+    r.filled = withDefaults(r.entries);
+    r.problem = toProblem(r.entries);
+}
+
+void checkProblem(const ResolvedProblem& r)
+{
+    const std::optional<RunError> refused = validate(r.problem, r.maxPoints);
+    if (!refused)
+        return;
+    const auto& f = r.filled;
+    const auto at = [&](Entry entry, const std::optional<double>& v) {
+        return r.origin.at(entry) + " (" + valueText(v) + ")";
+    };
+    const std::string most = r.maxPoints > kWindowMaxPoints ? "at most 4000"
+                                                            : "at most 710 (up to 4000 with --allow-large-grid)";
+    switch (*refused) {
+    case RunError::OddCount:
+        throw badInput(at(Entry::Points, f.points) + ": the number of points must be even");
+    case RunError::TooFew:
+        throw badInput(at(Entry::Points, f.points) + ": the number of points must be at least 10");
+    case RunError::TooMany:
+        throw badInput(at(Entry::Points, f.points) + ": the number of points must be " + most);
+    case RunError::Fraction:
+        throw badInput(at(Entry::Points, f.points) + ": the number of points must be a whole number");
+    case RunError::Range:
+        throw badInput(at(Entry::Xmin, f.xmin) + " and " + at(Entry::Xmax, f.xmax) +
+                       ": the range ends must be two different finite numbers (A)");
+    case RunError::Mass:
+        throw badInput(at(Entry::Mass, f.mass) + ": the mass must be a number above 0 (amu)");
+    default:
+        throw runFailure(r, *refused);
+    }
+}
+
+CliFailure runFailure(const ResolvedProblem& r, RunError error)
+{
+    if (error == RunError::BadList) {
+        const auto it = r.origin.find(Entry::List);
+        const std::string label = it == r.origin.end() ? "the point list" : it->second;
+        return badInput(label + ": " + kBadDataText + " (at least two points, every x different)");
+    }
+    return {kExitFailed, "the run failed (" + std::string(errorName(error)) + "): " + runErrorMessage(error).text};
+}
+
+} // namespace quorin::cli

@@ -1,0 +1,70 @@
+#pragma once
+// The problem of a command: the problem file, then the options that override it, checked
+// strictly and merged, with the origin of every value kept for the messages.
+#include <istream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "engine/problem.h"
+#include "text/problem_file.h"
+
+namespace quorin::cli {
+
+/// The window's largest point count (710 is the largest even count up to it), and the one
+/// --allow-large-grid allows.
+inline constexpr double kWindowMaxPoints = 711;
+inline constexpr double kLargeGridMaxPoints = 4000;
+
+/// A refusal or failure: its exit code and the one line that explains it.
+struct CliFailure {
+    int code;
+    std::string message;
+};
+
+/// The problem options of solve, fit, thermo and scan, as texts; an empty optional is an
+/// option not given.
+struct ProblemOptions {
+    std::string file; ///< PROBLEM.json (empty: none)
+    std::optional<std::string> source;
+    std::vector<std::string> params; ///< NAME=VALUE, in the order given
+    std::optional<std::string> pointsFile;
+    std::optional<std::string> xmin, xmax, points, mass;
+    bool allowLargeGrid = false;
+};
+
+/// Names of the entries a value can come from, for the messages.
+enum class Entry { Xmin, Xmax, Points, Mass, List };
+
+/// A problem ready to solve.
+struct ResolvedProblem {
+    ProblemEntries entries;                  ///< every entry given (file, then options), defaults not filled
+    ProblemEntries filled;                   ///< with the defaults filled: what the run uses
+    Problem problem;
+    std::map<Entry, std::string> origin;     ///< where each value came from ("--points", "p.json \"points\"")
+    double maxPoints = kWindowMaxPoints;
+};
+
+/// Parses a number option strictly ("1,207" and "1.2abc" are refused).
+/// \throws CliFailure (kExitBadInput) naming the option
+double strictOption(const std::string& option, const std::string& text);
+
+/// Reads the problem file, applies the options and fills the defaults.
+/// \param[in] in : standard input for "--points-file -", or nullptr
+/// \throws CliFailure (kExitBadInput) for any refused file, option or value
+ResolvedProblem resolveProblem(const ProblemOptions& options, std::istream* in);
+
+/// Fills the defaults again after entries changed (a scan's values) and rebuilds the problem.
+void refill(ResolvedProblem& r);
+
+/// Checks the grid and the mass as the window does, with the limit of the options.
+/// \throws CliFailure (kExitBadInput) naming the entry that holds the refused value
+void checkProblem(const ResolvedProblem& r);
+
+/// The one-line message of a run that failed (kExitBadInput for a bad point list,
+/// kExitFailed otherwise).
+CliFailure runFailure(const ResolvedProblem& r, RunError error);
+
+} // namespace quorin::cli

@@ -1,0 +1,193 @@
+#include "cli/scan.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "text/json_writer.h"
+#include "text/level_texts.h"
+#include "text/nearest_name.h"
+
+namespace quorin::cli {
+
+namespace {
+
+constexpr std::string_view kGridKeys[] = {"mass", "points", "xmin", "xmax"};
+
+// Sets one scanned entry of a problem; the origin names the --vary option in messages.
+void setEntry(ResolvedProblem& r, const std::string& key, double value)
+{
+    const std::string origin = "--vary " + key;
+    if (key == "mass") {
+        r.entries.mass = value;
+        r.origin[Entry::Mass] = origin;
+    } else if (key == "points") {
+        r.entries.points = value;
+        r.origin[Entry::Points] = origin;
+    } else if (key == "xmin") {
+        r.entries.xmin = value;
+        r.origin[Entry::Xmin] = origin;
+    } else if (key == "xmax") {
+        r.entries.xmax = value;
+        r.origin[Entry::Xmax] = origin;
+    } else {
+        r.entries.params[key] = value;
+    }
+}
+
+std::vector<double> valueList(const std::string& key, const std::string& list)
+{
+    std::vector<double> values;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        values.push_back(strictOption("--vary " + key, list.substr(start, comma - start)));
+        if (comma == list.size())
+            break;
+        start = comma + 1;
+    }
+    return values;
+}
+
+std::string combinationText(const ScanPlan& plan, std::size_t p)
+{
+    std::string text = "--vary";
+    for (std::size_t k = 0; k < plan.keys.size(); ++k)
+        text += (k > 0 ? ", " : " ") + plan.keys[k] + "=" + roundTripText(plan.combination[p][k]);
+    return text;
+}
+
+} // namespace
+
+ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& vary)
+{
+    ScanPlan plan;
+    std::vector<std::string_view> valid(std::begin(kGridKeys), std::end(kGridKeys));
+    for (const std::string_view name : paramNames(*base.filled.source))
+        valid.push_back(name);
+
+    for (const std::string& item : vary) {
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0)
+            throw CliFailure{kExitBadInput, "--vary '" + item + "': must be KEY=V1,V2,..., for example mass=1,2"};
+        const std::string key = item.substr(0, eq);
+        if (std::find(valid.begin(), valid.end(), key) == valid.end())
+            throw CliFailure{kExitBadInput, "--vary " + key + ": not a key of this problem; did you mean " +
+                                                nearestName(key, valid) + "?"};
+        if (std::find(plan.keys.begin(), plan.keys.end(), key) != plan.keys.end())
+            throw CliFailure{kExitBadInput, "--vary " + key + ": given twice"};
+        plan.keys.push_back(key);
+        plan.values.push_back(valueList(key, item.substr(eq + 1)));
+    }
+
+    // The Cartesian product, the last key varying fastest.
+    std::vector<std::size_t> index(plan.keys.size(), 0);
+    while (true) {
+        ResolvedProblem r = base;
+        std::vector<double> combination;
+        for (std::size_t k = 0; k < plan.keys.size(); ++k) {
+            const double value = plan.values[k][index[k]];
+            setEntry(r, plan.keys[k], value);
+            combination.push_back(value);
+        }
+        refill(r);
+        plan.problems.push_back(std::move(r));
+        plan.combination.push_back(std::move(combination));
+        std::size_t k = plan.keys.size();
+        while (k > 0 && ++index[k - 1] == plan.values[k - 1].size())
+            index[--k] = 0;
+        if (k == 0)
+            break;
+    }
+
+    for (std::size_t p = 0; p < plan.problems.size(); ++p) {
+        try {
+            checkProblem(plan.problems[p]);
+        } catch (const CliFailure& f) {
+            // A refused scanned value names itself; a refusal of the base problem is told
+            // with the combination it showed up in.
+            if (f.message.starts_with("--vary"))
+                throw;
+            throw CliFailure{f.code, combinationText(plan, p) + ": " + f.message};
+        }
+    }
+    return plan;
+}
+
+std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels, bool withTexts,
+                               const std::function<void(std::size_t, std::size_t)>& progress)
+{
+    const std::size_t total = plan.problems.size();
+    std::vector<ScanPoint> points(total);
+    std::vector<std::optional<RunError>> errors(total);
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+
+    // Each worker takes the next combination not yet taken; every result has its own slot,
+    // so the output order is the plan's whatever order the runs end in.
+    const auto work = [&] {
+        Workspace w;
+        for (std::size_t p = next++; p < total; p = next++) {
+            const ResolvedProblem& r = plan.problems[p];
+            SolveOutcome outcome = solve(r.problem, w, nullptr, r.maxPoints);
+            if (const Result* result = std::get_if<Result>(&outcome)) {
+                const int count = levels ? *levels : listedLevels(result->points());
+                points[p] = ScanPoint{plan.combination[p], levelData(*result, count, withTexts)};
+            } else {
+                errors[p] = std::get<RunError>(outcome);
+            }
+            if (++done == total) {
+                const std::lock_guard lock(mutex);
+                finished.notify_all();
+            }
+        }
+    };
+
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), total));
+    std::vector<std::jthread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back(work);
+
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    {
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done == total; })) {
+            if (progress && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
+                progress(done, total);
+                shown = true;
+            }
+        }
+    }
+    workers.clear();
+    if (shown)
+        progress(total, total);
+
+    for (std::size_t p = 0; p < total; ++p) {
+        if (errors[p]) {
+            const CliFailure f = runFailure(plan.problems[p], *errors[p]);
+            throw CliFailure{f.code, combinationText(plan, p) + ": " + f.message};
+        }
+    }
+    return points;
+}
+
+void drawProgress(std::ostream& err, std::size_t done, std::size_t total)
+{
+    constexpr std::size_t kWidth = 40;
+    if (done >= total) {
+        err << "\r\x1b[K" << std::flush;
+        return;
+    }
+    const std::size_t filled = total ? done * kWidth / total : 0;
+    err << "\rscan [" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << done << "/" << total
+        << std::flush;
+}
+
+} // namespace quorin::cli

@@ -1,0 +1,171 @@
+// The problem file: what is written reads back to the same entries, every number to the bit,
+// and a bad file is refused with one sentence that says where and what.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "text/problem_file.h"
+
+namespace quorin {
+namespace {
+
+void expectSameBits(const std::optional<double>& a, const std::optional<double>& b)
+{
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (a) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*a), std::bit_cast<std::uint64_t>(*b)) << *a << " vs " << *b;
+    }
+}
+
+void expectSameEntries(const ProblemEntries& a, const ProblemEntries& b)
+{
+    EXPECT_EQ(a.source, b.source);
+    ASSERT_EQ(a.params.size(), b.params.size());
+    for (const auto& [name, value] : a.params) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(b.params.contains(name));
+        expectSameBits(value, b.params.at(name));
+    }
+    expectSameBits(a.xmin, b.xmin);
+    expectSameBits(a.xmax, b.xmax);
+    expectSameBits(a.points, b.points);
+    expectSameBits(a.mass, b.mass);
+    EXPECT_EQ(a.dataFile, b.dataFile);
+    ASSERT_EQ(a.list.has_value(), b.list.has_value());
+    if (a.list) {
+        ASSERT_EQ(a.list->ndata, b.list->ndata);
+        for (std::size_t i = 1; i <= static_cast<std::size_t>(a.list->ndata); ++i) {
+            expectSameBits(a.list->xa[i], b.list->xa[i]);
+            expectSameBits(a.list->ya[i], b.list->ya[i]);
+        }
+    }
+}
+
+TEST(ProblemFile, WrittenEntriesReadBackToTheSameBits)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "problem-file";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "curve.txt") << "3\n1.2, 3500\n1.0, 800\n1.1, 0\n";
+    const ProblemFileOrigin origin{"p.json", folder};
+
+    PointList inline3;
+    inline3.ndata = 3;
+    inline3.xa[1] = 0.1 + 0.2; // 17 significant digits
+    inline3.ya[1] = -0.0;
+    inline3.xa[2] = 0.5;
+    inline3.ya[2] = std::numeric_limits<double>::denorm_min();
+    inline3.xa[3] = 0.7;
+    inline3.ya[3] = std::numeric_limits<double>::max();
+    std::string error;
+    std::optional<PointList> fromFile = readPointListFile(folder / "curve.txt", "curve.txt", error);
+    ASSERT_TRUE(fromFile) << error;
+
+    std::vector<ProblemEntries> cases(6);
+    cases[0] = {}; // nothing given: every default
+    cases[1].source = SourceKind::Morse;
+    cases[1].params = {{"Re", 1.2746}, {"beta", 1.8677}, {"De", 37244}};
+    cases[1].xmin = 0.8;
+    cases[1].xmax = 3.0;
+    cases[1].points = 400;
+    cases[1].mass = 0.979593;
+    cases[2].source = SourceKind::DoubleWell;
+    cases[2].params = {{"C2", -2000}, {"C12", 1e-300}};
+    cases[2].points = 20.5; // refused by a run, not by the file
+    cases[3].source = SourceKind::Cos;
+    cases[3].params = {{"V3", 1000}, {"V0", -1.0 / 3}};
+    cases[3].xmax = 6.283185307179586;
+    cases[4].source = SourceKind::Points;
+    cases[4].list = inline3;
+    cases[4].mass = 1e-5;
+    cases[5].source = SourceKind::Points;
+    cases[5].list = fromFile;
+    cases[5].dataFile = "curve.txt";
+
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE("case " + std::to_string(k));
+        const std::string text = problemFileText(cases[k]);
+        const std::optional<ProblemEntries> read = parseProblemFile(text, origin, error);
+        ASSERT_TRUE(read) << error << "\n" << text;
+        expectSameEntries(*read, cases[k]);
+        // Filling the defaults and writing again is a fixed point too.
+        const ProblemEntries filled = withDefaults(*read);
+        const std::optional<ProblemEntries> again = parseProblemFile(problemFileText(filled), origin, error);
+        ASSERT_TRUE(again) << error;
+        expectSameEntries(*again, filled);
+    }
+}
+
+TEST(ProblemFile, PointsAreSortedAndDataFileIsRelativeToTheFile)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "problem-file-relative";
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "sub" / "curve.txt") << "3\n1.2, 3500\n1.0, 800\n1.1, 0\n";
+    std::ofstream(folder / "sub" / "p.json") << R"({"source": "points", "data_file": "curve.txt"})";
+    std::string error;
+    const std::optional<ProblemEntries> e = readProblemFile((folder / "sub" / "p.json").string(), error);
+    ASSERT_TRUE(e) << error;
+    ASSERT_EQ(e->list->ndata, 3);
+    EXPECT_EQ(e->list->xa[1], 1.0);
+    EXPECT_EQ(e->list->ya[1], 800);
+    EXPECT_EQ(e->list->xa[3], 1.2);
+    // The window's read puts the list's span and count into the range fields.
+    const Problem p = toProblem(*e);
+    EXPECT_EQ(p.grid.xmin, 1.0);
+    EXPECT_EQ(p.grid.xmax, 1.2);
+    EXPECT_EQ(p.grid.points, 3);
+
+    const auto inlineData = parseProblemFile(R"({"source": "points", "data": [[2, 1], [1, 2], [1.5, 3]]})",
+                                             {"p.json", folder}, error);
+    ASSERT_TRUE(inlineData) << error;
+    EXPECT_EQ(std::get<PointCurve>(toProblem(*inlineData).potential).x, (std::vector<double>{1, 1.5, 2}));
+}
+
+TEST(ProblemFile, BadFilesSayWhereAndWhat)
+{
+    const std::string tooMany = [] {
+        std::string data = R"({"source": "points", "data": [)";
+        for (int i = 0; i < 712; ++i)
+            data += (i ? ", [" : "[") + std::to_string(i) + ", 0]";
+        return data + "]}";
+    }();
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"{\n  \"points\": 20,\n  \"mass\" 1\n}",
+         "p.json: line 3, column 10: not valid JSON (syntax error while parsing object separator - unexpected number "
+         "literal; expected ':')"},
+        {"", "p.json: line 1, column 1: not valid JSON (syntax error while parsing value - unexpected end of input; "
+             "expected '[', '{', or a literal)"},
+        {R"([1, 2])", "p.json: a problem file must hold one JSON object, not an array"},
+        {R"({"mas": 1})", "p.json: unknown key \"mas\"; did you mean \"mass\"?"},
+        {R"({"points": 20, "points": 30})", "p.json: key \"points\" is given twice"},
+        {R"({"points": "20"})", "p.json: \"points\" must be a number, not a string"},
+        {R"({"mass": 1e400})", "p.json: not a usable number: number overflow parsing '1e400'"},
+        {R"({"source": "Morse"})", "p.json: unknown source \"Morse\"; did you mean \"morse\"?"},
+        {R"({"source": "cos", "params": {"v12": 1}})",
+         "p.json: unknown \"cos\" parameter key \"v12\"; did you mean \"V12\"?"},
+        {R"({"params": {"De": true}})", "p.json: parameter \"De\" must be a number, not true or false"},
+        {R"({"source": "points", "params": {"x1": 1}, "data": []})",
+         "p.json: the \"points\" source has no entry \"x1\""},
+        {R"({"data": [[1, 2]]})", "p.json: \"data\" belongs to \"source\": \"points\" only"},
+        {R"({"source": "points", "data": [[1, 2]], "data_file": "a.txt"})",
+         "p.json: give \"data\" or \"data_file\", not both"},
+        {R"({"source": "points", "data": [[1, 2, 3]]})", "p.json: \"data\" point 1 must be a pair [x, V]"},
+        {tooMany, "p.json: \"data\" holds 712 points; at most 711 are allowed"},
+        {R"({"source": "points", "data_file": "missing.txt"})", "p.json: \"data_file\" \"missing.txt\": no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        std::string error;
+        EXPECT_FALSE(parseProblemFile(c.text, {"p.json", ::testing::TempDir()}, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+} // namespace
+} // namespace quorin

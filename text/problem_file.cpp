@@ -1,0 +1,460 @@
+#include "text/problem_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "text/nearest_name.h"
+#include "text/number_text.h"
+#include "text/point_readers.h"
+
+namespace quorin {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::array<std::string_view, 5> kSourceNames{"morse", "double-well", "cos", "square-well", "points"};
+constexpr std::array<std::string_view, 3> kMorseParams{"Re", "beta", "De"};
+constexpr std::array<std::string_view, 6> kDoubleWellParams{"C2", "C4", "C6", "C8", "C10", "C12"};
+constexpr std::array<std::string_view, 7> kCosParams{"V1", "V2", "V3", "V4", "V6", "V12", "V0"};
+constexpr std::array<std::string_view, 2> kSquareWellParams{"x1", "x2"};
+constexpr std::array<std::string_view, 8> kKeys{"source", "params", "xmin", "xmax", "points", "mass", "data", "data_file"};
+
+// Thrown inside the reader with its sentence; caught at its boundary.
+struct FileError {
+    std::string text;
+};
+
+std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+std::string typeName(const Json& j)
+{
+    if (j.is_string())
+        return "a string";
+    if (j.is_boolean())
+        return "true or false";
+    if (j.is_null())
+        return "null";
+    if (j.is_array())
+        return "an array";
+    if (j.is_object())
+        return "an object";
+    return "a number";
+}
+
+double number(const Json& j, const std::string& what)
+{
+    if (!j.is_number())
+        throw FileError{what + " must be a number, not " + typeName(j)};
+    const double value = j.get<double>();
+    // Integers beyond 2^64 arrive as doubles and cannot overflow; this is the guard for
+    // the conversions that can.
+    if (!std::isfinite(value))
+        throw FileError{what + " must be a finite number"};
+    return value;
+}
+
+// 1-based line and column of the character at 1-based byte position `byte`.
+std::string lineColumn(std::string_view text, std::size_t byte)
+{
+    const std::size_t at = std::min(byte == 0 ? 0 : byte - 1, text.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
+}
+
+// nlohmann's message without its "[json.exception.NAME.ID] " tag and its "parse error at
+// line L, column C: " prefix, whose column this version miscounts after a line break.
+std::string reason(std::string what)
+{
+    if (what.starts_with("[")) {
+        const std::size_t tag = what.find("] ");
+        if (tag != std::string::npos)
+            what.erase(0, tag + 2);
+    }
+    if (what.starts_with("parse error")) {
+        const std::size_t colon = what.find(": ");
+        if (colon != std::string::npos)
+            what.erase(0, colon + 2);
+    }
+    return what;
+}
+
+// The JSON tree of the text. A repeated key in one object is refused: the file would say
+// two things and nlohmann would silently keep the last.
+Json parseJson(std::string_view text)
+{
+    std::vector<std::set<std::string>> keys;
+    std::string repeated;
+    const Json::parser_callback_t track = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+            keys.emplace_back();
+            break;
+        case Json::parse_event_t::object_end:
+            keys.pop_back();
+            break;
+        case Json::parse_event_t::key:
+            if (!keys.back().insert(parsed.get<std::string>()).second && repeated.empty())
+                repeated = parsed.get<std::string>();
+            break;
+        default:
+            break;
+        }
+        return true;
+    };
+    try {
+        Json j = Json::parse(text.begin(), text.end(), track);
+        if (!repeated.empty())
+            throw FileError{"key " + inQuotes(repeated) + " is given twice"};
+        return j;
+    } catch (const Json::parse_error& e) {
+        throw FileError{lineColumn(text, e.byte) + ": not valid JSON (" + reason(e.what()) + ")"};
+    } catch (const Json::exception& e) {
+        // A number beyond the double range ("number overflow parsing '1e400'").
+        throw FileError{"not a usable number: " + reason(e.what())};
+    }
+}
+
+void checkKey(const std::string& key, std::span<const std::string_view> valid, const std::string& where)
+{
+    for (const std::string_view name : valid)
+        if (key == name)
+            return;
+    if (valid.empty())
+        throw FileError{where + "has no entry " + inQuotes(key)};
+    throw FileError{"unknown " + where + "key " + inQuotes(key) + "; did you mean " + inQuotes(nearestName(key, valid)) + "?"};
+}
+
+PointList inlineList(const Json& data)
+{
+    if (!data.is_array())
+        throw FileError{"\"data\" must be an array of [x, V] pairs, not " + typeName(data)};
+    if (data.size() > static_cast<std::size_t>(kMaxPoints))
+        throw FileError{"\"data\" holds " + std::to_string(data.size()) + " points; at most " +
+                        std::to_string(kMaxPoints) + " are allowed"};
+    PointList list;
+    int i = 0;
+    for (const Json& pair : data) {
+        ++i;
+        const std::string where = "\"data\" point " + std::to_string(i);
+        if (!pair.is_array() || pair.size() != 2)
+            throw FileError{where + " must be a pair [x, V]"};
+        list.xa[static_cast<std::size_t>(i)] = number(pair[0], where + " x");
+        list.ya[static_cast<std::size_t>(i)] = number(pair[1], where + " V");
+    }
+    list.ndata = static_cast<std::int16_t>(i);
+    sortPoints(list);
+    return list;
+}
+
+ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
+{
+    if (!j.is_object())
+        throw FileError{"a problem file must hold one JSON object, not " + typeName(j)};
+    for (const auto& item : j.items())
+        checkKey(item.key(), kKeys, "");
+
+    ProblemEntries e;
+    if (j.contains("source")) {
+        const Json& s = j.at("source");
+        if (!s.is_string())
+            throw FileError{"\"source\" must be a string, not " + typeName(s)};
+        const std::string name = s.get<std::string>();
+        e.source = sourceFromName(name);
+        if (!e.source)
+            throw FileError{"unknown source " + inQuotes(name) + "; did you mean " +
+                            inQuotes(nearestName(name, kSourceNames)) + "?"};
+    }
+    const SourceKind source = e.source.value_or(SourceKind::Morse);
+
+    if (j.contains("params")) {
+        const Json& params = j.at("params");
+        if (!params.is_object())
+            throw FileError{"\"params\" must be an object, not " + typeName(params)};
+        const std::string where = "\"" + std::string(sourceName(source)) + "\" parameter ";
+        for (const auto& item : params.items()) {
+            checkKey(item.key(), paramNames(source), source == SourceKind::Points ? "the \"points\" source " : where);
+            e.params[item.key()] = number(item.value(), "parameter " + inQuotes(item.key()));
+        }
+    }
+
+    const auto optionalNumber = [&](const char* key, std::optional<double>& into) {
+        if (j.contains(key))
+            into = number(j.at(key), inQuotes(key));
+    };
+    optionalNumber("xmin", e.xmin);
+    optionalNumber("xmax", e.xmax);
+    optionalNumber("points", e.points);
+    optionalNumber("mass", e.mass);
+
+    const bool hasData = j.contains("data");
+    const bool hasFile = j.contains("data_file");
+    if ((hasData || hasFile) && source != SourceKind::Points)
+        throw FileError{std::string(hasData ? "\"data\"" : "\"data_file\"") + " belongs to \"source\": \"points\" only"};
+    if (hasData && hasFile)
+        throw FileError{"give \"data\" or \"data_file\", not both"};
+    if (hasData)
+        e.list = inlineList(j.at("data"));
+    if (hasFile) {
+        const Json& f = j.at("data_file");
+        if (!f.is_string() || f.get<std::string>().empty())
+            throw FileError{"\"data_file\" must be the name of a point-list file"};
+        e.dataFile = f.get<std::string>();
+        std::string error;
+        const std::filesystem::path path = std::filesystem::path(e.dataFile).is_absolute()
+                                               ? std::filesystem::path(e.dataFile)
+                                               : origin.folder / e.dataFile;
+        e.list = readPointListFile(path, "\"data_file\" " + inQuotes(e.dataFile), error);
+        if (!e.list)
+            throw FileError{error};
+    }
+    return e;
+}
+
+void writeList(JsonWriter& json, const PointList& list)
+{
+    json.beginArray();
+    for (int i = 1; i <= list.ndata; ++i) {
+        json.beginArray(true);
+        json.value(list.xa[static_cast<std::size_t>(i)]);
+        json.value(list.ya[static_cast<std::size_t>(i)]);
+        json.endArray();
+    }
+    json.endArray();
+}
+
+} // namespace
+
+std::string_view sourceName(SourceKind source) { return kSourceNames[static_cast<std::size_t>(source)]; }
+
+std::optional<SourceKind> sourceFromName(std::string_view name)
+{
+    for (std::size_t i = 0; i < kSourceNames.size(); ++i)
+        if (kSourceNames[i] == name)
+            return static_cast<SourceKind>(i);
+    return std::nullopt;
+}
+
+std::span<const std::string_view> sourceNames() { return kSourceNames; }
+
+SourceKind sourceOf(const Potential& potential)
+{
+    struct Visitor {
+        SourceKind operator()(const Morse&) const { return SourceKind::Morse; }
+        SourceKind operator()(const DoubleWell&) const { return SourceKind::DoubleWell; }
+        SourceKind operator()(const CosSeries&) const { return SourceKind::Cos; }
+        SourceKind operator()(const SquareWell&) const { return SourceKind::SquareWell; }
+        SourceKind operator()(const PointCurve&) const { return SourceKind::Points; }
+    };
+    return std::visit(Visitor{}, potential);
+}
+
+std::span<const std::string_view> paramNames(SourceKind source)
+{
+    switch (source) {
+    case SourceKind::Morse:
+        return kMorseParams;
+    case SourceKind::DoubleWell:
+        return kDoubleWellParams;
+    case SourceKind::Cos:
+        return kCosParams;
+    case SourceKind::SquareWell:
+        return kSquareWellParams;
+    case SourceKind::Points:
+        break;
+    }
+    return {};
+}
+
+std::optional<ProblemEntries> parseProblemFile(std::string_view text, const ProblemFileOrigin& origin, std::string& error)
+{
+    try {
+        return entriesFromJson(parseJson(text), origin);
+    } catch (const FileError& e) {
+        error = origin.label + ": " + e.text;
+    } catch (const std::exception& e) {
+        error = origin.label + ": cannot be read (" + e.what() + ")";
+    }
+    return std::nullopt;
+}
+
+std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error)
+{
+    try {
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::exists(status)) {
+            error = path + ": no such file";
+            return std::nullopt;
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            error = path + ": not a regular file";
+            return std::nullopt;
+        }
+        std::ifstream in(path, std::ios::in | std::ios::binary);
+        std::ostringstream text;
+        if (!in.is_open() || !(text << in.rdbuf())) {
+            error = path + ": cannot be read";
+            return std::nullopt;
+        }
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        return parseProblemFile(text.str(), {path, folder}, error);
+    } catch (const std::exception& e) {
+        error = path + ": cannot be read (" + e.what() + ")";
+        return std::nullopt;
+    }
+}
+
+std::optional<PointList> readPointListFile(const std::filesystem::path& path, std::string_view label, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = std::string(label) + ": no such file";
+        return std::nullopt;
+    }
+    std::optional<PointList> list = readPointFile(path.string());
+    if (!list)
+        error = std::string(label) +
+                ": not a point list (a whole count from 0 to 711, then that many pairs x (A), V (cm-1))";
+    return list;
+}
+
+ProblemEntries withDefaults(const ProblemEntries& entries)
+{
+    ProblemEntries e = entries;
+    const SourceKind source = e.source.value_or(SourceKind::Morse);
+    e.source = source;
+    const Morse startMorse;
+    const std::array<double, 3> morseDefaults{startMorse.re, startMorse.beta, startMorse.de};
+    const auto names = paramNames(source);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const double fallback = source == SourceKind::Morse ? morseDefaults[k] : 0.0;
+        e.params.try_emplace(std::string(names[k]), fallback);
+    }
+
+    const Problem start;
+    if (source == SourceKind::Points && e.list) {
+        // The window's read writes the list's span and size into the range fields as texts,
+        // and the run reads them back from there.
+        const ListFieldTexts texts = listFieldTexts(*e.list);
+        if (!e.xmin && !texts.min.empty())
+            e.xmin = leadingNumber(texts.min);
+        if (!e.xmax && !texts.max.empty())
+            e.xmax = leadingNumber(texts.max);
+        if (!e.points)
+            e.points = leadingNumber(texts.count);
+    }
+    e.xmin = e.xmin.value_or(start.grid.xmin);
+    e.xmax = e.xmax.value_or(start.grid.xmax);
+    e.points = e.points.value_or(start.grid.points);
+    e.mass = e.mass.value_or(start.mass);
+    return e;
+}
+
+Problem toProblem(const ProblemEntries& entries)
+{
+    const ProblemEntries e = withDefaults(entries);
+    const auto param = [&](std::string_view name) { return e.params.find(name)->second; };
+    Problem p;
+    p.grid = Grid{*e.xmin, *e.xmax, *e.points};
+    p.mass = *e.mass;
+    switch (*e.source) {
+    case SourceKind::Morse:
+        p.potential = Morse{param("Re"), param("beta"), param("De")};
+        break;
+    case SourceKind::DoubleWell: {
+        DoubleWell dw;
+        for (std::size_t k = 0; k < dw.c.size(); ++k)
+            dw.c[k] = param(kDoubleWellParams[k]);
+        p.potential = dw;
+        break;
+    }
+    case SourceKind::Cos: {
+        CosSeries c;
+        for (std::size_t k = 0; k < c.v.size(); ++k)
+            c.v[k] = param(kCosParams[k]);
+        p.potential = c;
+        break;
+    }
+    case SourceKind::SquareWell:
+        p.potential = SquareWell{param("x1"), param("x2")};
+        break;
+    case SourceKind::Points:
+        p.potential = e.list ? toCurve(*e.list) : PointCurve{};
+        break;
+    }
+    return p;
+}
+
+void writeProblem(JsonWriter& json, const ProblemEntries& e)
+{
+    json.beginObject();
+    if (e.source) {
+        json.key("source");
+        json.value(sourceName(*e.source));
+    }
+    if (!e.params.empty()) {
+        json.key("params");
+        json.beginObject(true);
+        // Row order for the source's own names; any other name (entries merged by a
+        // caller) after them in name order.
+        const auto names = paramNames(e.source.value_or(SourceKind::Morse));
+        for (const std::string_view name : names) {
+            if (const auto it = e.params.find(name); it != e.params.end()) {
+                json.key(name);
+                json.value(it->second);
+            }
+        }
+        for (const auto& [name, value] : e.params) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) {
+                json.key(name);
+                json.value(value);
+            }
+        }
+        json.endObject();
+    }
+    const auto optionalNumber = [&](const char* key, const std::optional<double>& value) {
+        if (value) {
+            json.key(key);
+            json.value(*value);
+        }
+    };
+    optionalNumber("xmin", e.xmin);
+    optionalNumber("xmax", e.xmax);
+    optionalNumber("points", e.points);
+    optionalNumber("mass", e.mass);
+    if (!e.dataFile.empty()) {
+        json.key("data_file");
+        json.value(e.dataFile);
+    } else if (e.list) {
+        json.key("data");
+        writeList(json, *e.list);
+    }
+    json.endObject();
+}
+
+std::string problemFileText(const ProblemEntries& entries)
+{
+    std::ostringstream text;
+    JsonWriter json(text);
+    writeProblem(json, entries);
+    json.finish();
+    return text.str();
+}
+
+} // namespace quorin

@@ -1,0 +1,113 @@
+#pragma once
+// The problem file: one problem as JSON, read and written here for every front end.
+//
+//   {"source": "morse", "params": {"Re": 1.207, "beta": 2.3931, "De": 51707},
+//    "xmin": 0.9, "xmax": 1.8, "points": 20, "mass": 1.00787}
+//
+// Lengths in angstrom, energies in cm-1, the mass in amu. A "points" source takes its curve
+// from "data": [[x1, V1], [x2, V2], ...] or from "data_file": the name of a point-list file
+// (the format the window's Read File takes), relative to the folder of the problem file.
+// Every entry may be left out; the defaults are those of the window's start-up problem.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/problem.h"
+#include "text/json_writer.h"
+#include "text/point_list.h"
+
+namespace quorin {
+
+/// The potential sources of a problem file.
+enum class SourceKind { Morse, DoubleWell, Cos, SquareWell, Points };
+
+/// Name of a source in a file and on the command line: "morse", "double-well", "cos",
+/// "square-well", "points".
+std::string_view sourceName(SourceKind source);
+/// The source of a name; nothing for any other text (names are matched exactly).
+std::optional<SourceKind> sourceFromName(std::string_view name);
+/// Every source name, in the order of SourceKind.
+std::span<const std::string_view> sourceNames();
+/// The source a potential comes from.
+SourceKind sourceOf(const Potential& potential);
+
+/// Names of a source's parameters, as the window captions its rows, in row order: Morse
+/// "Re" (A), "beta" (1/A), "De" (cm-1); double well "C2" .. "C12" (cm-1 A^-k); cos "V1",
+/// "V2", "V3", "V4", "V6", "V12", "V0" (cm-1); square well "x1", "x2" (A); none for points.
+std::span<const std::string_view> paramNames(SourceKind source);
+
+/// A problem as a file gives it: each entry is there or not, so that a file and later
+/// changes to it (options on the command line) can be merged before the defaults are filled.
+struct ProblemEntries {
+    std::optional<SourceKind> source;
+    std::map<std::string, double, std::less<>> params; ///< by parameter name
+    std::optional<double> xmin;                        ///< angstrom
+    std::optional<double> xmax;                        ///< angstrom
+    std::optional<double> points;                      ///< N
+    std::optional<double> mass;                        ///< amu
+    /// The point list of a points source, sorted by x as the window's readers leave it.
+    std::optional<PointList> list;
+    /// The "data_file" name as the file gives it; empty when the list came inline ("data").
+    std::string dataFile;
+};
+
+/// Where a parse starts from: the name of the file for messages, and the folder that
+/// "data_file" names are taken relative to.
+struct ProblemFileOrigin {
+    std::string label;
+    std::filesystem::path folder;
+};
+
+/**
+ * Reads the text of a problem file. JSON numbers are read as they are written; a number
+ * given as a string, one beyond the double range, an unknown or repeated key, a parameter
+ * that is not one of the source's, "data" or "data_file" for a source other than "points"
+ * (or both of them), or a point list that cannot be read are errors.
+ * \param[out] error : on failure one sentence that starts with the origin's label, names the
+ *                     entry and says what it must be ("problem.json: line 3, column 7: not
+ *                     valid JSON (...)", "problem.json: unknown key \"pionts\"; did you mean
+ *                     \"points\"?")
+ * \returns the entries, or nothing on any error
+ */
+std::optional<ProblemEntries> parseProblemFile(std::string_view text, const ProblemFileOrigin& origin,
+                                               std::string& error);
+
+/// Reads the problem file at path as parseProblemFile does ("data_file" relative to its folder);
+/// a file that does not exist or cannot be read is an error that names it. Never throws.
+std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error);
+
+/**
+ * Reads a point list the way the window's Read File does (count, then count pairs x, V) and
+ * checks it as a problem file's list: at most 711 points.
+ * \param[in] label : name of the list for messages
+ */
+std::optional<PointList> readPointListFile(const std::filesystem::path& path, std::string_view label,
+                                           std::string& error);
+
+/**
+ * The entries with every default filled: source Morse; Morse parameters not given take the
+ * start-up values (1.207, 2.3931, 51707), the other sources' parameters 0; range, points and
+ * mass those of the start-up problem (0.9 to 1.8 A, 20 points, 1.00787 amu). For a points
+ * source with a list, a range end or point count not given is what the window's read of the
+ * list writes into its fields: the first and last x and the count, each through its field
+ * text (listFieldTexts), so that the numbers are the window's to the bit.
+ */
+ProblemEntries withDefaults(const ProblemEntries& entries);
+
+/// The problem the entries describe, defaults filled. A points source without a list gets an
+/// empty curve, which the engine refuses as a bad list.
+Problem toProblem(const ProblemEntries& entries);
+
+/// Writes the entries that are there as one JSON object (parameters in row order, then
+/// range, points, mass, and "data_file" or "data").
+void writeProblem(JsonWriter& json, const ProblemEntries& entries);
+
+/// The text of a problem file holding the entries; parseProblemFile reads it back to the
+/// same entries, every number the same double.
+std::string problemFileText(const ProblemEntries& entries);
+
+} // namespace quorin
