@@ -10,22 +10,35 @@ namespace quorin {
 /// Outcome of the QL iterations.
 enum class EigenStatus { Success, NoConvergence, Cancelled };
 
+/// Builds of the solver's inner loops. Every build gives the same bits; they differ in speed.
+enum class SolverPath {
+    Automatic, ///< the fastest build this processor runs
+    Portable,  ///< plain code for every processor
+    Avx2,      ///< AVX2 vectors (no FMA), for x86-64 processors that have them
+};
+
+/// Whether this build and this processor can run path (Automatic and Portable always can).
+bool solverPathAvailable(SolverPath path);
+
 /// |a| with the sign of b; b = 0 (and -0) gives +|a|.
 double sign(double a, double b);
 
 /// Householder reduction of hmat(1..n, 1..n) (lower triangle read; hartree): on return hmat
 /// holds Q, d(1..n) the diagonal and e(2..n) the sub-diagonal of T (e(1) = 0).
-void tridiag(Workspace& w, int n);
+/// \param[in] path : the build of the inner loops; one that is not available runs Portable
+void tridiag(Workspace& w, int n, SolverPath path = SolverPath::Automatic);
 
 /**
  * QL iterations on d, e with the rotations applied to hmat, then ascending order (<=, the last
  * of equal values wins) and conversion of d to cm-1.
  * \param[in,out] w : d, e and hmat from tridiag; on success d(1..n) the levels in cm-1 and
  *                    column j of hmat the eigenvector of level j (components 1..n)
- * \param[in] observer : optional; pump() once per converged level, stopRequested() after it
+ * \param[in] observer : optional; pump() once per converged level, stopRequested() after it.
+ *                      hmat may lag behind d during the iterations: read it after the return
+ * \param[in] path : the build of the inner loops; one that is not available runs Portable
  * \returns Success; NoConvergence on a 31st sweep for one level (d and hmat are then partly
  *          transformed); Cancelled when the observer asked to stop
  */
-EigenStatus eigen(Workspace& w, int n, RunObserver* observer = nullptr);
+EigenStatus eigen(Workspace& w, int n, RunObserver* observer = nullptr, SolverPath path = SolverPath::Automatic);
 
 } // namespace quorin

@@ -19,8 +19,9 @@ public:
     /// A stage has finished.
     virtual void stageDone(Stage) {}
     /// Called after the Hamiltonian, after the reduction and once per converged level:
-    /// the place for an event pump or a progress report. The eigenvector matrix is
-    /// consistent at every call.
+    /// the place for an event pump or a progress report. The run's matrix is not the
+    /// caller's to read during the run: the eigenvectors may lag behind the levels until
+    /// the run returns.
     virtual void pump() {}
     /// Polled right after each pump(); true stops the run with RunError::Cancelled.
     virtual bool stopRequested() { return false; }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/potentials.h"
@@ -113,44 +115,106 @@ TEST(Eigen, MorseEigenvectorsAreOrthonormalWithSmallResiduals)
     }
 }
 
-// The reorganised loops must give the textbook's results to the last bit, after each stage.
-TEST(Eigen, BitIdenticalToStraightforwardTranscription)
+// The reorganised loops must give the textbook's results to the last bit, after each stage,
+// in every build of the inner loops the run-time choice can take. The inputs cover the
+// window's largest grid, sizes that leave partial vectors, column blocks and row blocks, and
+// a random symmetric matrix of two blocks: the first row of the second block is already
+// reduced (no reflection there), and the QL sweeps stop short of the last row.
+struct BitCase {
+    const char* name;
+    int n;
+    double xmin, xmax; // Morse grid; xmin > xmax marks the random matrix
+};
+
+const BitCase kBitCases[] = {
+    {"Morse N = 12", 12, 0.9, 1.8},   {"Morse N = 40", 40, 0.9, 1.8},    {"Morse N = 40 wide", 40, 0.5, 3.0},
+    {"Morse N = 150", 150, 0.5, 3.0}, {"Morse N = 710", 710, 0.5, 3.0}, {"random N = 97", 97, 1, 0},
+};
+
+std::unique_ptr<Workspace> bitCaseInput(const BitCase& c)
 {
-    struct Case {
-        int n;
-        double xmin, xmax;
-    };
-    const Case cases[] = {{12, 0.9, 1.8}, {40, 0.9, 1.8}, {40, 0.5, 3.0}, {150, 0.5, 3.0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "N = " << c.n << ", " << c.xmin << ".." << c.xmax);
+    if (c.xmin < c.xmax)
+        return morseState(c.n, c.xmin, c.xmax);
+    const int firstBlock = 40;
+    auto s = std::make_unique<Workspace>(c.n);
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> entry(-1, 1);
+    for (int i = 1; i <= c.n; ++i)
+        for (int k = 1; k <= i; ++k)
+            if ((i <= firstBlock) == (k <= firstBlock))
+                s->hmat(i, k) = s->hmat(k, i) = entry(random);
+    return s;
+}
+
+// The transcription's d, e and matrix after each stage, worked out once per case.
+struct ReferenceRun {
+    std::vector<double> dTridiag, eTridiag, dEigen;
+    test::RefMatrix q{1}, z{1};
+};
+
+const ReferenceRun& referenceRun(const BitCase& c)
+{
+    static std::map<const BitCase*, ReferenceRun> runs;
+    auto [it, fresh] = runs.try_emplace(&c);
+    ReferenceRun& run = it->second;
+    if (fresh) {
         const int n = c.n;
-        auto s = morseState(n, c.xmin, c.xmax);
-        test::RefMatrix ref(n + 1);
+        auto s = bitCaseInput(c);
+        test::RefMatrix a(n + 1);
         for (int i = 1; i <= n; ++i)
             for (int k = 1; k <= n; ++k)
-                ref(i, k) = s->hmat(i, k);
+                a(i, k) = s->hmat(i, k);
         std::vector<double> d(n + 1, 0.0), e(n + 1, 0.0);
+        test::tridiagReference(a, n, d.data(), e.data());
+        run.dTridiag = d;
+        run.eTridiag = e;
+        run.q = a;
+        EXPECT_TRUE(test::eigenReference(a, n, d.data(), e.data()));
+        run.dEigen = d;
+        run.z = a;
+    }
+    return run;
+}
 
-        auto sameBits = [&](const char* stage) {
+class EigenPath : public testing::TestWithParam<SolverPath> {};
+
+TEST_P(EigenPath, BitIdenticalToStraightforwardTranscription)
+{
+    if (!solverPathAvailable(GetParam()))
+        GTEST_SKIP() << "this processor cannot run the path";
+    for (const BitCase& c : kBitCases) {
+        SCOPED_TRACE(c.name);
+        const int n = c.n;
+        const ReferenceRun& ref = referenceRun(c);
+        auto s = bitCaseInput(c);
+
+        auto sameBits = [&](const char* stage, const std::vector<double>& d, const test::RefMatrix& m) {
             SCOPED_TRACE(stage);
             EXPECT_EQ(0, std::memcmp(&d[1], &s->d[1], sizeof(double) * n));
             int mismatches = 0;
             for (int j = 1; j <= n; ++j)
-                for (int k = 1; k <= n; ++k)
-                    mismatches += std::memcmp(&ref(k, j), &s->hmat(k, j), sizeof(double)) != 0;
+                for (int k = 1; k <= n; ++k) {
+                    const double expected = m(k, j);
+                    mismatches += std::memcmp(&expected, &s->hmat(k, j), sizeof(double)) != 0;
+                }
             EXPECT_EQ(mismatches, 0);
         };
 
-        tridiagReference(ref, n, d.data(), e.data());
-        tridiag(*s, n);
-        sameBits("tridiag");
-        EXPECT_EQ(0, std::memcmp(&e[1], &s->e[1], sizeof(double) * n));
+        tridiag(*s, n, GetParam());
+        sameBits("tridiag", ref.dTridiag, ref.q);
+        EXPECT_EQ(0, std::memcmp(&ref.eTridiag[1], &s->e[1], sizeof(double) * n));
 
-        ASSERT_TRUE(test::eigenReference(ref, n, d.data(), e.data()));
-        ASSERT_EQ(eigen(*s, n), EigenStatus::Success);
-        sameBits("eigen");
+        test::PumpCounter observer;
+        ASSERT_EQ(eigen(*s, n, &observer, GetParam()), EigenStatus::Success);
+        EXPECT_EQ(observer.pumps, n);
+        sameBits("eigen", ref.dEigen, ref.z);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, EigenPath, testing::Values(SolverPath::Portable, SolverPath::Avx2),
+                         [](const testing::TestParamInfo<SolverPath>& info) {
+                             return info.param == SolverPath::Portable ? "Portable" : "Avx2";
+                         });
 
 // A NaN never lets an off-diagonal element become negligible: the 31st sweep stops the
 // iterations, which report it (the caller shows the message). (N = 200 makes the 30 sweeps

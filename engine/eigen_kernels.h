@@ -1,0 +1,418 @@
+#pragma once
+// The eigensolver's inner loops, written once and compiled twice: in eigensolver.cpp for any
+// x86-64 (SSE2) or other processor, and in eigensolver_avx2.cpp for processors with AVX2
+// (without FMA). Every loop keeps the textbook's order of operations for each element; the
+// vector lanes only ever hold independent elements (different rows or different columns),
+// never parts of one sum, so both builds give the same bits.
+//
+// The bodies sit in an unnamed namespace and use nothing but the language: each file that
+// includes this header gets its own private copy, compiled with that file's instruction set,
+// and no shared inline function or template of the standard library can be emitted from the
+// AVX2 file and then picked by the linker for code that runs on any processor.
+#include <cstddef>
+#include <cstring>
+
+namespace quorin::eigen_kernels {
+
+/// A QL sweep waiting in the rotation queue: rotations i = m-1 down to l, the first of them
+/// stored at index first of the cosine and sine lists.
+struct QueuedSweep {
+    int m;
+    int l;
+    int first;
+};
+
+/// The entry points of one compiled set of inner loops. Matrices are passed as the start of
+/// the hmat buffer and its leading dimension; row i of tridiag's view starts at base + i * ld.
+struct KernelSet {
+    /// One Householder step of the reduction, see updateAndMultiply below.
+    void (*updateAndMultiply)(double* base, int ld, int l, const double* u0, const double* q0, const double* u,
+                              double* g);
+    /// Builds Q from the stored reflections, see accumulateQ below.
+    void (*accumulateQ)(double* base, int ld, int n, const double* h, double* v, double* block);
+    /// Applies the queued sweeps to rows k0..k1 of z (column-major, z(k, j) = z[j * ld + k]).
+    void (*applyRotations)(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
+                           const double* c, const double* s);
+};
+
+/// Scratch sizes of accumulateQ for n points, in doubles.
+inline std::size_t reflectionStoreSize(int n)
+{
+    return static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2 + 1;
+}
+/// Columns of Q built together by accumulateQ (the widest set's block; narrower sets use part).
+constexpr int kMaxBlockColumns = 32;
+inline std::size_t blockStoreSize(int n)
+{
+    return static_cast<std::size_t>(n + 1) * kMaxBlockColumns;
+}
+
+/// The set compiled for every processor.
+const KernelSet& portableKernels();
+/// The AVX2 set, or null when this build has none (not an x86-64 compiler). Whether the
+/// processor runs it is checked by the caller, in code compiled for every processor.
+const KernelSet* avx2Kernels();
+
+namespace {
+
+inline double* rowOf(double* base, int ld, int i)
+{
+    return base + static_cast<std::ptrdiff_t>(i) * ld;
+}
+
+template <typename V>
+constexpr int kLanes = sizeof(V) / sizeof(double);
+
+template <typename V>
+inline V load(const double* p)
+{
+    V x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+template <typename V>
+inline void store(double* p, V x)
+{
+    std::memcpy(p, &x, sizeof x);
+}
+
+// The rank-2 update A - u q^T - q u^T of one row of the lower triangle:
+// a(j, k) = (a(j, k) - u(j) q(k)) - u(k) q(j), k = 1..j.
+inline void updateRow(double* __restrict row, int j, const double* __restrict u, const double* __restrict q)
+{
+    const double uj = u[j];
+    const double qj = q[j];
+    for (int k = 1; k <= j; ++k)
+        row[k] = (row[k] - uj * q[k]) - u[k] * qj;
+}
+
+// updateRow with L neighbouring elements to a vector.
+template <typename V>
+inline void updateRow(double* __restrict row, int j, const double* __restrict u, const double* __restrict q)
+{
+    constexpr int L = kLanes<V>;
+    const double uj = u[j];
+    const double qj = q[j];
+    int k = 1;
+    for (; k + L - 1 <= j; k += L)
+        store(row + k, (load<V>(row + k) - uj * load<V>(q + k)) - load<V>(u + k) * qj);
+    for (; k <= j; ++k)
+        row[k] = (row[k] - uj * q[k]) - u[k] * qj;
+}
+
+// Turns an L x L tile: on entry a[t] holds row t, on return a[c] holds column c.
+template <typename V>
+inline void transpose(V* a)
+{
+    if constexpr (kLanes<V> == 4) {
+        const V t0 = __builtin_shufflevector(a[0], a[1], 0, 4, 2, 6);
+        const V t1 = __builtin_shufflevector(a[0], a[1], 1, 5, 3, 7);
+        const V t2 = __builtin_shufflevector(a[2], a[3], 0, 4, 2, 6);
+        const V t3 = __builtin_shufflevector(a[2], a[3], 1, 5, 3, 7);
+        a[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+        a[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        a[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+        a[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    } else {
+        static_assert(kLanes<V> == 2);
+        const V t0 = __builtin_shufflevector(a[0], a[1], 0, 2);
+        a[1] = __builtin_shufflevector(a[0], a[1], 1, 3);
+        a[0] = t0;
+    }
+}
+
+// One pass over rows 1..l of the lower triangle: first the pending rank-2 update of the
+// previous reflection (when u0 is not null), then that row's share of g = A u.
+// g(j) = sum over k = 1..l of A(j, k) u(k), in k order: the terms k <= j come from row j
+// (a dot product), the terms k > j from rows j+1..l (one term per later row).
+// Rows are taken G = NV * L at a time. The later-row terms go into L elements of g at once,
+// row after row. The dot products run in vectors too, one row to a lane: each L x L tile of
+// the rows is turned so that a vector holds one column, and lane t adds a(m+t, k) u(k) for
+// k = 1, 2, ... in order, as a lone sum would. The G x G corner on the diagonal is done one
+// element at a time.
+template <typename V, int NV>
+inline void updateAndMultiply(double* base, int ld, int l, const double* __restrict u0, const double* __restrict q0,
+                              const double* __restrict u, double* __restrict g)
+{
+    constexpr int L = kLanes<V>;
+    constexpr int G = NV * L;
+    int m = 1;
+    for (; m + G - 1 <= l; m += G) {
+        double* __restrict r[G];
+        double um[G];
+#pragma GCC unroll 16
+        for (int t = 0; t < G; ++t) {
+            r[t] = rowOf(base, ld, m + t);
+            um[t] = u[m + t];
+            if (u0)
+                updateRow<V>(r[t], m + t, u0, q0);
+        }
+        V sums[NV];
+#pragma GCC unroll 16
+        for (int v = 0; v < NV; ++v)
+            sums[v] = V{};
+        // m - 1 is a multiple of G, so the columns 1..m-1 split into whole tiles.
+        for (int k = 1; k < m; k += L) {
+            V a[G];
+#pragma GCC unroll 16
+            for (int t = 0; t < G; ++t)
+                a[t] = load<V>(r[t] + k);
+            V gk = load<V>(g + k);
+#pragma GCC unroll 16
+            for (int t = 0; t < G; ++t)
+                gk = gk + a[t] * um[t];
+            store(g + k, gk);
+#pragma GCC unroll 16
+            for (int v = 0; v < NV; ++v) {
+                transpose(a + v * L);
+#pragma GCC unroll 16
+                for (int c = 0; c < L; ++c)
+                    sums[v] = sums[v] + a[v * L + c] * u[k + c];
+            }
+        }
+        // The corner: finish each row's dot product, then add the later rows' terms.
+        for (int t = 0; t < G; ++t) {
+            double sum = sums[t / L][t % L];
+            for (int k = m; k <= m + t; ++k)
+                sum = sum + r[t][k] * u[k];
+            for (int later = t + 1; later < G; ++later)
+                sum = sum + r[later][m + t] * um[later];
+            g[m + t] = sum;
+        }
+    }
+    for (; m <= l; ++m) {
+        double* __restrict r = rowOf(base, ld, m);
+        if (u0)
+            updateRow<V>(r, m, u0, q0);
+        const double um = u[m];
+        double sum = 0;
+        for (int k = 1; k < m; ++k)
+            sum = sum + r[k] * u[k];
+        int k = 1;
+        for (; k + L - 1 < m; k += L)
+            store(g + k, load<V>(g + k) + load<V>(r + k) * um);
+        for (; k < m; ++k)
+            g[k] = g[k] + r[k] * um;
+        g[m] = sum + r[m] * um;
+    }
+}
+
+// Reflection i of the accumulation on a block of columns held k-major in p (p[k * B + c] is
+// Q(k, j0 + c)), rows 1..i-1, the first W vectors of each row: g(c) = sum over k of u(k) Q(k, c)
+// in k order, then Q(k, c) = Q(k, c) - v(k) g(c). Each lane is one column with its own sum.
+template <typename V, int B, int W>
+inline void reflectBlock(double* __restrict p, int i, const double* __restrict u, const double* __restrict v)
+{
+    constexpr int L = sizeof(V) / sizeof(double);
+    // The loops over w are unrolled so that the sums stay in registers.
+    V g[W];
+#pragma GCC unroll 16
+    for (int w = 0; w < W; ++w)
+        g[w] = V{};
+    for (int k = 1; k < i; ++k) {
+        const double uk = u[k];
+        const double* row = p + static_cast<std::ptrdiff_t>(k) * B;
+#pragma GCC unroll 16
+        for (int w = 0; w < W; ++w)
+            g[w] = g[w] + uk * load<V>(row + w * L);
+    }
+    for (int k = 1; k < i; ++k) {
+        const double vk = v[k];
+        double* row = p + static_cast<std::ptrdiff_t>(k) * B;
+#pragma GCC unroll 16
+        for (int w = 0; w < W; ++w)
+            store(row + w * L, load<V>(row + w * L) - vk * g[w]);
+    }
+}
+
+// The accumulation of Q = P(2) ... P(n) with the reflections stored by the reduction: row i
+// of the view holds u(1..i-1) of reflection i, h(i) its h (0 for none). Column j of Q starts as
+// the unit vector e(j) once the reflections up to j are done, and then sees reflections
+// j+1..n, in order, on its components 1..i-1; the columns never affect each other. So the
+// columns are built in blocks of B: a block is copied k-major into scratch (it stays in the
+// level-2 cache) and every later reflection runs over it with a vector across its columns.
+// Row j of the view receives column j of Q (components 1..n). v is scratch of
+// reflectionStoreSize(n) doubles for v = u / h, divided once per reflection; block of
+// blockStoreSize(n).
+template <typename V, int W>
+void accumulateQ(double* base, int ld, int n, const double* h, double* v, double* block)
+{
+    constexpr int L = sizeof(V) / sizeof(double);
+    constexpr int B = W * L;
+    static_assert(B <= kMaxBlockColumns);
+    // v(1..i-1) of reflection i at v + (i-1)(i-2)/2 + 1 .. : the reflections one after another.
+    auto vOf = [v](int i) { return v + static_cast<std::ptrdiff_t>(i - 1) * (i - 2) / 2; };
+    for (int i = 2; i <= n; ++i) {
+        if (h[i] != 0) {
+            const double* u = rowOf(base, ld, i);
+            double* vi = vOf(i);
+            for (int k = 1; k < i; ++k)
+                vi[k] = u[k] / h[i];
+        }
+    }
+
+    double* const p = block;
+    for (int j0 = 1; j0 <= n; j0 += B) {
+        const int width = n - j0 + 1 < B ? n - j0 + 1 : B;
+        for (std::ptrdiff_t t = 0; t < static_cast<std::ptrdiff_t>(n + 1) * B; ++t)
+            p[t] = 0;
+        p[static_cast<std::ptrdiff_t>(j0) * B] = 1;
+        for (int i = j0 + 1; i <= n; ++i) {
+            if (h[i] != 0) {
+                const double* u = rowOf(base, ld, i);
+                const int born = i - j0 < width ? i - j0 : width;
+                // Columns not yet born hold zeros (and are reset at birth), so running whole
+                // vectors over them changes nothing that is kept.
+                switch ((born + L - 1) / L) {
+                case W:
+                    reflectBlock<V, B, W>(p, i, u, vOf(i));
+                    break;
+                default:
+                    for (int w = 0; w < (born + L - 1) / L; ++w)
+                        reflectBlock<V, B, 1>(p + w * L, i, u, vOf(i));
+                    break;
+                }
+            }
+            // Column i is born: e(i), after reflection i (which does not touch it).
+            if (i - j0 < width) {
+                const int c = i - j0;
+                for (int k = 1; k < i; ++k)
+                    p[static_cast<std::ptrdiff_t>(k) * B + c] = 0;
+                p[static_cast<std::ptrdiff_t>(i) * B + c] = 1;
+            }
+        }
+        // Every reflection that reads rows j0.. of the view has run: they receive Q.
+        for (int c = 0; c < width; ++c) {
+            double* col = rowOf(base, ld, j0 + c);
+            for (int k = 1; k <= n; ++k)
+                col[k] = p[static_cast<std::ptrdiff_t>(k) * B + c];
+        }
+    }
+}
+
+// Rows k0 .. k0+R-1 through every queued sweep. Per row and rotation i:
+// f = z(k, i+1); z(k, i+1) = z(k, i) s + f c; z(k, i) = z(k, i) c - f s,
+// with the running value of column i+1 held in carry between rotations of a sweep.
+// A vector holds L neighbouring rows; four rotations are applied in one pass over the rows,
+// so that carry stays in a register across them.
+template <typename V, int R>
+inline void rotateRows(double* z, int ld, int k0, const QueuedSweep* sweeps, int sweepCount, const double* cs,
+                       const double* sn)
+{
+    constexpr int L = kLanes<V>;
+    constexpr int W = R / L;
+    static_assert(W * L == R);
+    auto column = [z, ld, k0](int i) { return z + static_cast<std::ptrdiff_t>(i) * ld + k0; };
+    for (int w = 0; w < sweepCount; ++w) {
+        const QueuedSweep& sw = sweeps[w];
+        V carry[W];
+        const double* top = column(sw.m);
+        for (int t = 0; t < W; ++t)
+            carry[t] = load<V>(top + t * L);
+        int i = sw.m - 1;
+        int r = sw.first;
+        for (; i - 3 >= sw.l; i -= 4, r += 4) {
+            const double c0 = cs[r], c1 = cs[r + 1], c2 = cs[r + 2], c3 = cs[r + 3];
+            const double s0 = sn[r], s1 = sn[r + 1], s2 = sn[r + 2], s3 = sn[r + 3];
+            double* __restrict z4 = column(i + 1);
+            double* __restrict z3 = column(i);
+            double* __restrict z2 = column(i - 1);
+            double* __restrict z1 = column(i - 2);
+            double* __restrict z0 = column(i - 3);
+            for (int t = 0; t < W; ++t) {
+                V f = carry[t];
+                V x = load<V>(z3 + t * L);
+                store(z4 + t * L, x * s0 + f * c0);
+                f = x * c0 - f * s0;
+                x = load<V>(z2 + t * L);
+                store(z3 + t * L, x * s1 + f * c1);
+                f = x * c1 - f * s1;
+                x = load<V>(z1 + t * L);
+                store(z2 + t * L, x * s2 + f * c2);
+                f = x * c2 - f * s2;
+                x = load<V>(z0 + t * L);
+                store(z1 + t * L, x * s3 + f * c3);
+                carry[t] = x * c3 - f * s3;
+            }
+        }
+        for (; i >= sw.l; --i, ++r) {
+            const double c = cs[r];
+            const double s = sn[r];
+            double* __restrict zi = column(i);
+            double* __restrict zn = column(i + 1);
+            for (int t = 0; t < W; ++t) {
+                const V f = carry[t];
+                const V x = load<V>(zi + t * L);
+                store(zn + t * L, x * s + f * c);
+                carry[t] = x * c - f * s;
+            }
+        }
+        double* bottom = column(sw.l);
+        for (int t = 0; t < W; ++t)
+            store(bottom + t * L, carry[t]);
+    }
+}
+
+// The same for the last rows k0 .. k0+rows-1 (fewer than a block): whole vectors, then
+// single rows.
+template <typename V, int R>
+inline void rotateLastRows(double* z, int ld, int k0, int rows, const QueuedSweep* sweeps, int sweepCount,
+                           const double* cs, const double* sn)
+{
+    constexpr int L = kLanes<V>;
+    const int W = rows / L;
+    auto column = [z, ld, k0](int i) { return z + static_cast<std::ptrdiff_t>(i) * ld + k0; };
+    for (int w = 0; w < sweepCount; ++w) {
+        const QueuedSweep& sw = sweeps[w];
+        V carry[R / L];
+        double single[L];
+        const double* top = column(sw.m);
+        for (int t = 0; t < W; ++t)
+            carry[t] = load<V>(top + t * L);
+        for (int t = W * L; t < rows; ++t)
+            single[t - W * L] = top[t];
+        int r = sw.first;
+        for (int i = sw.m - 1; i >= sw.l; --i, ++r) {
+            const double c = cs[r];
+            const double s = sn[r];
+            double* __restrict zi = column(i);
+            double* __restrict zn = column(i + 1);
+            for (int t = 0; t < W; ++t) {
+                const V f = carry[t];
+                const V x = load<V>(zi + t * L);
+                store(zn + t * L, x * s + f * c);
+                carry[t] = x * c - f * s;
+            }
+            for (int t = W * L; t < rows; ++t) {
+                const double f = single[t - W * L];
+                const double x = zi[t];
+                zn[t] = x * s + f * c;
+                single[t - W * L] = x * c - f * s;
+            }
+        }
+        double* bottom = column(sw.l);
+        for (int t = 0; t < W; ++t)
+            store(bottom + t * L, carry[t]);
+        for (int t = W * L; t < rows; ++t)
+            bottom[t] = single[t - W * L];
+    }
+}
+
+// Rows k0..k1 in blocks of 64 (about 360 kB over all columns at N = 710: the block stays in
+// the level-2 cache while the queued sweeps pass over it, and each column is read as a run
+// of whole lines), then the rows left over.
+template <typename V>
+inline void applyRotations(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
+                           const double* c, const double* s)
+{
+    constexpr int kBlock = 64;
+    int k = k0;
+    for (; k + kBlock - 1 <= k1; k += kBlock)
+        rotateRows<V, kBlock>(z, ld, k, sweeps, sweepCount, c, s);
+    if (k <= k1)
+        rotateLastRows<V, kBlock>(z, ld, k, k1 - k + 1, sweeps, sweepCount, c, s);
+}
+
+} // namespace
+} // namespace quorin::eigen_kernels
