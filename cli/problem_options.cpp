@@ -1,7 +1,7 @@
 #include "cli/problem_options.h"
 
+#include <algorithm>
 #include <iterator>
-#include <sstream>
 
 #include "text/json_writer.h"
 #include "text/messages.h"
@@ -193,7 +193,8 @@ CliFailure runFailure(const ResolvedProblem& r, RunError error)
         const std::string label = it == r.origin.end() ? "the point list" : it->second;
         return badInput(label + ": " + kBadDataText + " (at least two points, every x different)");
     }
-    return {kExitFailed, "the run failed (" + std::string(errorName(error)) + "): " + runErrorMessage(error).text};
+    const int code = isInputError(error) ? kExitBadInput : kExitFailed;
+    return {code, "the run failed (" + std::string(errorName(error)) + "): " + runErrorMessage(error).text};
 }
 
 } // namespace quorin::cli

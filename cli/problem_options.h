@@ -63,8 +63,8 @@ void refill(ResolvedProblem& r);
 /// \throws CliFailure (kExitBadInput) naming the entry that holds the refused value
 void checkProblem(const ResolvedProblem& r);
 
-/// The one-line message of a run that failed (kExitBadInput for a bad point list,
-/// kExitFailed otherwise).
+/// The one-line message of a run that failed: kExitBadInput for a bad point list and the
+/// engine's other refusals of the input, kExitFailed for a failed computation.
 CliFailure runFailure(const ResolvedProblem& r, RunError error);
 
 } // namespace quorin::cli
