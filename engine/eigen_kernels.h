@@ -122,6 +122,58 @@ inline void transpose(V* a)
     }
 }
 
+// Rows m..m+G-1 (G = NV * L) of one pass of updateAndMultiply below: the pending update of
+// their columns 1..m-1 (when Update), the later-row terms of g(1..m-1) and the rows' dot
+// products over 1..m-1, one row to a lane, returned in sums. m - 1 is a multiple of G, so
+// the columns split into whole L x L tiles.
+template <typename V, int NV, bool Update>
+inline void groupTiles(double* const* r, int m, const double* __restrict u0, const double* __restrict q0,
+                       const double* __restrict u, double* __restrict g, V* sums)
+{
+    constexpr int L = kLanes<V>;
+    constexpr int G = NV * L;
+    double um[G], u0m[G], q0m[G];
+#pragma GCC unroll 16
+    for (int t = 0; t < G; ++t) {
+        um[t] = u[m + t];
+        if constexpr (Update) {
+            u0m[t] = u0[m + t];
+            q0m[t] = q0[m + t];
+        }
+    }
+#pragma GCC unroll 16
+    for (int v = 0; v < NV; ++v)
+        sums[v] = V{};
+    for (int k = 1; k < m; k += L) {
+        V a[G];
+        if constexpr (Update) {
+            const V u0k = load<V>(u0 + k);
+            const V q0k = load<V>(q0 + k);
+#pragma GCC unroll 16
+            for (int t = 0; t < G; ++t) {
+                a[t] = (load<V>(r[t] + k) - u0m[t] * q0k) - u0k * q0m[t];
+                store(r[t] + k, a[t]);
+            }
+        } else {
+#pragma GCC unroll 16
+            for (int t = 0; t < G; ++t)
+                a[t] = load<V>(r[t] + k);
+        }
+        V gk = load<V>(g + k);
+#pragma GCC unroll 16
+        for (int t = 0; t < G; ++t)
+            gk = gk + a[t] * um[t];
+        store(g + k, gk);
+#pragma GCC unroll 16
+        for (int v = 0; v < NV; ++v) {
+            transpose(a + v * L);
+#pragma GCC unroll 16
+            for (int c = 0; c < L; ++c)
+                sums[v] = sums[v] + a[v * L + c] * u[k + c];
+        }
+    }
+}
+
 // One pass over rows 1..l of the lower triangle: first the pending rank-2 update of the
 // previous reflection (when u0 is not null), then that row's share of g = A u.
 // g(j) = sum over k = 1..l of A(j, k) u(k), in k order: the terms k <= j come from row j
@@ -139,37 +191,18 @@ inline void updateAndMultiply(double* base, int ld, int l, const double* __restr
     constexpr int G = NV * L;
     int m = 1;
     for (; m + G - 1 <= l; m += G) {
-        double* __restrict r[G];
-        double um[G];
-#pragma GCC unroll 16
-        for (int t = 0; t < G; ++t) {
+        double* r[G];
+        for (int t = 0; t < G; ++t)
             r[t] = rowOf(base, ld, m + t);
-            um[t] = u[m + t];
-            if (u0)
-                updateRow<V>(r[t], m + t, u0, q0);
-        }
         V sums[NV];
-#pragma GCC unroll 16
-        for (int v = 0; v < NV; ++v)
-            sums[v] = V{};
-        // m - 1 is a multiple of G, so the columns 1..m-1 split into whole tiles.
-        for (int k = 1; k < m; k += L) {
-            V a[G];
-#pragma GCC unroll 16
+        if (u0) {
+            groupTiles<V, NV, true>(r, m, u0, q0, u, g, sums);
+            // The corner's share of the update.
             for (int t = 0; t < G; ++t)
-                a[t] = load<V>(r[t] + k);
-            V gk = load<V>(g + k);
-#pragma GCC unroll 16
-            for (int t = 0; t < G; ++t)
-                gk = gk + a[t] * um[t];
-            store(g + k, gk);
-#pragma GCC unroll 16
-            for (int v = 0; v < NV; ++v) {
-                transpose(a + v * L);
-#pragma GCC unroll 16
-                for (int c = 0; c < L; ++c)
-                    sums[v] = sums[v] + a[v * L + c] * u[k + c];
-            }
+                for (int k = m; k <= m + t; ++k)
+                    r[t][k] = (r[t][k] - u0[m + t] * q0[k]) - u0[k] * q0[m + t];
+        } else {
+            groupTiles<V, NV, false>(r, m, u0, q0, u, g, sums);
         }
         // The corner: finish each row's dot product, then add the later rows' terms.
         for (int t = 0; t < G; ++t) {
@@ -177,7 +210,7 @@ inline void updateAndMultiply(double* base, int ld, int l, const double* __restr
             for (int k = m; k <= m + t; ++k)
                 sum = sum + r[t][k] * u[k];
             for (int later = t + 1; later < G; ++later)
-                sum = sum + r[later][m + t] * um[later];
+                sum = sum + r[later][m + t] * u[m + later];
             g[m + t] = sum;
         }
     }
