@@ -193,8 +193,8 @@ std::string levelCheckNote(const LevelCheck& c)
 {
     std::string out = "Solved again at " + numberText(c.doubled.grid.points) + " points on the same range";
     if (c.widened)
-        out += ", and at " + numberText(c.widened->grid.points) + " points on " + numberText(c.widened->grid.xmin) +
-               " to " + numberText(c.widened->grid.xmax) + " \xC3\x85 (the range widened by a quarter at each end, same spacing)";
+        out += ", and at " + numberText(c.widened->grid.points) + " points on " + format(c.widened->grid.xmin, "0.0###") +
+               " to " + format(c.widened->grid.xmax, "0.0###") + " \xC3\x85 (the range widened by a quarter at each end, same spacing)";
     out += ". A level is converged when every change is below 0.05 cm-1.";
     if (!c.widened) {
         if (std::holds_alternative<PointCurve>(c.doubled.potential))
