@@ -7,19 +7,29 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <span>
+#include <variant>
+#include <vector>
 
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/fit_command.h"
 #include "gui/core/thermo_command.h"
+#include "gui/diatomic_tools.h"
+#include "gui/file_actions.h"
+#include "gui/level_check_window.h"
+#include "text/level_check_text.h"
 #include "text/point_readers.h"
 #include "gui/plot_window.h"
+#include "gui/help_window.h"
 #include "gui/results_grid.h"
 #include "gui/thermo_window.h"
 #include "text/number_text.h"
@@ -90,6 +100,16 @@ W* make(QWidget* parent, const char* name, const QString& text, int x, int y, in
     return widget;
 }
 
+// Alt+F and Alt+H open the File and Help menus. The captions stay "File" and "Help" without
+// an '&', which would underline a letter of them; these shortcuts do the mnemonics' work.
+void addMenuKey(QMainWindow* window, QMenu* menu, const QKeySequence& keys, const QString& what)
+{
+    auto* key = new QShortcut(keys, window);
+    key->setWhatsThis(what);
+    QObject::connect(key, &QShortcut::activated, window,
+                     [window, menu] { window->menuBar()->setActiveAction(menu->menuAction()); });
+}
+
 QLineEdit* makeField(QWidget* parent, const char* name, const QString& text, const QString& accessible, int x, int y,
                      int w, int h)
 {
@@ -106,6 +126,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorin"));
     buildControls();
+    new DiatomicTools(*this, m_services); // Tools: Reduced Mass, Rotational Constants
 }
 
 MainWindow::~MainWindow() = default;
@@ -124,17 +145,26 @@ void MainWindow::buildControls()
     // Menu.
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("mf"));
+    m_files = new FileActions(*this, m_services, file);
+    file->addSeparator();
     QAction* exitAction = file->addAction(QStringLiteral("Exit"));
     exitAction->setObjectName(QStringLiteral("MenuExit"));
     connect(exitAction, &QAction::triggered, this, [this] { guarded([this] { m_exit(); }); });
     // Tools: windows that work on the last completed run.
     m_tools = menuBar()->addMenu(QStringLiteral("Tools"));
     m_tools->setObjectName(QStringLiteral("mtools"));
+    QAction* check = m_tools->addAction(QStringLiteral("Check Levels..."));
+    check->setObjectName(QStringLiteral("MenuCheckLevels"));
+    check->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(check, &QAction::triggered, this, [this] { guarded([this] { checkLevels(); }); });
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("xhelp"));
     QAction* about = help->addAction(QStringLiteral("About"));
     about->setObjectName(QStringLiteral("mabout"));
     connect(about, &QAction::triggered, this, [this] { guarded([this] { onAbout(); }); });
+    addHelpEntries(*this, *help);
+    addMenuKey(this, file, QKeySequence(Qt::ALT | Qt::Key_F), QStringLiteral("Open the File menu"));
+    addMenuKey(this, help, QKeySequence(Qt::ALT | Qt::Key_H), QStringLiteral("Open the Help menu"));
 
     // Data: the six source options.
     auto* frame3 = make<QGroupBox>(client, "Frame3", QStringLiteral("Data"), 240, 0, 1932, 1812);
@@ -205,6 +235,11 @@ void MainWindow::buildControls()
     m_marks[2] = make<QCheckBox>(frame5, "Check2", QStringLiteral("Tridiagonalizing"), 120, 480, 1932, 372);
     m_marks[3] = make<QCheckBox>(frame5, "Check3", QStringLiteral("Solving for Eigenvalues"), 120, 840, 2052, 372);
     m_marks[4] = make<QCheckBox>(frame5, "Check4", QStringLiteral("Done"), 120, 1200, 1932, 252);
+    // The marks show the run's progress: neither the Tab key nor a click changes them.
+    for (int mark = 1; mark <= 4; ++mark) {
+        m_marks[static_cast<size_t>(mark)]->setFocusPolicy(Qt::NoFocus);
+        m_marks[static_cast<size_t>(mark)]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
     // Result tables.
     auto* frame7 = make<QGroupBox>(client, "Frame7", QStringLiteral("Expectation Values"), 2400, 2160, 2412, 2172);
@@ -218,6 +253,8 @@ void MainWindow::buildControls()
     m_grid1->setAccessibleName(QStringLiteral("EigenValues"));
     placeTwips(m_grid1, 5040, 480, 6012, 7212);
     label13->setBuddy(m_grid1);
+    connect(m_grid1, &ResultsGrid::copyRequested, this, [this] { guarded([this] { copyTable(*m_grid1); }); });
+    connect(m_grid2, &ResultsGrid::copyRequested, this, [this] { guarded([this] { copyTable(*m_grid2); }); });
 
     // Clipboard export.
     auto* copy = make<QPushButton>(client, "Copy2Clip", QStringLiteral("Copy to Clipboard"), 6600, 0, 1692, 312);
@@ -258,7 +295,27 @@ void MainWindow::buildControls()
     connect(m_text7, &QLineEdit::textChanged, this, [this] { guarded([this] { onPointsEdited(); }); });
     connect(m_check5, &QCheckBox::clicked, this, [this] { guarded([this] { onForce2Pi(); }); });
 
+    // Tab order by columns, each from top to bottom: the sources, range, mass and parameters;
+    // Start, Thermo, the expectation table and the fit; the clipboard buttons and the level
+    // table. The source options are one stop, the arrow keys choose among them.
+    std::vector<QWidget*> tabOrder(m_options.begin(), m_options.end());
+    tabOrder.insert(tabOrder.end(), {m_text1, m_text2, m_text7, m_check5, m_text3});
+    tabOrder.insert(tabOrder.end(), m_param.begin() + 1, m_param.end());
+    tabOrder.insert(tabOrder.end(), {start, m_thermoButton, m_grid2, m_fitMaxN, fit, m_fitTe, m_fitOmega, m_checkX,
+                                     m_fitX, m_checkY, m_fitY, m_checkZ, m_fitZ, m_chi2, copy, vectors, m_grid1});
+    for (size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
     widenCaptions(client);
+
+    // The status bar below every control: a sentence on the levels of the last run.
+    m_levelStatus = new QLabel(this);
+    m_levelStatus->setObjectName(QStringLiteral("LevelStatus"));
+    m_levelStatus->setAccessibleName(QStringLiteral("Level status"));
+    m_levelStatus->setWordWrap(true);
+    m_levelStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(m_levelStatus, 1);
+    statusBar()->setSizeGripEnabled(false);
 }
 
 // Captions drawn in a wider face than the layout was made for would be cut off: let a label,
@@ -357,7 +414,8 @@ void MainWindow::plot()
 {
     if (!m_plotWindow)
         m_plotWindow = new PlotWindow(
-            m_state, [this] { return m_options[static_cast<size_t>(Source::ReadFile)]->isChecked(); }, this);
+            m_state, [this] { return m_options[static_cast<size_t>(Source::ReadFile)]->isChecked(); }, this,
+            &m_services);
     m_plotWindow->plot();
 }
 
@@ -370,7 +428,45 @@ void MainWindow::enableThermo()
 
 void MainWindow::onStart()
 {
-    m_pipeline.start(m_state, *this, m_services);
+    if (m_pipeline.start(m_state, *this, m_services) == RunOutcome::Completed)
+        showLevelHints();
+}
+
+// After a completed run: one sentence on which levels to trust, and the rows that are not
+// confined drawn in grey with the reason as their tooltip.
+void MainWindow::showLevelHints()
+{
+    m_hints = classifyLevels(*m_state.result, m_state.completedN / 3);
+    std::vector<QString> tips(m_hints.levels.size() + 1);
+    for (std::size_t v = 0; v < m_hints.levels.size(); ++v)
+        tips[v + 1] = QString::fromStdString(levelTooltip(m_hints, static_cast<int>(v)));
+    m_grid1->setRowHints(tips);
+    m_grid2->setRowHints(tips);
+    m_levelSentence = levelSentence(m_hints);
+    setLevelStatus({});
+}
+
+void MainWindow::setLevelStatus(const std::string& warning)
+{
+    std::string text = m_levelSentence;
+    if (!warning.empty())
+        text += (text.empty() ? "" : " ") + warning;
+    m_levelStatus->setText(QString::fromStdString(text));
+}
+
+void MainWindow::checkLevels()
+{
+    if (busy())
+        return;
+    if (!m_checkWindow)
+        m_checkWindow = new LevelCheckWindow(m_services, this);
+    if (!m_state.result) {
+        m_services.message(kCheckTitle, kCheckNoLevelsText);
+        return;
+    }
+    m_checkWindow->show();
+    m_checkWindow->raise();
+    m_checkWindow->check(m_state.result);
 }
 
 void MainWindow::statusReset()
@@ -494,6 +590,34 @@ void MainWindow::readPointList(Source source)
         list = ReadClipBoard(m_services);
     }
     m_state.points = *list;
+    showListFields();
+}
+
+void MainWindow::selectSource(Source source)
+{
+    if (busy())
+        return;
+    m_options[static_cast<size_t>(source)]->setChecked(true);
+    statusReset();
+    relabel(source);
+    if (source == Source::Cos)
+        cosRangeShortcut();
+}
+
+void MainWindow::usePointList(const PointList& list)
+{
+    if (busy())
+        return;
+    m_options[static_cast<size_t>(Source::ReadFile)]->setChecked(true);
+    statusReset();
+    relabel(Source::ReadFile);
+    m_state.points = list;
+    showListFields();
+}
+
+// The stored list's span and size in the range and parameter fields, as a read writes them.
+void MainWindow::showListFields()
+{
     const ListFieldTexts t = listFieldTexts(m_state.points);
     // Text7 after the range, so that its range shortcut has the last word.
     if (!t.min.empty())
@@ -524,22 +648,48 @@ void MainWindow::onFit()
     m_fitX->setText(QString::fromStdString(out->x));
     m_fitY->setText(QString::fromStdString(out->y));
     m_fitZ->setText(QString::fromStdString(out->z));
+    setLevelStatus(fitWarning(m_hints, m_state.nfit));
 }
 
 void MainWindow::Command2_Click()
 {
     if (busy())
         return;
-    if (!m_thermoWindow)
+    if (!m_thermoWindow) {
         m_thermoWindow = new ThermoWindow([this] { guarded([this] { Command2_Click(); }); }, this);
+        // Table: the same level sum over a range of temperatures, in a window of its own.
+        m_thermoWindow->setTableAction([this] {
+            guarded([this] {
+                const std::optional<ThermoTableOutputs> table = thermoTableCommand(
+                    m_state, m_thermoWindow->inputs(), m_thermoWindow->rangeInputs(), m_services);
+                if (table)
+                    m_thermoWindow->showTable(*table, m_services);
+            });
+        });
+    }
     m_thermoWindow->show();
     m_thermoWindow->raise();
-    const std::optional<ThermoOutputs> out = thermoCalc(m_state, m_thermoWindow->inputs(), m_services);
-    if (out)
+    const ThermoInputs inputs = m_thermoWindow->inputs();
+    const std::optional<ThermoOutputs> out = thermoCalc(m_state, inputs, m_services);
+    if (out) {
         m_thermoWindow->showResults(*out);
+        // The population of the last level summed, at full precision, for the warning.
+        const int summed = static_cast<int>(strictNumber(out->levels).value_or(0));
+        const auto levels = std::span<const double>(m_state.d).subspan(1, static_cast<std::size_t>(summed));
+        const auto values = thermoFunctions(levels, leadingNumber(inputs.temperature),
+                                            roundToInt16(leadingNumber(inputs.symmetry)).value_or(1));
+        const double last = std::holds_alternative<ThermoValues>(values) ? std::get<ThermoValues>(values).last : 0;
+        setLevelStatus(thermoWarning(m_hints, summed, last));
+    }
 }
 
 void MainWindow::onCopyTable()
+{
+    copyTable(*m_grid1);
+}
+
+// "Copy to Clipboard" for the level table, and Ctrl+C in either table.
+void MainWindow::copyTable(ResultsGrid& grid)
 {
     if (busy())
         return;
@@ -547,7 +697,7 @@ void MainWindow::onCopyTable()
         m_services.message(kCopyTitle, kNothingToCopyText);
         return;
     }
-    m_services.setClipboardText(tableText(*m_grid1));
+    m_services.setClipboardText(tableText(grid));
 }
 
 void MainWindow::onCopyVectors()

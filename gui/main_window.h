@@ -10,6 +10,7 @@
 
 #include "gui/core/run_pipeline.h"
 #include "gui/core/solver_state.h"
+#include "engine/level_check.h"
 #include "gui/core/services.h"
 #include "text/messages.h"
 
@@ -26,6 +27,8 @@ namespace quorin {
 class ResultsGrid;
 class PlotWindow;
 class ThermoWindow;
+class FileActions;
+class LevelCheckWindow;
 
 class MainWindow : public QMainWindow, public RunHost {
     Q_OBJECT
@@ -42,9 +45,23 @@ public:
     ResultsGrid& levelGrid() { return *m_grid1; }
     ResultsGrid& expectationGrid() { return *m_grid2; }
     PlotWindow* plotWindow() { return m_plotWindow; }
+    LevelCheckWindow* levelCheckWindow() { return m_checkWindow; }
+    /// The hints on the levels of the last completed run.
+    const LevelHints& levelHints() const { return m_hints; }
+    /// Tools > Check Levels...: the level check of the last completed run.
+    void checkLevels();
     /// The Tools menu, for the windows that work on the last run.
     QMenu* toolsMenu() { return m_tools; }
     ThermoWindow* thermoWindow() { return m_thermoWindow; }
+
+    /// The File menu's commands (open and save).
+    FileActions& fileActions() { return *m_files; }
+    /// Selects a source as a click on its option does (status reset, relabelling, the cos(nx)
+    /// range shortcut), without running a reader.
+    void selectSource(Source source);
+    /// Stores a point list as a read does and selects "Read File" without asking for a file:
+    /// status reset, relabelling, then the range, points and parameter fields of the list.
+    void usePointList(const PointList& list);
 
     /// What "Exit" does; tests replace it.
     void setExitAction(std::function<void()> action) { m_exit = std::move(action); }
@@ -75,13 +92,17 @@ private:
     void onForce2Pi();
     void onFit();
     void onCopyTable();
+    void copyTable(ResultsGrid& grid);
     void onCopyVectors();
     void onAbout();
     void statusReset();
+    void showLevelHints();
+    void setLevelStatus(const std::string& warning);
     void relabel(Source source);
     void cosRangeShortcut();
     void setTwoPiRange(double n);
     void readPointList(Source source);
+    void showListFields();
     QLineEdit* field(Field f);
 
     Services& m_services;
@@ -115,6 +136,11 @@ private:
     QCheckBox* m_checkZ = nullptr;
     PlotWindow* m_plotWindow = nullptr;
     QMenu* m_tools = nullptr;
+    FileActions* m_files = nullptr;
+    QLabel* m_levelStatus = nullptr;
+    LevelHints m_hints;
+    std::string m_levelSentence;
+    LevelCheckWindow* m_checkWindow = nullptr;
     ThermoWindow* m_thermoWindow = nullptr;
 };
 

@@ -1,6 +1,8 @@
 #include "gui/results_grid.h"
 
+#include <QColor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -43,11 +45,34 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(m_grid.at(index.row() + 1, index.column() + 1));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(toQt(m_grid.colAlignment(index.column() + 1)));
+    return rowHintData(index.row() + 1, role);
+}
+
+// A row with a hint (a level that is not confined) is drawn in grey and says why.
+QVariant GridModel::rowHintData(int gridRow, int role) const
+{
+    const auto i = static_cast<std::size_t>(gridRow);
+    if (i >= m_rowHints.size() || m_rowHints[i].isEmpty())
+        return {};
+    if (role == Qt::ForegroundRole)
+        return QColor(Qt::gray);
+    if (role == Qt::ToolTipRole)
+        return m_rowHints[i];
     return {};
+}
+
+void GridModel::setRowHints(std::vector<QString> hints)
+{
+    m_rowHints = std::move(hints);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole, Qt::ToolTipRole});
+    emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical && (role == Qt::ForegroundRole || role == Qt::ToolTipRole))
+        return rowHintData(section + 1, role);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     if (orientation == Qt::Horizontal)
@@ -110,6 +135,8 @@ ResultsGrid::ResultsGrid(int cols, QWidget* parent)
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setCornerButtonEnabled(false);
+    // One stop in the Tab order: Tab leaves the table, the arrow keys move inside it.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     horizontalHeader()->setDefaultSectionSize(std::max(40, fontMetrics().horizontalAdvance(QStringLiteral("0000.000"))));
@@ -185,6 +212,27 @@ GridSelection ResultsGrid::selection() const
         c1 = std::max(c1, i.column());
     }
     return GridSelection{r0 + 1, r1 + 1, c0 + 1, c1 + 1};
+}
+
+// The view's own Copy takes one cell without its headings; the table's owner copies the
+// selection in the "Copy to Clipboard" layout instead.
+bool ResultsGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void ResultsGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        emit copyRequested();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void ResultsGrid::resizeEvent(QResizeEvent* event)

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTableView>
 
+#include <vector>
+
 #include "gui/core/grid_control.h"
 
 namespace quorin {
@@ -26,9 +28,14 @@ public:
     void setRows(int rows);
     void setCellText(int r, int c, const std::string& text);
     void setAlignment(int col, int alignment);
+    /// Hints of grid rows 0.., each a tooltip; a row with a non-empty hint is drawn in grey.
+    /// The cell texts do not change.
+    void setRowHints(std::vector<QString> hints);
+    QVariant rowHintData(int gridRow, int role) const;
 
 private:
     MemoryGrid m_grid;
+    std::vector<QString> m_rowHints;
 };
 
 class ResultsGrid : public QTableView, public GridControl {
@@ -50,11 +57,22 @@ public:
     /// The user's selection in grid coordinates; the cell (1, 1) when nothing is selected.
     GridSelection selection() const override;
 
+    /// Grey rows with a tooltip (grid rows 0.., empty for a normal row); texts are unchanged.
+    void setRowHints(std::vector<QString> hints) { m_model->setRowHints(std::move(hints)); }
+    /// Tooltip of grid row r (empty when none).
+    QString rowHint(int r) const { return m_model->rowHintData(r, Qt::ToolTipRole).toString(); }
+
     /// Cell text without moving the current cell.
     const std::string& at(int r, int c) const { return m_model->grid().at(r, c); }
 
+signals:
+    /// Ctrl+C (the platform's copy keys) in the table: the owner copies the selection.
+    void copyRequested();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void placeCorner();

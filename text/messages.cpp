@@ -19,6 +19,17 @@ std::string thermoTooFewLevelsText(int available)
     return "Only " + numberText(available) + " energy levels available";
 }
 
+std::string thermoTableOverflowText(double temperature)
+{
+    return "The functions cannot be evaluated at T = " + numberText(temperature) +
+           " K\r\n(a result is out of range).";
+}
+
+std::string thermoSaveErrorText(const std::string& path, const std::string& reason)
+{
+    return "The table could not be saved to " + path + "\r\n(" + reason + ").\r\nNothing was written.";
+}
+
 std::string aboutText()
 {
     return std::string("Quorin: bound vibrational levels of one-dimensional potentials") + "\r\n" + "Version 1.01" +
@@ -62,6 +73,13 @@ MessageText runErrorMessage(RunError error)
         return {kCancelledTitle, kCancelledText};
     }
     return {kOverflowTitle, kLevelsOverflowText};
+}
+
+
+std::string saveImageErrorText(const std::string& path, const std::string& reason)
+{
+    return "The image could not be saved as\r\n" + path + "\r\n" + reason +
+           "\r\nAn earlier file of that name, if any, is unchanged.";
 }
 
 } // namespace quorin

@@ -67,12 +67,30 @@ inline constexpr const char* kThermoOverflowText = "The functions cannot be eval
 /// Untitled message when more levels are asked for than the last run produced.
 std::string thermoTooFewLevelsText(int available);
 
+// Thermo table: the range fields of "Quorin thermo", titled kThermoErrorTitle.
+inline constexpr const char* kThermoFromText = "From (K) must be a number above 0 K.";
+inline constexpr const char* kThermoToText = "To (K) must be a number above 0 K.";
+inline constexpr const char* kThermoStepText = "Step (K) must be a number above 0 K.";
+inline constexpr const char* kThermoFromAboveToText = "From (K) must not be above To (K).";
+inline constexpr const char* kThermoTooManyRowsText =
+    "Step (K) is too small for this range: the table would have more than 10000 rows.";
+/// The level sum at temperature (K) leaves the range of double precision.
+std::string thermoTableOverflowText(double temperature);
+/// Title of the thermo table's Save dialog and of its failure message.
+inline constexpr const char* kThermoSaveTitle = "Save thermo table";
+/// The table could not be written to path; reason as the system gives it.
+std::string thermoSaveErrorText(const std::string& path, const std::string& reason);
+
 // Main window.
 inline constexpr const char* kAboutTitle = "About Quorin1D";
 inline constexpr const char* kCopyTitle = "Clipboard";
 inline constexpr const char* kNothingToCopyText = "There are no results to copy yet.\r\nPress Start first.";
 /// The About box text: five lines joined by CR LF.
 std::string aboutText();
+
+// Level check.
+inline constexpr const char* kCheckTitle = "Level Check";
+inline constexpr const char* kCheckNoLevelsText = "There are no energy levels to check yet.\r\nPress Start first.";
 
 // Start: a rotating molecule (J above 0).
 inline constexpr const char* kRotationTitle = "Rotation Error";
@@ -82,6 +100,12 @@ inline constexpr const char* kRotationOfAngleText =
 inline constexpr const char* kRotationPositiveXText =
     "A rotating molecule (J above 0) needs the whole grid at x above 0:\r\n"
     "the centrifugal term J(J+1)/x^2 is infinite at x = 0. Set the range min and max above 0 (in A).";
+
+// Plot window: saving the picture.
+inline constexpr const char* kSaveImageTitle = "Save Image";
+/// The picture could not be written to path for the given reason; any earlier file of that
+/// name is left as it was.
+std::string saveImageErrorText(const std::string& path, const std::string& reason);
 
 /// A message box: title and text.
 struct MessageText {
