@@ -1,0 +1,82 @@
+#include "gui/diatomic_tools.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <exception>
+
+#include "gui/main_window.h"
+#include "gui/reduced_mass_dialog.h"
+#include "gui/rotation_window.h"
+#include "text/level_texts.h"
+
+namespace quorin {
+
+DiatomicTools::DiatomicTools(MainWindow& window, Services& services)
+    : QObject(&window), m_window(window), m_services(services)
+{
+    setObjectName(QStringLiteral("DiatomicTools"));
+    QMenu* tools = window.toolsMenu();
+    QAction* mass = tools->addAction(QStringLiteral("Reduced Mass..."));
+    mass->setObjectName(QStringLiteral("MenuReducedMass"));
+    mass->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(mass, &QAction::triggered, this, [this] { guarded([this] { openReducedMass(); }); });
+    QAction* rotation = tools->addAction(QStringLiteral("Rotational Constants..."));
+    rotation->setObjectName(QStringLiteral("MenuRotationalConstants"));
+    connect(rotation, &QAction::triggered, this, [this] { guarded([this] { openRotationalConstants(); }); });
+
+    // Connected after the window's own handler, so this runs once the Start press is over.
+    if (auto* start = window.findChild<QPushButton*>(QStringLiteral("StartButton")))
+        connect(start, &QPushButton::clicked, this, [this] { guarded([this] { refreshRotation(); }); });
+}
+
+void DiatomicTools::guarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        m_services.message("ERROR", std::string("Unexpected error: ") + e.what());
+    } catch (...) {
+        m_services.message("ERROR", "Unexpected error.");
+    }
+}
+
+void DiatomicTools::openReducedMass()
+{
+    if (!m_massDialog) {
+        // "Use" puts the text into the Mass field as typing would: its edit handlers run.
+        m_massDialog = new ReducedMassDialog(
+            [this](const QString& mu) {
+                if (auto* mass = m_window.findChild<QLineEdit*>(QStringLiteral("Text3"))) {
+                    mass->setText(mu);
+                    mass->setCursorPosition(0); // the leading digits in sight in the narrow field
+                }
+            },
+            &m_window);
+    }
+    m_massDialog->show();
+    m_massDialog->raise();
+    m_massDialog->activateWindow();
+}
+
+void DiatomicTools::openRotationalConstants()
+{
+    if (!m_rotationWindow)
+        m_rotationWindow = new RotationWindow(m_services, &m_window);
+    m_rotationWindow->show();
+    m_rotationWindow->raise();
+    m_rotationWindow->activateWindow();
+    refreshRotation();
+}
+
+void DiatomicTools::refreshRotation()
+{
+    if (!m_rotationWindow || !m_rotationWindow->isVisible() || m_window.state().running)
+        return;
+    const SolverState& s = m_window.state();
+    m_rotationWindow->showRun(s.result, s.result ? listedLevels(s.result->points()) : 0);
+}
+
+} // namespace quorin
