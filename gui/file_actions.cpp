@@ -1,0 +1,418 @@
+#include "gui/file_actions.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSaveFile>
+
+#include <exception>
+
+#include "engine/level_fit.h"
+#include "gui/core/run_pipeline.h"
+#include "gui/import_dialog.h"
+#include "gui/main_window.h"
+#include "gui/results_grid.h"
+#include "text/column_reader.h"
+#include "text/fields.h"
+#include "text/file_messages.h"
+#include "text/level_texts.h"
+#include "text/number_text.h"
+#include "text/problem_entries.h"
+#include "text/problem_file.h"
+
+#ifndef QUORIN_VERSION
+#error "QUORIN_VERSION is set by the build from the project's VERSION"
+#endif
+
+namespace quorin {
+
+namespace {
+
+const QString kPotentialFilters = QStringLiteral(
+    "Potential files (*.txt *.dat *.csv *.tsv *.prn *.out);;All files (*)");
+const QString kProblemFilters = QStringLiteral("Problem files (*.json);;All files (*)");
+const QString kTableFilters = QStringLiteral("Comma-separated (*.csv);;Tab-separated (*.tsv);;All files (*)");
+
+const QString kFolderKey = QStringLiteral("files/lastFolder");
+const QString kRecentKey = QStringLiteral("files/recentPotentials");
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+// The path as the user knows it, for messages.
+std::string shown(const QString& path) { return str(QDir::toNativeSeparators(path)); }
+
+// The source option of a problem file's source.
+Source windowSource(SourceKind kind)
+{
+    switch (kind) {
+    case SourceKind::Morse:
+        return Source::Morse;
+    case SourceKind::DoubleWell:
+        return Source::DoubleWell;
+    case SourceKind::Cos:
+        return Source::Cos;
+    case SourceKind::SquareWell:
+        return Source::SquareWell;
+    case SourceKind::Points:
+        return Source::ReadFile;
+    }
+    return Source::Morse;
+}
+
+} // namespace
+
+// ---- QtFileDialogs ----
+
+QString QtFileDialogs::openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                    const QString& filters)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filters);
+}
+
+QString QtFileDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                                    const QString& filters)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filters);
+    // A name typed without an ending gets the one of the suggestion (".csv", ".json").
+    dialog.setDefaultSuffix(QFileInfo(suggestion).suffix());
+    dialog.setDirectory(QFileInfo(suggestion).absolutePath());
+    dialog.selectFile(QFileInfo(suggestion).fileName());
+    // The ending of a chosen filter replaces the default one (".tsv" for Tab-separated).
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const qsizetype star = filter.indexOf(QLatin1String("*."));
+        const qsizetype end = filter.indexOf(QLatin1Char(')'), star);
+        if (star >= 0 && end > star)
+            dialog.setDefaultSuffix(filter.mid(star + 2, end - star - 2));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool QtFileDialogs::runDialog(QDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// ---- FileActions ----
+
+FileActions::FileActions(MainWindow& window, Services& services, QMenu* menu)
+    : QObject(&window), m_window(window), m_services(services), m_dialogs(std::make_unique<QtFileDialogs>())
+{
+    const auto add = [&](const char* caption, const char* name, void (FileActions::*command)(),
+                         const QKeySequence& keys = {}) {
+        QAction* action = menu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, [this, command] { guarded([this, command] { (this->*command)(); }); });
+    };
+    add("Open Potential...", "MenuOpenPotential", &FileActions::openPotential, QKeySequence(Qt::CTRL | Qt::Key_O));
+    add("Open Problem...", "MenuOpenProblem", &FileActions::openProblem);
+    add("Save Problem...", "MenuSaveProblem", &FileActions::saveProblem, QKeySequence(Qt::CTRL | Qt::Key_S));
+    add("Save Results...", "MenuSaveResults", &FileActions::saveResults);
+    add("Save Eigenvectors...", "MenuSaveEigenvectors", &FileActions::saveEigenvectors);
+    m_recent = menu->addMenu(QStringLiteral("Recent Potentials"));
+    m_recent->setObjectName(QStringLiteral("MenuRecentPotentials"));
+    connect(m_recent, &QMenu::aboutToShow, this, [this] { guarded([this] { rebuildRecentMenu(); }); });
+    rebuildRecentMenu();
+}
+
+FileActions::~FileActions() = default;
+
+void FileActions::setDialogs(std::unique_ptr<FileDialogs> dialogs)
+{
+    m_dialogs = std::move(dialogs);
+    rebuildRecentMenu();
+}
+
+void FileActions::guarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        m_services.message("ERROR", std::string("Unexpected error: ") + e.what());
+    } catch (...) {
+        m_services.message("ERROR", "Unexpected error.");
+    }
+}
+
+QString FileActions::lastFolder()
+{
+    const QString folder = m_dialogs->settings().value(kFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void FileActions::rememberFolder(const QString& path)
+{
+    m_dialogs->settings().setValue(kFolderKey, QFileInfo(path).absolutePath());
+}
+
+QStringList FileActions::recentPotentials()
+{
+    return m_dialogs->settings().value(kRecentKey).toStringList();
+}
+
+void FileActions::addRecent(const QString& path)
+{
+    QStringList recent = recentPotentials();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    recent.removeAll(full);
+    recent.prepend(full);
+    while (recent.size() > kMaxRecent)
+        recent.removeLast();
+    m_dialogs->settings().setValue(kRecentKey, recent);
+    rebuildRecentMenu();
+}
+
+void FileActions::removeRecent(const QString& path)
+{
+    QStringList recent = recentPotentials();
+    if (recent.removeAll(QFileInfo(path).absoluteFilePath()) > 0) {
+        m_dialogs->settings().setValue(kRecentKey, recent);
+        rebuildRecentMenu();
+    }
+}
+
+void FileActions::rebuildRecentMenu()
+{
+    m_recent->clear();
+    const QStringList recent = recentPotentials();
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        QAction* action = m_recent->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName().replace(QLatin1Char('&'), QLatin1String("&&"))));
+        action->setObjectName(QStringLiteral("RecentPotential%1").arg(i + 1));
+        action->setToolTip(QDir::toNativeSeparators(path));
+        action->setStatusTip(QDir::toNativeSeparators(path));
+        connect(action, &QAction::triggered, this, [this, path] { guarded([this, path] { openPotentialFile(path); }); });
+    }
+    m_recent->setEnabled(!recent.isEmpty());
+}
+
+// ---- Open ----
+
+void FileActions::openPotential()
+{
+    if (m_window.state().running)
+        return;
+    const QString path =
+        m_dialogs->openFileName(&m_window, QString::fromLatin1(kOpenPotentialTitle), lastFolder(), kPotentialFilters);
+    if (path.isEmpty())
+        return;
+    openPotentialFile(path);
+}
+
+void FileActions::openPotentialFile(const QString& path)
+{
+    if (m_window.state().running)
+        return;
+    rememberFolder(path);
+    std::string error;
+    std::optional<ColumnTable> table = readColumnFile(shown(path), error);
+    if (!table) {
+        // A recent file that has gone leaves the list.
+        if (!QFileInfo::exists(path))
+            removeRecent(path);
+        m_services.message(kOpenPotentialTitle, error);
+        return;
+    }
+    // The units a header names are the first choice; a point list is in A and cm-1 by its
+    // definition, as is a file that names none.
+    ImportOptions initial;
+    const UnitGuess guess = guessUnits(table->lastHeader);
+    initial.xUnit = guess.x.value_or(LengthUnit::Angstrom);
+    initial.vUnit = guess.v.value_or(EnergyUnit::Wavenumber);
+    ImportDialog dialog(std::move(*table), path, initial, &m_window);
+    if (!m_dialogs->runDialog(dialog) || !dialog.points())
+        return;
+    m_window.usePointList(*dialog.points());
+    addRecent(path);
+}
+
+void FileActions::openProblem()
+{
+    if (m_window.state().running)
+        return;
+    const QString path =
+        m_dialogs->openFileName(&m_window, QString::fromLatin1(kOpenProblemTitle), lastFolder(), kProblemFilters);
+    if (path.isEmpty())
+        return;
+    openProblemFile(path);
+}
+
+void FileActions::openProblemFile(const QString& path)
+{
+    if (m_window.state().running)
+        return;
+    rememberFolder(path);
+    std::string error;
+    const std::optional<ProblemEntries> read = readProblemFile(shown(path), error);
+    if (!read) {
+        m_services.message(kOpenProblemTitle, error);
+        return;
+    }
+    const ProblemEntries e = withDefaults(*read);
+    const Source source = windowSource(*e.source);
+    if (source == Source::ReadFile && !e.list) {
+        m_services.message(kOpenProblemTitle, shown(path) + ": " + kProblemWithoutPointsText);
+        return;
+    }
+
+    // The source first, as its option's click would (relabelling, the cos(nx) range
+    // shortcut); a point list as a read stores it.
+    if (source == Source::ReadFile) {
+        m_window.usePointList(*e.list);
+    } else {
+        m_window.selectSource(source);
+        const auto names = paramNames(*e.source);
+        for (std::size_t k = 0; k < names.size(); ++k)
+            m_window.setFieldText(paramField(static_cast<int>(k) + 1),
+                                  exactFieldText(e.params.find(names[k])->second));
+    }
+    // The points before the range, so that the file's range has the last word over the
+    // points field's range shortcut.
+    m_window.setFieldText(Field::Text7, exactFieldText(*e.points));
+    m_window.setFieldText(Field::Text1, exactFieldText(*e.xmin));
+    m_window.setFieldText(Field::Text2, exactFieldText(*e.xmax));
+    m_window.setFieldText(Field::Text3, exactFieldText(*e.mass));
+}
+
+// ---- Save ----
+
+QString FileActions::saveName(const char* title, const QString& name, const QString& filters)
+{
+    return m_dialogs->saveFileName(&m_window, QString::fromLatin1(title), QDir(lastFolder()).filePath(name), filters);
+}
+
+// The system's reason for a failed write, or a sentence of likely causes where it gives none
+// (QSaveFile says "Unknown error" when its temporary copy cannot be created).
+static QString failureReason(const QFileDevice& file)
+{
+    const QString reason = file.errorString();
+    if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
+        return QStringLiteral("the file could not be written (the name may be too long, or the disk full or "
+                              "read-only)");
+    return reason;
+}
+
+bool FileActions::writeFile(const QString& path, const std::string& text, const char* title)
+{
+    QSaveFile file(path);
+    QString reason;
+    if (QFileInfo(path).isDir())
+        reason = QStringLiteral("it is a folder");
+    else if (!file.open(QIODevice::WriteOnly))
+        reason = failureReason(file);
+    else if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        reason = failureReason(file);
+    if (!reason.isEmpty()) {
+        file.cancelWriting();
+        m_services.message(title, saveFailedText(shown(path), str(reason)));
+        return false;
+    }
+    if (!file.commit()) {
+        m_services.message(title, saveFailedText(shown(path), str(failureReason(file))));
+        return false;
+    }
+    rememberFolder(path);
+    return true;
+}
+
+void FileActions::saveProblem()
+{
+    if (m_window.state().running)
+        return;
+    const QString path = saveName(kSaveProblemTitle, QStringLiteral("problem.json"), kProblemFilters);
+    if (path.isEmpty())
+        return;
+    const Problem problem = problemFromFields(readFields(m_window), m_window.source(), m_window.state().points);
+    writeFile(path, problemFileText(entriesOf(problem)), kSaveProblemTitle);
+}
+
+// The fit the level table shows, at full precision: the fit of the levels it read (kept in
+// the state) with the terms whose boxes were checked (their result fields are filled). When
+// the table's texts do not come from that fit, the texts themselves are the values.
+std::optional<FitColumns> FileActions::shownFit()
+{
+    const SolverState& s = m_window.state();
+    ResultsGrid& grid = m_window.levelGrid();
+    constexpr int kCalcCol = 4;
+    constexpr int kDiffCol = 5;
+    if (s.nfit < 1 || grid.rows() < 2 || grid.at(1, kCalcCol).empty())
+        return std::nullopt;
+    const int n = std::min<int>(s.nfit, grid.rows() - 1);
+    const auto filled = [this](const char* name) {
+        const auto* field = m_window.centralWidget()->findChild<QLineEdit*>(QLatin1String(name));
+        return field && !field->text().isEmpty();
+    };
+    const FitTerms terms{filled("FitX"), filled("FitY"), filled("FitZ")};
+    std::vector<double> levels(s.efit.begin() + 1, s.efit.begin() + 1 + n);
+    const std::optional<LevelFit> fit = fitLevels(levels, terms);
+    FitColumns columns;
+    bool same = fit.has_value();
+    for (int i = 0; same && i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        same = format(fit->calc[k], "##.0") == grid.at(i + 1, kCalcCol) &&
+               format(fit->diff[k], "0.0") == grid.at(i + 1, kDiffCol);
+    }
+    if (same) {
+        columns.calc.assign(fit->calc.begin(), fit->calc.begin() + n);
+        columns.diff.assign(fit->diff.begin(), fit->diff.begin() + n);
+        return columns;
+    }
+    for (int r = 1; r <= n; ++r) {
+        const std::optional<double> calc = strictNumber(grid.at(r, kCalcCol));
+        const std::optional<double> diff = strictNumber(grid.at(r, kDiffCol));
+        if (!calc || !diff)
+            break;
+        columns.calc.push_back(*calc);
+        columns.diff.push_back(*diff);
+    }
+    return columns;
+}
+
+void FileActions::saveResults()
+{
+    if (m_window.state().running)
+        return;
+    const std::shared_ptr<const Result> result = m_window.state().result;
+    if (!result) {
+        m_services.message(kSaveResultsTitle, kNothingToSaveText);
+        return;
+    }
+    const QString path = saveName(kSaveResultsTitle, QStringLiteral("levels.csv"), kTableFilters);
+    if (path.isEmpty())
+        return;
+    ResultsFileHeader header;
+    header.program = std::string("Quorin ") + QUORIN_VERSION;
+    header.date = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    header.problem = problemFileText(entriesOf(result->problem()));
+    const std::string text =
+        resultsFileText(*result, listedLevels(result->points()), shownFit(), header, tableSeparator(str(path)));
+    writeFile(path, text, kSaveResultsTitle);
+}
+
+void FileActions::saveEigenvectors()
+{
+    if (m_window.state().running)
+        return;
+    const std::shared_ptr<const Result> result = m_window.state().result;
+    if (!result) {
+        m_services.message(kSaveEigenvectorsTitle, kNothingToSaveText);
+        return;
+    }
+    const QString path = saveName(kSaveEigenvectorsTitle, QStringLiteral("eigenvectors.csv"), kTableFilters);
+    if (path.isEmpty())
+        return;
+    writeFile(path, eigenvectorFileText(*result, listedLevels(result->points()), tableSeparator(str(path))),
+              kSaveEigenvectorsTitle);
+}
+
+} // namespace quorin

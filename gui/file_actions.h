@@ -1,0 +1,119 @@
+#pragma once
+// The main window's File menu: Open Potential..., Open Problem..., Save Problem...,
+// Save Results..., Save Eigenvectors... and Recent Potentials. Files are chosen in the
+// standard file dialog, potentials pass through the "Import Potential" dialog, and every save
+// goes through QSaveFile, so a failed write leaves the file that was there as it was.
+#include <QObject>
+#include <QSettings>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gui/core/services.h"
+#include "text/result_files.h"
+
+class QAction;
+class QDialog;
+class QMenu;
+class QWidget;
+
+namespace quorin {
+
+class MainWindow;
+
+/// What the File menu needs of the user and the desktop: the file dialogs, a modal run of the
+/// Import Potential dialog, and the settings that remember the last folder and the recent
+/// potentials. QtFileDialogs shows the real dialogs; tests answer from a script.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    /// A file to open, chosen in the standard file dialog starting in folder; empty text when
+    /// the user cancels.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filters) = 0;
+    /// A name to save under, starting from suggestion (a path); the dialog itself asks before
+    /// an existing file is replaced. Empty text when the user cancels.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                                 const QString& filters) = 0;
+    /// Runs a dialog modally; true when the user accepted it.
+    virtual bool runDialog(QDialog& dialog) = 0;
+    /// Where the last folder and the recent potentials are kept.
+    virtual QSettings& settings() = 0;
+};
+
+/// The file dialogs of Qt (QFileDialog) and the program's QSettings.
+class QtFileDialogs : public FileDialogs {
+public:
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filters) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                         const QString& filters) override;
+    bool runDialog(QDialog& dialog) override;
+    QSettings& settings() override { return m_settings; }
+
+private:
+    QSettings m_settings{QStringLiteral("Quorin"), QStringLiteral("Quorin")};
+};
+
+class FileActions : public QObject {
+    Q_OBJECT
+public:
+    /// Most potentials the Recent Potentials menu lists.
+    static constexpr int kMaxRecent = 8;
+
+    /// Adds the File menu's items, in their order, to menu (which the window ends with a
+    /// separator and "Exit").
+    FileActions(MainWindow& window, Services& services, QMenu* menu);
+    ~FileActions() override;
+
+    /// Replaces the dialogs (tests).
+    void setDialogs(std::unique_ptr<FileDialogs> dialogs);
+    FileDialogs& dialogs() { return *m_dialogs; }
+
+    /// Open Potential...: a file dialog, then openPotentialFile.
+    void openPotential();
+    /// Reads a potential file and shows the Import Potential dialog; OK stores the points as
+    /// the point list and selects "Read File" as a read does. A file that cannot be read shows
+    /// one message naming it, the line and the reason, and changes nothing.
+    void openPotentialFile(const QString& path);
+    /// Open Problem...: sets the source, the fields and the point list as typing them would;
+    /// does not start a run.
+    void openProblem();
+    /// Open Problem for a given file (no dialog).
+    void openProblemFile(const QString& path);
+    /// Save Problem...: the problem the fields describe, as a problem file.
+    void saveProblem();
+    /// Save Results...: the level table of the last completed run in full precision.
+    void saveResults();
+    /// Save Eigenvectors...: grid, potential and the listed levels' eigenvectors.
+    void saveEigenvectors();
+
+    /// Recent potentials, newest first (full paths).
+    QStringList recentPotentials();
+    QMenu* recentMenu() { return m_recent; }
+
+private:
+    void guarded(const std::function<void()>& body);
+    QString lastFolder();
+    void rememberFolder(const QString& path);
+    void addRecent(const QString& path);
+    void removeRecent(const QString& path);
+    void rebuildRecentMenu();
+    /// Writes text to path through QSaveFile; on failure shows one message (title, the file
+    /// and the reason) and returns false.
+    bool writeFile(const QString& path, const std::string& text, const char* title);
+    /// Name to save under (empty on cancel), starting in the last folder with the given name.
+    QString saveName(const char* title, const QString& name, const QString& filters);
+    std::optional<FitColumns> shownFit();
+    std::string resultsHeaderProblem();
+
+    MainWindow& m_window;
+    Services& m_services;
+    std::unique_ptr<FileDialogs> m_dialogs;
+    QMenu* m_recent = nullptr;
+};
+
+} // namespace quorin
