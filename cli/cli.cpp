@@ -12,6 +12,9 @@
 #include "cli/commands.h"
 #include "cli/outputs.h"
 #include "cli/problem_options.h"
+#include "cli/check_output.h"
+#include "cli/rotation_output.h"
+#include "text/level_check_text.h"
 #include "cli/scan.h"
 #include "engine/rounding.h"
 #include "text/level_texts.h"
@@ -32,8 +35,12 @@ namespace {
 struct Options {
     ProblemOptions problem;
     std::string source, pointsFile, xmin, xmax, points, mass;
+    std::string xUnit, energyUnit, columns; // how --points-file is read
     std::string levels, format = "table", output;
     bool vectors = false;
+    bool rotational = false;
+    bool check = false;
+    std::string J;
     std::string vmax = "7", terms = "x,y";
     std::string temperature = "298.15", sigma = "1", maxLevel;
     std::vector<std::string> vary;
@@ -63,11 +70,21 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     c->add_option("--param", o.problem.params,
                   "NAME=VALUE, repeatable: Re beta De | C2 C4 C6 C8 C10 C12 | V1 V2 V3 V4 V6 V12 V0 | x1 x2")
         ->allow_extra_args(false);
-    c->add_option("--points-file", o.pointsFile, "Point list (count, then pairs x A, V cm-1); - reads standard input");
+    c->add_option("--points-file", o.pointsFile,
+                  "Potential file: a point list (count, then pairs x, V) or two or three columns; - reads standard "
+                  "input");
+    c->add_option("--x-unit", o.xUnit,
+                  "Unit of x in --points-file: angstrom, bohr, pm, nm, rad or degree (default angstrom)");
+    c->add_option("--energy-unit", o.energyUnit,
+                  "Unit of V in --points-file: cm-1, hartree, eV, kJ/mol or kcal/mol (default cm-1)");
+    c->add_option("--columns", o.columns,
+                  "x and V columns of a three-column --points-file, x first (default 1,2)");
+    c->add_flag("--shift-to-minimum", o.problem.shiftToMinimum, "Measure V of --points-file from its lowest point");
     c->add_option("--xmin", o.xmin, "Start of the grid, A (default 0.9)");
     c->add_option("--xmax", o.xmax, "End of the grid, A (default 1.8)");
     c->add_option("--points", o.points, "Grid points N, even, 10 to 710 (default 20)");
-    c->add_option("--mass", o.mass, "Reduced mass, amu (default 1.00787)");
+    c->add_option("--mass", o.mass, "Reduced mass, amu, or two atoms such as H-1,Cl-35, D,Cl-37 (default 1.00787)");
+    c->add_option("--J", o.J, "Rotational quantum number: adds J(J+1) hbar^2/(2 mu x^2) to V, x > 0 (default 0)");
     c->add_flag("--allow-large-grid", o.problem.allowLargeGrid, "Allow up to 4000 grid points");
     c->add_option("--format", o.format, "Output: table, csv or json (default table)");
     c->add_option("-o,--output", o.output, "Write the output to FILE instead of standard output");
@@ -77,10 +94,14 @@ void takeProblemOptions(const CLI::App* c, Options& o)
 {
     o.problem.source = ifGiven(c, "--source", o.source);
     o.problem.pointsFile = ifGiven(c, "--points-file", o.pointsFile);
+    o.problem.xUnit = ifGiven(c, "--x-unit", o.xUnit);
+    o.problem.energyUnit = ifGiven(c, "--energy-unit", o.energyUnit);
+    o.problem.columns = ifGiven(c, "--columns", o.columns);
     o.problem.xmin = ifGiven(c, "--xmin", o.xmin);
     o.problem.xmax = ifGiven(c, "--xmax", o.xmax);
     o.problem.points = ifGiven(c, "--points", o.points);
     o.problem.mass = ifGiven(c, "--mass", o.mass);
+    o.problem.J = ifGiven(c, "--J", o.J);
 }
 
 /// A whole number of at least 1 from an option; `all` (when allowed) is INT_MAX.
@@ -167,6 +188,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     addProblemOptions(solveCmd, o, false);
     solveCmd->add_option("--levels", o.levels, "Levels to list: a count or all (default N/3, as the window)");
     solveCmd->add_flag("--vectors", o.vectors, "Add the grid x, the potential V and the eigenvectors");
+    solveCmd->add_flag("--check", o.check,
+                       "Check each level: bound on the grid, and converged when solved again at twice the points and on a "
+                       "range widened by a quarter at each end (changes below 0.05 cm-1), with the exact value where the "
+                       "potential has one; the verdicts go to the output, a one-sentence summary to standard error");
+    solveCmd->add_flag("--rotational", o.rotational,
+                       "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e, gamma_e fitted to the "
+                       "confined levels");
 
     CLI::App* fitCmd = app.add_subcommand("fit", "Fit the listed levels to Te, omega, x, y, z as the window's Fit");
     addProblemOptions(fitCmd, o, false);
@@ -235,8 +263,17 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             const std::optional<int> levels =
                 given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
             const Solved s = solveOptions(o, context);
-            writeSolve(result, format, s.problem, *s.result, levels.value_or(listedLevels(s.result->points())),
-                       o.vectors);
+            const int count = levels.value_or(listedLevels(s.result->points()));
+            std::optional<RotationalConstants> rotational;
+            if (o.rotational)
+                rotational = rotationalOption(*s.result, count);
+            std::optional<LevelCheck> check;
+            if (o.check) {
+                check = checkOption(*s.result, count);
+                err << levelSentence(check->hints) << "\n";
+            }
+            writeSolve(result, format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
+                       check ? &*check : nullptr);
         } else if (command == fitCmd) {
             const double vmax = strictOption("--vmax", o.vmax);
             const FitTerms terms = termsOption(o.terms);

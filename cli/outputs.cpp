@@ -1,9 +1,12 @@
 #include "cli/outputs.h"
 
+#include "cli/check_output.h"
+
 #include <algorithm>
 #include <array>
 
 #include "cli/cli.h"
+#include "cli/rotation_output.h"
 #include "text/json_writer.h"
 #include "text/nearest_name.h"
 #include "text/number_text.h"
@@ -157,7 +160,7 @@ std::string levelCsvRow(const LevelData& d, std::size_t v)
 }
 
 void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const Result& r, int count,
-                bool vectors)
+                bool vectors, const RotationalConstants* rotational, const LevelCheck* check)
 {
     const LevelData data = levelData(r, count, format == OutputFormat::Table);
     count = static_cast<int>(data.energy.size());
@@ -165,6 +168,10 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
     switch (format) {
     case OutputFormat::Table:
         out << levelTable(data.texts);
+        if (rotational)
+            out << "\n" << rotationTable(*rotational);
+        if (check)
+            out << "\n" << checkTable(*check);
         if (squareWell) {
             // The window's "Error" row of the square well, in percent.
             const auto e = r.errorPercent();
@@ -174,9 +181,12 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             out << "\n" << vectorTable(r, count);
         break;
     case OutputFormat::Csv:
-        out << kLevelCsvHeader << "\n";
+        out << kLevelCsvHeader << (rotational ? kRotationCsvColumns : "") << (check ? kCheckCsvColumns : "") << "\n";
         for (std::size_t v = 0; v < data.energy.size(); ++v)
-            out << levelCsvRow(data, v) << "\n";
+            out << levelCsvRow(data, v) << (rotational ? rotationCsvCells(*rotational, v) : std::string())
+                << (check ? checkCsvCells(*check, v) : std::string()) << "\n";
+        if (rotational)
+            out << "\n" << rotationCsvFit(*rotational);
         if (vectors) {
             out << "\nx_A,V_cm-1";
             for (int v = 0; v < count; ++v)
@@ -199,9 +209,15 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
         for (std::size_t v = 0; v < data.energy.size(); ++v) {
             json.beginObject(true);
             levelMembers(json, data, v);
+            if (rotational)
+                rotationJsonMembers(json, *rotational, v);
             json.endObject();
         }
         json.endArray();
+        if (rotational)
+            rotationJsonFit(json, *rotational);
+        if (check)
+            checkJson(json, *check);
         json.key("vmin");
         json.value(r.vmin());
         if (squareWell) {

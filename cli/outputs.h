@@ -7,6 +7,8 @@
 
 #include "cli/commands.h"
 #include "cli/problem_options.h"
+#include "engine/level_check.h"
+#include "engine/rotation.h"
 #include "engine/solve.h"
 #include "text/level_texts.h"
 
@@ -39,8 +41,11 @@ std::string levelTable(const std::vector<LevelRowTexts>& rows);
 extern const char* const kLevelCsvHeader;
 std::string levelCsvRow(const LevelData& data, std::size_t v);
 
+/// rotational: the rotational constants of the listed levels, added when given (--rotational).
+/// check: the level check of the listed levels, added when given (--check).
 void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const Result& result,
-                int count, bool vectors);
+                int count, bool vectors, const RotationalConstants* rotational = nullptr,
+                const LevelCheck* check = nullptr);
 void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const FitRun& run);
 void writeThermo(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const ThermoRun& run);
 

@@ -1,8 +1,11 @@
 #include "cli/problem_options.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <iterator>
 
+#include "text/diatomic_text.h"
 #include "text/json_writer.h"
 #include "text/messages.h"
 #include "text/nearest_name.h"
@@ -132,7 +135,23 @@ ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
     numberOption(Entry::Xmin, o.xmin, "--xmin", e.xmin);
     numberOption(Entry::Xmax, o.xmax, "--xmax", e.xmax);
     numberOption(Entry::Points, o.points, "--points", e.points);
-    numberOption(Entry::Mass, o.mass, "--mass", e.mass);
+    // The mass may also be two atoms, "H-1,Cl-35": their reduced mass. A text with neither
+    // a comma nor a leading letter is read as a number, with the number's message.
+    if (o.mass && o.mass->find(',') == std::string::npos && (o.mass->empty() || !std::isalpha(static_cast<unsigned char>(o.mass->front())))) {
+        numberOption(Entry::Mass, o.mass, "--mass", e.mass);
+    } else if (o.mass) {
+        const MassText m = massFromText(*o.mass);
+        if (!m.mass)
+            throw badInput("--mass '" + *o.mass + "': " + m.error);
+        e.mass = *m.mass;
+        r.origin[Entry::Mass] = "--mass";
+    }
+    if (o.J) {
+        const std::optional<double> j = strictNumber(*o.J);
+        if (!j || *j < 0 || *j != std::floor(*j) || *j > 1e6)
+            throw badInput("--J: '" + *o.J + "' must be a whole number from 0 to 1000000");
+        r.J = static_cast<int>(*j);
+    }
 
     // Values the defaults fill take their origin from the list or from the start-up problem.
     if (e.list) {
@@ -154,6 +173,7 @@ void refill(ResolvedProblem& r)
 {
     r.filled = withDefaults(r.entries);
     r.problem = toProblem(r.entries);
+    r.problem.J = r.J;
 }
 
 void checkProblem(const ResolvedProblem& r)
@@ -181,6 +201,12 @@ void checkProblem(const ResolvedProblem& r)
                        ": the range ends must be two different finite numbers (A)");
     case RunError::Mass:
         throw badInput(at(Entry::Mass, f.mass) + ": the mass must be a number above 0 (amu)");
+    case RunError::RotationOfAngle:
+        throw badInput("--J " + std::to_string(r.J) +
+                       ": a rotating molecule needs x to be an internuclear distance; the cosine series takes x as an angle");
+    case RunError::RotationNeedsPositiveX:
+        throw badInput(at(Entry::Xmin, f.xmin) + " and " + at(Entry::Xmax, f.xmax) + ": a rotating molecule (--J " +
+                       std::to_string(r.J) + ") needs the whole grid at x above 0 (A)");
     default:
         throw runFailure(r, *refused);
     }

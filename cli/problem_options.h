@@ -32,6 +32,7 @@ struct ProblemOptions {
     std::vector<std::string> params; ///< NAME=VALUE, in the order given
     std::optional<std::string> pointsFile;
     std::optional<std::string> xmin, xmax, points, mass;
+    std::optional<std::string> J; ///< rotational quantum number
     bool allowLargeGrid = false;
 };
 
@@ -45,6 +46,7 @@ struct ResolvedProblem {
     Problem problem;
     std::map<Entry, std::string> origin;     ///< where each value came from ("--points", "p.json \"points\"")
     double maxPoints = kWindowMaxPoints;
+    int J = 0;                               ///< rotational quantum number (--J), kept by refill
 };
 
 /// Parses a number option strictly ("1,207" and "1.2abc" are refused).

@@ -39,7 +39,8 @@ std::string isotopeProblemText(std::string_view asked, const IsotopeLookup& foun
     case IsotopeProblem::Malformed:
         return "not an isotope: " + quoted + " (write an element symbol, a hyphen and a mass number, such as Cl-35, or D, T)";
     case IsotopeProblem::UnknownElement:
-        return "unknown element \"" + found.element + "\" in " + quoted + " (nearest: " + nearestList(found.nearest) + ")";
+        return "unknown element \"" + found.element + "\"" + (found.element == asked ? std::string() : " in " + quoted) +
+               " (nearest: " + nearestList(found.nearest) + ")";
     case IsotopeProblem::UnknownMass:
         return found.element + " has no isotope " + quoted + " in the table (nearest: " + nearestList(found.nearest) + ")";
     }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text/diatomic_text.h"
 #include "text/nearest_name.h"
 #include "text/number_text.h"
 #include "text/point_readers.h"
@@ -200,7 +201,17 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
     optionalNumber("xmin", e.xmin);
     optionalNumber("xmax", e.xmax);
     optionalNumber("points", e.points);
-    optionalNumber("mass", e.mass);
+    // The mass: a number, or two atoms as a string, "H-1,Cl-35" (their reduced mass).
+    if (j.contains("mass") && j.at("mass").is_string()) {
+        const std::string atoms = j.at("mass").get<std::string>();
+        const MassText m = massFromText(atoms);
+        if (!m.mass || !m.first)
+            throw FileError{"\"mass\" " + inQuotes(atoms) + ": " +
+                            (m.mass ? std::string("as a string it names two atoms, such as \"H-1,Cl-35\"; write a number without quotes") : m.error)};
+        e.mass = *m.mass;
+    } else {
+        optionalNumber("mass", e.mass);
+    }
 
     const bool hasData = j.contains("data");
     const bool hasFile = j.contains("data_file");

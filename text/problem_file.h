@@ -4,7 +4,8 @@
 //   {"source": "morse", "params": {"Re": 1.207, "beta": 2.3931, "De": 51707},
 //    "xmin": 0.9, "xmax": 1.8, "points": 20, "mass": 1.00787}
 //
-// Lengths in angstrom, energies in cm-1, the mass in amu. A "points" source takes its curve
+// Lengths in angstrom, energies in cm-1, the mass in amu, or two atoms whose reduced mass it
+// is ("mass": "H-1,Cl-35"; written back as the number). A "points" source takes its curve
 // from "data": [[x1, V1], [x2, V2], ...] or from "data_file": the name of a point-list file
 // (the format the window's Read File takes), relative to the folder of the problem file.
 // Every entry may be left out; the defaults are those of the window's start-up problem.
