@@ -1,12 +1,16 @@
 // Time of a whole run (Hamiltonian, tridiag, eigen, table fill) for the Morse oscillator on
 // 0.5..3.0 A against LAPACK's dsyev and dsyevd with eigenvectors on the same matrix, one
-// thread. Prints ours / dsyev at each point count after the benchmark table.
+// thread. Each measurement is repeated (5 times unless --benchmark_repetitions says
+// otherwise) and the medians give the ratios printed after the benchmark table: ours / dsyev
+// and ours / dsyevd at each point count, the solver alone on each build of its inner loops
+// against dsyev, and N = 1420 against N = 710.
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +74,31 @@ void wholeRun(benchmark::State& state)
     }
 }
 
+// tridiag and eigen alone on one build of the inner loops, from the Hamiltonian.
+template <SolverPath path>
+void solverOnly(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (!solverPathAvailable(path)) {
+        state.SkipWithError("this processor cannot run the path");
+        return;
+    }
+    auto s = morseState(n);
+    Hamiltonian(*s, n, kMass);
+    const Matrix h = s->hmat;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s->hmat = h;
+        state.ResumeTiming();
+        tridiag(*s, n, path);
+        if (eigen(*s, n, nullptr, path) != EigenStatus::Success) {
+            state.SkipWithError("eigen failed");
+            break;
+        }
+        benchmark::DoNotOptimize(s->d.data());
+    }
+}
+
 // The same run with the line-for-line transcription on a row-major array, for comparison.
 void straightforwardRun(benchmark::State& state)
 {
@@ -106,25 +135,45 @@ void lapackRun(benchmark::State& state)
     }
 }
 
-// Keeps each benchmark's time (the median when repetitions are asked for) so the ratios
-// can be printed after the table.
+// Keeps each benchmark's wall-clock and CPU time (the medians when repetitions are asked
+// for) so the ratios can be printed after the table. On a machine shared with other work the
+// CPU times of the one-thread runs are the steadier of the two.
+struct Times {
+    double real = 0;
+    double cpu = 0;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             const std::string name = run.run_name.str();
+            const Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             if (run.run_type == Run::RT_Iteration && !medians.count(name))
-                times[name] = run.GetAdjustedRealTime();
+                times[name] = t;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[name] = run.GetAdjustedRealTime();
-                medians.insert({name, true});
+                times[name] = t;
+                medians.insert(name);
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
-    std::map<std::string, bool> medians;
+    Times at(const std::string& name, int n) const
+    {
+        auto it = times.find(name + "/" + std::to_string(n) + "/real_time");
+        return it == times.end() ? Times{} : it->second;
+    }
+    // "a / b = 0.40 (CPU 0.38)", or nothing when either is missing.
+    void printRatio(const char* label, const Times& a, const Times& b) const
+    {
+        if (a.real > 0 && b.real > 0 && b.cpu > 0)
+            std::printf("  %s = %.2f (CPU %.2f)", label, a.real / b.real, a.cpu / b.cpu);
+    }
+
+private:
+    std::map<std::string, Times> times;
+    std::set<std::string> medians;
 };
 
 } // namespace
@@ -133,39 +182,46 @@ BENCHMARK(wholeRun)->Arg(100)->Arg(400)->Arg(710)->Arg(1420)->Unit(benchmark::kM
 BENCHMARK(straightforwardRun)->Arg(100)->Arg(400)->Arg(710)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(lapackRun<false>)->Name("dsyev")->Arg(100)->Arg(400)->Arg(710)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(lapackRun<true>)->Name("dsyevd")->Arg(100)->Arg(400)->Arg(710)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(solverOnly<SolverPath::Portable>)->Name("solverPortable")->Arg(710)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(solverOnly<SolverPath::Avx2>)->Name("solverAvx2")->Arg(710)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     openblas_set_num_threads(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Medians of 5 repetitions unless the command line says otherwise (the last flag wins).
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    auto ran = [&](const char* name, int n) { return reporter.at(name, n).real > 0; };
     for (int n : {100, 400, 710}) {
-        const std::string suffix = "/" + std::to_string(n) + "/real_time";
-        auto time = [&](const std::string& name) {
-            auto it = reporter.times.find(name + suffix);
-            return it == reporter.times.end() ? 0.0 : it->second;
-        };
-        const double ours = time("wholeRun");
-        const double dsyev = time("dsyev");
-        if (ours > 0 && dsyev > 0) {
-            std::printf("N = %3d  ours / dsyev = %.2f", n, ours / dsyev);
-            if (time("dsyevd") > 0)
-                std::printf("  ours / dsyevd = %.2f", ours / time("dsyevd"));
-            if (time("straightforwardRun") > 0)
-                std::printf("  straightforward / dsyev = %.2f", time("straightforwardRun") / dsyev);
-            std::printf("\n");
-        }
+        if (!ran("wholeRun", n) && !ran("dsyev", n))
+            continue;
+        std::printf("N = %4d", n);
+        reporter.printRatio("ours / dsyev", reporter.at("wholeRun", n), reporter.at("dsyev", n));
+        reporter.printRatio("ours / dsyevd", reporter.at("wholeRun", n), reporter.at("dsyevd", n));
+        reporter.printRatio("straightforward / dsyev", reporter.at("straightforwardRun", n), reporter.at("dsyev", n));
+        std::printf("\n");
     }
-    auto whole = [&](int n) {
-        auto it = reporter.times.find("wholeRun/" + std::to_string(n) + "/real_time");
-        return it == reporter.times.end() ? 0.0 : it->second;
-    };
-    if (whole(710) > 0 && whole(1420) > 0)
-        std::printf("N = 1420 / N = 710 = %.2f (cubic: 8)\n", whole(1420) / whole(710));
+    if (ran("dsyev", 710) && (ran("solverPortable", 710) || ran("solverAvx2", 710))) {
+        std::printf("N =  710  tridiag + eigen:");
+        reporter.printRatio("portable / dsyev", reporter.at("solverPortable", 710), reporter.at("dsyev", 710));
+        reporter.printRatio("AVX2 / dsyev", reporter.at("solverAvx2", 710), reporter.at("dsyev", 710));
+        std::printf("\n");
+    }
+    if (ran("wholeRun", 710) && ran("wholeRun", 1420)) {
+        std::printf("whole run");
+        reporter.printRatio("N = 1420 / N = 710", reporter.at("wholeRun", 1420), reporter.at("wholeRun", 710));
+        std::printf(" (cubic: 8)\n");
+    }
     return 0;
 }
