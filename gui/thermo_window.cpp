@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "gui/thermo_table_window.h"
 #include "gui/twips.h"
 
 namespace quorin {
@@ -45,7 +46,9 @@ ThermoWindow::ThermoWindow(std::function<void()> calc, QWidget* parent) : QWidge
     QFont face = font();
     face.setPointSizeF(8);
     setFont(face);
-    setFixedSize(twipsToPixels(this, 4344), twipsToPixels(this, 4752));
+    // The range fields and Table sit below the original controls: the window is 1920 twips
+    // (four rows of 480) taller than it was.
+    setFixedSize(twipsToPixels(this, 4344), twipsToPixels(this, 4752 + 1920));
     move(twipsToPixels(this, 8136), twipsToPixels(this, 5904));
 
     auto* button = new QPushButton(QStringLiteral("Calc"), this);
@@ -65,6 +68,17 @@ ThermoWindow::ThermoWindow(std::function<void()> calc, QWidget* parent) : QWidge
     label(this, "Label7", "kJ/mol", 3600, 2760, 612, 252);
     m_q = field(this, "Text6", label(this, "Label11", "Partition Function Q", 240, 3360, 1692, 252), 2400, 3360, 1092, 288);
     m_last = field(this, "Text7", label(this, "Label9", "Last in sum", 240, 3840, 1092, 252), 2400, 3840, 1092, 288);
+
+    m_from = field(this, "FromText", label(this, "LabelFrom", "From (K)", 240, 4320, 1212, 252), 2400, 4320, 1092, 288);
+    m_to = field(this, "ToText", label(this, "LabelTo", "To (K)", 240, 4800, 1212, 252), 2400, 4800, 1092, 288);
+    m_step = field(this, "StepText", label(this, "LabelStep", "Step (K)", 240, 5280, 1212, 252), 2400, 5280, 1092, 288);
+    auto* table = new QPushButton(QStringLiteral("Table"), this);
+    table->setObjectName(QStringLiteral("TableButton"));
+    placeTwips(table, 240, 5760, 1092, 372);
+    connect(table, &QPushButton::clicked, this, [this] {
+        if (m_table)
+            m_table();
+    });
     reset();
 }
 
@@ -72,6 +86,19 @@ ThermoInputs ThermoWindow::inputs() const
 {
     return ThermoInputs{m_temperature->text().toStdString(), m_levels->text().toStdString(),
                         m_symmetry->text().toStdString()};
+}
+
+ThermoRangeTexts ThermoWindow::rangeInputs() const
+{
+    return ThermoRangeTexts{m_from->text().toStdString(), m_to->text().toStdString(), m_step->text().toStdString()};
+}
+
+void ThermoWindow::showTable(const ThermoTableOutputs& table, Services& services)
+{
+    m_levels->setText(QString::fromStdString(table.levels));
+    if (!m_tableWindow)
+        m_tableWindow = new ThermoTableWindow(services, this);
+    m_tableWindow->showTable(table);
 }
 
 void ThermoWindow::setLevels(const std::string& text)
@@ -94,6 +121,10 @@ void ThermoWindow::reset()
     m_temperature->setText(QStringLiteral("298.15"));
     m_levels->clear();
     m_symmetry->setText(QStringLiteral("1"));
+    const ThermoRangeTexts range;
+    m_from->setText(QString::fromStdString(range.from));
+    m_to->setText(QString::fromStdString(range.to));
+    m_step->setText(QString::fromStdString(range.step));
     for (QLineEdit* e : {m_s, m_c, m_h, m_q, m_last})
         e->clear();
 }

@@ -9,6 +9,44 @@
 
 namespace quorin {
 
+std::optional<ThermoSumSettings> thermoSumSettings(int n, const ThermoInputs& inputs, Services& services)
+{
+    auto refuse = [&](const char* text) -> std::optional<ThermoSumSettings> {
+        services.message(kThermoErrorTitle, text);
+        return std::nullopt;
+    };
+
+    ThermoSumSettings out;
+    out.levelsText = inputs.levels;
+    if (!inputs.levels.empty()) {
+        const std::optional<double> asked = strictNumber(inputs.levels);
+        if (!asked || std::isnan(*asked))
+            return refuse(kThermoLevelCountText);
+        const std::optional<std::int16_t> m16 = roundToInt16(*asked);
+        if (m16 ? *m16 < 1 : *asked < 0)
+            return refuse(kThermoLevelCountText);
+        // A count too large for 16 bits is still just "more than there are".
+        if (!m16 || *m16 > n) {
+            out.m = n;
+            out.cut = true;
+            out.levelsText = numberText(out.m);
+        } else {
+            out.m = *m16;
+        }
+    } else {
+        out.m = roundToInt16(n / 3.0).value_or(0);
+        if (out.m < 1)
+            return refuse(kThermoLevelCountText);
+        out.levelsText = numberText(out.m);
+    }
+
+    const std::optional<std::int16_t> sigma = roundToInt16(leadingNumber(inputs.symmetry));
+    if (!sigma || *sigma < 1)
+        return refuse(kThermoSymmetryText);
+    out.sigma = *sigma;
+    return out;
+}
+
 std::optional<ThermoOutputs> thermoCalc(const SolverState& s, const ThermoInputs& inputs, Services& services)
 {
     auto refuse = [&](const char* text) -> std::optional<ThermoOutputs> {
@@ -33,45 +71,21 @@ std::optional<ThermoOutputs> thermoCalc(const SolverState& s, const ThermoInputs
     if (!std::isfinite(t) || !(theta > 0) || !std::isfinite(theta))
         return refuse(kThermoOverflowText);
 
-    ThermoOutputs out;
-    out.levels = inputs.levels;
-    int m = 0;
-    bool cut = false;
-    if (!inputs.levels.empty()) {
-        const std::optional<double> asked = strictNumber(inputs.levels);
-        if (!asked || std::isnan(*asked))
-            return refuse(kThermoLevelCountText);
-        const std::optional<std::int16_t> m16 = roundToInt16(*asked);
-        if (m16 ? *m16 < 1 : *asked < 0)
-            return refuse(kThermoLevelCountText);
-        // A count too large for 16 bits is still just "more than there are".
-        if (!m16 || *m16 > n) {
-            m = n;
-            cut = true;
-            out.levels = numberText(m);
-        } else {
-            m = *m16;
-        }
-    } else {
-        m = roundToInt16(n / 3.0).value_or(0);
-        if (m < 1)
-            return refuse(kThermoLevelCountText);
-        out.levels = numberText(m);
-    }
+    const std::optional<ThermoSumSettings> sum = thermoSumSettings(n, inputs, services);
+    if (!sum)
+        return std::nullopt;
 
-    const std::optional<std::int16_t> sigma = roundToInt16(leadingNumber(inputs.symmetry));
-    if (!sigma || *sigma < 1)
-        return refuse(kThermoSymmetryText);
-
-    const auto levels = std::span<const double>(s.d).subspan(1, static_cast<std::size_t>(m));
-    const auto values = thermoFunctions(levels, t, *sigma);
+    const auto levels = std::span<const double>(s.d).subspan(1, static_cast<std::size_t>(sum->m));
+    const auto values = thermoFunctions(levels, t, sum->sigma);
     if (!std::holds_alternative<ThermoValues>(values))
         return refuse(kThermoOverflowText);
     const ThermoValues& v = std::get<ThermoValues>(values);
 
-    if (cut)
+    if (sum->cut)
         services.message("", thermoTooFewLevelsText(n));
 
+    ThermoOutputs out;
+    out.levels = sum->levelsText;
     out.H = format(v.H, "##0.000");
     out.C = format(v.C, "##0.000");
     out.S = format(v.S, "##0.000");

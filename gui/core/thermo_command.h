@@ -30,6 +30,24 @@ struct ThermoOutputs {
     bool operator==(const ThermoOutputs&) const = default;
 };
 
+/// The level count and symmetry number of a sum, as the fields give them.
+struct ThermoSumSettings {
+    int m = 0;              ///< levels summed, 1..n
+    int sigma = 1;          ///< symmetry number, 1..32767
+    bool cut = false;       ///< more levels were asked for than the run has: m = n
+    std::string levelsText; ///< Text4 after the command: the input, or the count set
+};
+
+/**
+ * Reads "Max level used" and "Symmetry number" for a sum over the levels of a run of n levels
+ * (n at least 1): M as thermoCalc describes it, cut to n without a message (the caller shows
+ * thermoTooFewLevelsText(n) when cut is set, once its results are in), sigma the leading number
+ * rounded half to even.
+ * \returns the settings, or nothing after one message titled kThermoErrorTitle
+ *          (kThermoLevelCountText or kThermoSymmetryText)
+ */
+std::optional<ThermoSumSettings> thermoSumSettings(int n, const ThermoInputs& inputs, Services& services);
+
 /**
  * The thermodynamics command: Q, S, C and H at temperature T from the lowest M levels of
  * the last completed run, s.d[1..completedN] (cm-1, ascending, 1-based).

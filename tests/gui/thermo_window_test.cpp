@@ -126,6 +126,7 @@ TEST_F(ThermoWindowTest, FieldsAreNamedByTheirLabels)
         {"Text5", "Temperature (K)"},   {"Text4", "Max level used"},   {"Text8", "Symmetry number"},
         {"Text1", "Entropy  S"},        {"Text2", "Heat Capacity  C"}, {"Text3", "Integrated Heat Capacity H"},
         {"Text6", "Partition Function Q"}, {"Text7", "Last in sum"},
+        {"FromText", "From (K)"},       {"ToText", "To (K)"},          {"StepText", "Step (K)"},
     };
     for (const auto& [name, accessible] : names) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(thermoField(name));

@@ -1,0 +1,369 @@
+#include "gui/thermo_table_window.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+#include "text/messages.h"
+#include "text/number_text.h"
+#include "text/thermo_table_text.h"
+
+namespace quorin {
+
+namespace {
+
+/// Column of "Last in sum" in the table.
+constexpr int kLastColumn = 6;
+
+/// Ticks at the multiples of a round step (1, 2 or 5 times a power of ten) within [lo, hi],
+/// at most about maxIntervals of them.
+std::vector<double> roundTicks(double lo, double hi, int maxIntervals)
+{
+    std::vector<double> ticks;
+    const double span = hi - lo;
+    if (!(span > 0) || !std::isfinite(span))
+        return ticks;
+    const double raw = span / maxIntervals;
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * decade;
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * decade >= raw) {
+            step = m * decade;
+            break;
+        }
+    for (double k = std::ceil(lo / step); k * step <= hi + 1e-9 * step; k = k + 1)
+        ticks.push_back(k * step);
+    return ticks;
+}
+
+QString tickLabel(double value)
+{
+    // A multiple of a round step carries the rounding of k * step: 15 digits drop it.
+    return QString::fromStdString(numberText(std::abs(value) < 1e-12 ? 0.0 : value));
+}
+
+/// A widening of [lo, hi] by 5 % on each side, or to some width when it has none.
+std::pair<double, double> padded(double lo, double hi)
+{
+    if (!(hi > lo)) {
+        const double half = std::max(1.0, std::abs(lo) * 0.05);
+        return {lo - half, hi + half};
+    }
+    const double pad = (hi - lo) * 0.05;
+    return {lo - pad, hi + pad};
+}
+
+struct Curve {
+    const char* name;
+    QColor colour;
+    Qt::PenStyle style;
+    std::vector<std::optional<double>> y;
+};
+
+// The plot below the table; paints through drawThermoPlot.
+class ThermoPlotArea : public QWidget {
+public:
+    ThermoPlotArea(const ThermoTableOutputs& table, const bool& rotor, QWidget* parent)
+        : QWidget(parent), m_table(table), m_rotor(rotor)
+    {
+        setObjectName(QStringLiteral("ThermoPlot"));
+        setAccessibleName(QStringLiteral("Cp and S against T"));
+        setMinimumHeight(260);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawThermoPlot(painter, QRectF(rect()), m_table.rows, m_rotor);
+    }
+
+private:
+    const ThermoTableOutputs& m_table;
+    const bool& m_rotor;
+};
+
+} // namespace
+
+void drawThermoPlot(QPainter& painter, const QRectF& area, std::span<const ThermoRow> rows, bool rotor)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(area, Qt::white);
+
+    const QColor cpColour(0, 70, 200);
+    const QColor sColour(200, 30, 30);
+    std::vector<Curve> curves{{"Cp level sum", cpColour, Qt::SolidLine, {}},
+                              {"S level sum", sColour, Qt::SolidLine, {}},
+                              {"Cp HO", cpColour, Qt::DashLine, {}},
+                              {"S HO", sColour, Qt::DashLine, {}}};
+    if (rotor) {
+        curves.push_back({"Cp free rotor", cpColour, Qt::DotLine, {}});
+        curves.push_back({"S free rotor", sColour, Qt::DotLine, {}});
+    }
+    auto pick = [](const std::optional<ThermoValues>& v, bool cp) -> std::optional<double> {
+        if (!v)
+            return std::nullopt;
+        return cp ? v->C : v->S;
+    };
+    for (const ThermoRow& row : rows) {
+        curves[0].y.push_back(row.sum.C);
+        curves[1].y.push_back(row.sum.S);
+        curves[2].y.push_back(pick(row.harmonic, true));
+        curves[3].y.push_back(pick(row.harmonic, false));
+        if (rotor) {
+            curves[4].y.push_back(pick(row.rotor, true));
+            curves[5].y.push_back(pick(row.rotor, false));
+        }
+    }
+
+    double tLo = rows.empty() ? 0 : rows.front().temperature;
+    double tHi = rows.empty() ? 1 : rows.back().temperature;
+    double yLo = 0, yHi = 0;
+    bool any = false;
+    for (const Curve& c : curves)
+        for (const std::optional<double>& y : c.y)
+            if (y) {
+                yLo = any ? std::min(yLo, *y) : *y;
+                yHi = any ? std::max(yHi, *y) : *y;
+                any = true;
+            }
+    std::tie(tLo, tHi) = rows.size() > 1 ? std::pair(tLo, tHi) : padded(tLo, tHi);
+    std::tie(yLo, yHi) = padded(yLo, yHi);
+
+    const QFontMetricsF fm(painter.font());
+    const std::vector<double> yTicks = roundTicks(yLo, yHi, 6);
+    double labelWidth = 0;
+    for (const double y : yTicks)
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(tickLabel(y)));
+    const double line = fm.height();
+    double legendWidth = 0;
+    for (const Curve& c : curves)
+        legendWidth = std::max(legendWidth, fm.horizontalAdvance(QString::fromLatin1(c.name)));
+    legendWidth += 46;
+    // Tick labels and the rotated axis title on the left, the legend on the right.
+    const QRectF frame(area.left() + labelWidth + line + 14, area.top() + line * 0.6,
+                       area.width() - labelWidth - line - 14 - legendWidth - 24, area.height() - line * 3.2);
+    if (frame.width() < 20 || frame.height() < 20) {
+        painter.restore();
+        return;
+    }
+    auto px = [&](double t) { return frame.left() + (t - tLo) / (tHi - tLo) * frame.width(); };
+    auto py = [&](double y) { return frame.bottom() - (y - yLo) / (yHi - yLo) * frame.height(); };
+
+    // Grid lines and ticks, then the frame over them.
+    const QPen gridPen(QColor(225, 225, 225), 1);
+    const QPen axisPen(Qt::black, 1);
+    const std::vector<double> tTicks = roundTicks(tLo, tHi, std::max(2, static_cast<int>(frame.width() / 90)));
+    for (const double t : tTicks) {
+        painter.setPen(gridPen);
+        painter.drawLine(QPointF(px(t), frame.top()), QPointF(px(t), frame.bottom()));
+        painter.setPen(axisPen);
+        painter.drawLine(QPointF(px(t), frame.bottom()), QPointF(px(t), frame.bottom() + 4));
+        const QString label = tickLabel(t);
+        const double w = fm.horizontalAdvance(label);
+        painter.drawText(QPointF(px(t) - w / 2, frame.bottom() + 4 + fm.ascent()), label);
+    }
+    for (const double y : yTicks) {
+        painter.setPen(gridPen);
+        painter.drawLine(QPointF(frame.left(), py(y)), QPointF(frame.right(), py(y)));
+        painter.setPen(axisPen);
+        painter.drawLine(QPointF(frame.left() - 4, py(y)), QPointF(frame.left(), py(y)));
+        const QString label = tickLabel(y);
+        painter.drawText(QPointF(frame.left() - 6 - fm.horizontalAdvance(label), py(y) + fm.ascent() / 2 - 1), label);
+    }
+    painter.setPen(axisPen);
+    painter.drawRect(frame);
+
+    const QString xTitle = QStringLiteral("T (K)");
+    painter.drawText(QPointF(frame.center().x() - fm.horizontalAdvance(xTitle) / 2, frame.bottom() + 6 + line + fm.ascent()),
+                     xTitle);
+    const QString yTitle = QStringLiteral("Cp, S (J/mol K)");
+    painter.save();
+    painter.translate(area.left() + fm.ascent(), frame.center().y() + fm.horizontalAdvance(yTitle) / 2);
+    painter.rotate(-90);
+    painter.drawText(QPointF(0, 0), yTitle);
+    painter.restore();
+
+    // The curves, each broken where its model has no value; a lone point gets a dot.
+    painter.setClipRect(frame);
+    for (const Curve& c : curves) {
+        QPen pen(c.colour, c.style == Qt::SolidLine ? 2 : 1.6, c.style);
+        painter.setPen(pen);
+        QPainterPath path;
+        bool open = false;
+        for (std::size_t i = 0; i < c.y.size(); ++i) {
+            if (!c.y[i]) {
+                open = false;
+                continue;
+            }
+            const QPointF p(px(rows[i].temperature), py(*c.y[i]));
+            if (open)
+                path.lineTo(p);
+            else
+                path.moveTo(p);
+            open = true;
+        }
+        painter.drawPath(path);
+        if (rows.size() == 1 && c.y[0]) {
+            painter.setBrush(c.colour);
+            painter.drawEllipse(QPointF(px(rows[0].temperature), py(*c.y[0])), 3, 3);
+            painter.setBrush(Qt::NoBrush);
+        }
+    }
+    painter.setClipping(false);
+
+    // Legend beside the frame's upper right corner.
+    const QRectF legend(frame.right() + 12, frame.top(), legendWidth, line * static_cast<double>(curves.size()) + 8);
+    painter.setPen(QPen(QColor(160, 160, 160), 1));
+    painter.drawRect(legend);
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        const Curve& c = curves[i];
+        const double y = legend.top() + 4 + line * (static_cast<double>(i) + 0.5);
+        painter.setPen(QPen(c.colour, c.style == Qt::SolidLine ? 2 : 1.6, c.style));
+        painter.drawLine(QPointF(legend.left() + 6, y), QPointF(legend.left() + 36, y));
+        painter.setPen(axisPen);
+        painter.drawText(QPointF(legend.left() + 42, y + fm.ascent() / 2 - 1), QString::fromLatin1(c.name));
+    }
+    painter.restore();
+}
+
+ThermoTableWindow::ThermoTableWindow(Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_services(services)
+{
+    setObjectName(QStringLiteral("ThermoTableWindow"));
+    setWindowTitle(QStringLiteral("Quorin thermo table"));
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("ThermoSummary"));
+    m_summary->setWordWrap(true);
+
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("ThermoTable"));
+    m_grid->setAccessibleName(QStringLiteral("Thermo table"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_plot = new ThermoPlotArea(m_table, m_rotor, this);
+
+    auto* copyButton = new QPushButton(QStringLiteral("Copy"), this);
+    copyButton->setObjectName(QStringLiteral("CopyButton"));
+    auto* saveButton = new QPushButton(QStringLiteral("Save..."), this);
+    saveButton->setObjectName(QStringLiteral("SaveButton"));
+    auto guarded = [this](void (ThermoTableWindow::*action)()) {
+        return [this, action] {
+            try {
+                (this->*action)();
+            } catch (const std::exception& e) {
+                m_services.message("ERROR", std::string("Unexpected error: ") + e.what());
+            } catch (...) {
+                m_services.message("ERROR", "Unexpected error.");
+            }
+        };
+    };
+    connect(copyButton, &QPushButton::clicked, this, guarded(&ThermoTableWindow::copy));
+    connect(saveButton, &QPushButton::clicked, this, guarded(&ThermoTableWindow::save));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(copyButton);
+    buttons->addWidget(saveButton);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_grid, 3);
+    layout->addWidget(m_plot, 2);
+    layout->addLayout(buttons);
+    resize(1120, 760);
+}
+
+void ThermoTableWindow::showTable(const ThermoTableOutputs& table)
+{
+    m_table = table;
+    m_rotor = table.models.rotorConstant.has_value();
+    m_summary->setText(
+        QString::fromStdString(thermoTableSummary(table.summed, table.available, table.sigma, table.models)));
+
+    const std::vector<std::string> headings = thermoTableHeadings(m_rotor);
+    m_grid->clear();
+    m_grid->setColumnCount(static_cast<int>(headings.size()));
+    m_grid->setRowCount(static_cast<int>(table.rows.size()));
+    // The unit goes on a second line of its heading, so the columns stay as narrow as their numbers.
+    QStringList labels;
+    for (const std::string& h : headings) {
+        QString label = QString::fromStdString(h);
+        const qsizetype unit = label.lastIndexOf(QLatin1String(" ("));
+        if (unit > 0)
+            label.replace(unit, 1, QLatin1Char('\n'));
+        labels << label;
+    }
+    m_grid->setHorizontalHeaderLabels(labels);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const ThermoRow& row = table.rows[r];
+        const std::vector<std::string> texts = thermoRowTexts(row, m_rotor);
+        for (std::size_t c = 0; c < texts.size(); ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(texts[c]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->setItem(static_cast<int>(r), static_cast<int>(c), item);
+        }
+        if (row.sum.last > kLastInSumFlag) {
+            QTableWidgetItem* item = m_grid->item(static_cast<int>(r), kLastColumn);
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            item->setToolTip(QString::fromStdString(lastInSumWarning(row.sum.last)));
+        }
+    }
+    m_grid->resizeColumnsToContents();
+    m_plot->update();
+    show();
+    raise();
+    activateWindow();
+}
+
+void ThermoTableWindow::copy()
+{
+    m_services.setClipboardText(thermoTableTsv(m_table.rows, m_rotor));
+}
+
+void ThermoTableWindow::save()
+{
+    QString name;
+    if (m_askFileName) {
+        name = m_askFileName();
+    } else {
+        name = QFileDialog::getSaveFileName(this, QString::fromUtf8(kThermoSaveTitle), QStringLiteral("thermo.csv"),
+                                            QStringLiteral("CSV files (*.csv);;All files (*)"));
+    }
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".csv");
+
+    const std::string csv = thermoTableCsv(m_table.rows, m_rotor);
+    QSaveFile file(name);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) &&
+                         file.commit();
+    if (!written)
+        m_services.message(kThermoSaveTitle, thermoSaveErrorText(name.toStdString(), file.errorString().toStdString()));
+}
+
+} // namespace quorin
