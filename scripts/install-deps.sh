@@ -11,6 +11,8 @@ packages=(
   xvfb xauth x11-apps imagemagick           # a display for the screenshot test, and for xvfb-run
   libbenchmark-dev liblapacke-dev libopenblas-dev   # benchmarks only: the program never links LAPACK
   clang-14 libclang-rt-14-dev               # the fuzzers (libFuzzer and the sanitizer runtimes)
+  librsvg2-bin help2man dpkg-dev file       # the package: PNG icons, manual pages, shlibdeps
+  lintian appstream desktop-file-utils python3-xlib  # package checks; python3-xlib sends a window close
   "$@"
 )
 
