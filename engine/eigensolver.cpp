@@ -109,7 +109,7 @@ bool solverPathAvailable(SolverPath path)
     return path != SolverPath::Avx2 || avx2Usable();
 }
 
-void tridiag(Workspace& st, int n, SolverPath path)
+void tridiag(Workspace& st, int n, SolverPath path, bool vectors)
 {
     const KernelSet& kernels = kernelsFor(path);
     double* const base = st.hmat.column(0);
@@ -193,12 +193,14 @@ void tridiag(Workspace& st, int n, SolverPath path)
     std::vector<double> h(d, d + size);
     for (int i = 1; i <= n; ++i)
         d[i] = rowOf(base, ld, i)[i];
+    if (!vectors)
+        return;
     std::vector<double, CacheLineAllocator<double>> vStore(eigen_kernels::reflectionStoreSize(n));
     std::vector<double, CacheLineAllocator<double>> blockStore(eigen_kernels::blockStoreSize(n));
     kernels.accumulateQ(base, ld, n, h.data(), vStore.data(), blockStore.data());
 }
 
-EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path)
+EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path, bool vectors)
 {
     double* const d = st.d.data();
     double* const e = st.e.data();
@@ -246,9 +248,10 @@ EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path)
                 double s = 1;
                 double c = 1;
                 double p = 0;
-                if (!queue.hasRoomFor(m - l))
+                if (vectors && !queue.hasRoomFor(m - l))
                     queue.flush();
-                queue.beginSweep(m, l);
+                if (vectors)
+                    queue.beginSweep(m, l);
                 for (int i = m - 1; i >= l; --i) {
                     const double f = e[i] * s;
                     const double b = e[i] * c;
@@ -270,7 +273,8 @@ EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path)
                     p = r * s;
                     d[i + 1] = g + p;
                     g = r * c - b;
-                    queue.push(c, s);
+                    if (vectors)
+                        queue.push(c, s);
                 }
                 d[l] = d[l] - p;
                 e[l] = g;
@@ -293,7 +297,8 @@ EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path)
         if (k != i) {
             d[k] = d[i];
             d[i] = p;
-            std::swap_ranges(z.column(i) + 1, z.column(i) + 1 + n, z.column(k) + 1);
+            if (vectors)
+                std::swap_ranges(z.column(i) + 1, z.column(i) + 1 + n, z.column(k) + 1);
         }
     }
 

@@ -26,7 +26,9 @@ double sign(double a, double b);
 /// Householder reduction of hmat(1..n, 1..n) (lower triangle read; hartree): on return hmat
 /// holds Q, d(1..n) the diagonal and e(2..n) the sub-diagonal of T (e(1) = 0).
 /// \param[in] path : the build of the inner loops; one that is not available runs Portable
-void tridiag(Workspace& w, int n, SolverPath path = SolverPath::Automatic);
+/// \param[in] vectors : false skips the accumulation of Q (hmat is then left as the reduction
+///                      had it); d and e are the same bits either way
+void tridiag(Workspace& w, int n, SolverPath path = SolverPath::Automatic, bool vectors = true);
 
 /**
  * QL iterations on d, e with the rotations applied to hmat, then ascending order (<=, the last
@@ -36,9 +38,11 @@ void tridiag(Workspace& w, int n, SolverPath path = SolverPath::Automatic);
  * \param[in] observer : optional; pump() once per converged level, stopRequested() after it.
  *                      hmat may lag behind d during the iterations: read it after the return
  * \param[in] path : the build of the inner loops; one that is not available runs Portable
+ * \param[in] vectors : false leaves hmat alone (levels only); the levels are the same bits
  * \returns Success; NoConvergence on a 31st sweep for one level (d and hmat are then partly
  *          transformed); Cancelled when the observer asked to stop
  */
-EigenStatus eigen(Workspace& w, int n, RunObserver* observer = nullptr, SolverPath path = SolverPath::Automatic);
+EigenStatus eigen(Workspace& w, int n, RunObserver* observer = nullptr, SolverPath path = SolverPath::Automatic,
+                  bool vectors = true);
 
 } // namespace quorin

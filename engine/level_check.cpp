@@ -146,14 +146,15 @@ std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunOb
     check.widened = widenedProblem(r.problem());
     check.wideApplies = check.widened.has_value();
 
+    // Energies are all the re-solves are compared by: levels only, the same bits.
     HalfObserver first(observer, 0.0);
-    SolveOutcome doubled = solve(check.doubled, &first);
+    auto doubled = solveLevels(check.doubled, &first);
     if (const RunError* e = std::get_if<RunError>(&doubled))
         return *e;
-    std::optional<SolveOutcome> wide;
+    std::optional<std::variant<std::vector<double>, RunError>> wide;
     if (check.widened) {
         HalfObserver second(observer, 0.5);
-        wide = solve(*check.widened, &second);
+        wide = solveLevels(*check.widened, &second);
         if (const RunError* e = std::get_if<RunError>(&*wide))
             return *e;
     }
@@ -161,15 +162,15 @@ std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunOb
         observer->progress(1.0);
 
     const auto exact = exactLevels(r, count);
-    const Result& d = std::get<Result>(doubled);
+    const std::vector<double>& d = std::get<std::vector<double>>(doubled);
     check.rows.resize(static_cast<std::size_t>(count));
     for (int lv = 0; lv < count; ++lv) {
         const auto i = static_cast<std::size_t>(lv);
         LevelCheckRow& row = check.rows[i];
         row.energy = r.levels()[i];
-        row.energy2N = d.levels()[i];
+        row.energy2N = d[i];
         if (wide)
-            row.energyWide = std::get<Result>(*wide).levels()[i];
+            row.energyWide = std::get<std::vector<double>>(*wide)[i];
         row.exact = exact[i];
         row.gridChanged = std::fabs(*row.dGrid()) >= kCheckTolerance;
         row.rangeChanged = row.energyWide && std::fabs(*row.dRange()) >= kCheckTolerance;

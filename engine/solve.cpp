@@ -99,14 +99,18 @@ SolveOutcome solve(const Problem& p, RunObserver* observer)
     return solve(p, w, observer);
 }
 
-SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints)
+namespace {
+
+// The stages of a run on w; nothing when they completed. vectors = false computes the levels
+// alone (the same bits), without the eigenvectors.
+std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints,
+                                  bool vectors, std::optional<double>& error)
 {
     if (const auto refused = validate(p, maxPoints))
         return *refused;
     const int n = static_cast<int>(p.grid.points);
     w.resize(n);
 
-    std::optional<double> error;
     if (!fillPotential(p, w, error))
         return RunError::BadList;
     // A rotating molecule: the centrifugal term on the grid (validate kept x above 0). J = 0
@@ -129,13 +133,13 @@ SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double
     if (!pumpAndCheck(observer))
         return RunError::Cancelled;
 
-    tridiag(w, n);
+    tridiag(w, n, SolverPath::Automatic, vectors);
     if (observer)
         observer->stageDone(Stage::Tridiagonal);
     if (!pumpAndCheck(observer))
         return RunError::Cancelled;
 
-    switch (eigen(w, n, observer)) {
+    switch (eigen(w, n, observer, SolverPath::Automatic, vectors)) {
     case EigenStatus::Success:
         break;
     case EigenStatus::NoConvergence:
@@ -147,7 +151,26 @@ SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double
         return RunError::LevelsNotFinite;
     if (observer)
         observer->stageDone(Stage::Eigenvalues);
+    return std::nullopt;
+}
+
+} // namespace
+
+SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints)
+{
+    std::optional<double> error;
+    if (const auto failed = runStages(p, w, observer, maxPoints, true, error))
+        return *failed;
     return Result(p, std::move(w), error);
+}
+
+std::variant<std::vector<double>, RunError> solveLevels(const Problem& p, RunObserver* observer, double maxPoints)
+{
+    Workspace w;
+    std::optional<double> error;
+    if (const auto failed = runStages(p, w, observer, maxPoints, false, error))
+        return *failed;
+    return std::vector<double>(w.d.begin() + 1, w.d.end());
 }
 
 } // namespace quorin

@@ -80,4 +80,12 @@ SolveOutcome solve(const Problem& p, RunObserver* observer = nullptr);
  */
 SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints = kEngineMaxPoints);
 
+/**
+ * The levels alone (cm-1, ascending, 0-based): the same stages and the same bits as solve(),
+ * without accumulating or rotating the eigenvectors, at about a third of the time. For
+ * re-solves that compare energies only (the level check).
+ */
+std::variant<std::vector<double>, RunError> solveLevels(const Problem& p, RunObserver* observer = nullptr,
+                                                        double maxPoints = kEngineMaxPoints);
+
 } // namespace quorin

@@ -1,6 +1,7 @@
 #include "engine/level_check.h"
 
 #include <cmath>
+#include <cstring>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,20 @@ TEST(LevelCheck, HarmonicDoubleWellAgainstClosedForm)
     // With a C4 term there is no closed form.
     const Result quartic = solved(Problem{Grid{-1.0, 1.0, 40}, 1.0, DoubleWell{{20000, 10, 0, 0, 0, 0}}});
     EXPECT_FALSE(exactLevels(quartic, 1)[0]);
+}
+
+// The re-solves compute levels without eigenvectors: the same bits as a whole run.
+TEST(LevelCheck, LevelsAloneAreTheSameBits)
+{
+    for (const Problem& p : {Problem{Grid{0.6, 3.2, 240}, 1.00787, Morse{}},
+                             Problem{Grid{-1.0, 1.0, 100}, 2.0, DoubleWell{{-3000, 2000, 0, 0, 0, 0}}}}) {
+        const Result r = solved(p);
+        const auto levels = solveLevels(p);
+        ASSERT_TRUE(std::holds_alternative<std::vector<double>>(levels));
+        const auto& e = std::get<std::vector<double>>(levels);
+        ASSERT_EQ(e.size(), r.levels().size());
+        EXPECT_EQ(0, std::memcmp(e.data(), r.levels().data(), e.size() * sizeof(double)));
+    }
 }
 
 // Point lists and the cosine series have no wider range; a stop request ends the check.
