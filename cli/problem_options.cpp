@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "text/diatomic_text.h"
+#include "text/column_reader.h"
 #include "text/json_writer.h"
 #include "text/messages.h"
 #include "text/nearest_name.h"
@@ -28,21 +29,77 @@ SourceKind sourceOption(const std::string& text)
                    "'? (morse, double-well, cos, square-well or points)");
 }
 
-PointList pointsFileOption(const std::string& path, std::istream* in)
+// The units, columns and shift of --points-file, checked.
+ImportOptions importOptions(const ProblemOptions& o)
 {
+    ImportOptions io;
+    if (o.xUnit) {
+        std::vector<std::string_view> names;
+        for (const LengthUnit u : lengthUnits())
+            names.push_back(unitName(u));
+        const std::optional<LengthUnit> unit = lengthUnitFromName(*o.xUnit);
+        if (!unit)
+            throw badInput("--x-unit: unknown unit '" + *o.xUnit + "'; did you mean '" + nearestName(*o.xUnit, names) +
+                           "'? (angstrom, bohr, pm, nm, rad or degree)");
+        io.xUnit = *unit;
+    }
+    if (o.energyUnit) {
+        std::vector<std::string_view> names;
+        for (const EnergyUnit u : energyUnits())
+            names.push_back(unitName(u));
+        const std::optional<EnergyUnit> unit = energyUnitFromName(*o.energyUnit);
+        if (!unit)
+            throw badInput("--energy-unit: unknown unit '" + *o.energyUnit + "'; did you mean '" +
+                           nearestName(*o.energyUnit, names) + "'? (cm-1, hartree, eV, kJ/mol or kcal/mol)");
+        io.vUnit = *unit;
+    }
+    if (o.columns) {
+        const std::size_t comma = o.columns->find(',');
+        const std::optional<double> x =
+            comma == std::string::npos ? std::nullopt : strictNumber(std::string_view(*o.columns).substr(0, comma));
+        const std::optional<double> v =
+            comma == std::string::npos ? std::nullopt : strictNumber(std::string_view(*o.columns).substr(comma + 1));
+        const auto column = [](const std::optional<double>& c) { return c && (*c == 1 || *c == 2 || *c == 3); };
+        if (!column(x) || !column(v) || *x == *v)
+            throw badInput("--columns: '" + *o.columns +
+                           "' must be two different column numbers from 1 to 3, x first, for example 2,3");
+        io.xColumn = static_cast<int>(*x);
+        io.vColumn = static_cast<int>(*v);
+    }
+    io.shiftToMinimum = o.shiftToMinimum;
+    return io;
+}
+
+// The points of --points-file in A and cm-1, sorted: a point list or two or three columns,
+// read as the window's Open Potential reads them. plain tells whether the file is a point
+// list as the problem file's "data_file" reads it (no unit, column or shift applied).
+PointList pointsFileOption(const ProblemOptions& o, std::istream* in, bool& plain)
+{
+    const std::string& path = *o.pointsFile;
     const std::string label = "--points-file " + path;
+    const ImportOptions io = importOptions(o);
+    std::string error;
+    std::optional<ColumnTable> table;
     if (path == "-") {
         if (!in)
             throw badInput(label + ": no standard input to read");
         const std::string text{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
-        if (auto list = parsePointFile(text))
-            return *list;
-        throw badInput(label + ": not a point list (a whole count from 0 to 711, then that many pairs x (A), V (cm-1))");
+        table = parseColumnText(text, error);
+        if (!table)
+            throw badInput(label + ": " + error);
+    } else {
+        table = readColumnFile(path, error);
+        if (!table)
+            throw badInput("--points-file " + error);
     }
-    std::string error;
-    if (auto list = readPointListFile(path, label, error))
-        return *list;
-    throw badInput(error);
+    if (o.columns && table->columns != 3)
+        throw badInput("--columns: " + label + " has two numbers on each line; --columns is for three-column files");
+    std::optional<PointList> list = importPoints(*table, io, error);
+    if (!list)
+        throw badInput(label + ": " + error);
+    plain = table->layout == PointFileLayout::PointList && io.xUnit == LengthUnit::Angstrom &&
+            io.vUnit == EnergyUnit::Wavenumber && !io.shiftToMinimum;
+    return *list;
 }
 
 void paramOption(const std::string& item, SourceKind source, ProblemEntries& e)
@@ -114,11 +171,23 @@ ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
     for (const std::string& item : o.params)
         paramOption(item, kind, e);
 
+    if (!o.pointsFile) {
+        const std::pair<bool, const char*> readingOptions[] = {{o.xUnit.has_value(), "--x-unit"},
+                                                               {o.energyUnit.has_value(), "--energy-unit"},
+                                                               {o.columns.has_value(), "--columns"},
+                                                               {o.shiftToMinimum, "--shift-to-minimum"}};
+        for (const auto& [given, option] : readingOptions)
+            if (given)
+                throw badInput(std::string(option) + ": says how to read --points-file, which is not given");
+    }
     if (o.pointsFile) {
         if (kind != SourceKind::Points)
             throw badInput("--points-file: a point list is for the points source, not " + std::string(sourceName(kind)));
-        e.list = pointsFileOption(*o.pointsFile, in);
-        e.dataFile = *o.pointsFile == "-" ? std::string() : *o.pointsFile;
+        bool plain = false;
+        e.list = pointsFileOption(o, in, plain);
+        // A file read with units, columns or a shift is not what "data_file" reads: its points
+        // go inline.
+        e.dataFile = *o.pointsFile == "-" || !plain ? std::string() : *o.pointsFile;
         listLabel = "--points-file " + *o.pointsFile;
     }
     if (kind == SourceKind::Points && !e.list)

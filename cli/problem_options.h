@@ -31,6 +31,10 @@ struct ProblemOptions {
     std::optional<std::string> source;
     std::vector<std::string> params; ///< NAME=VALUE, in the order given
     std::optional<std::string> pointsFile;
+    /// How --points-file is read: the units of x and V, the x and V columns of a three-column
+    /// file ("2,3"), and V measured from its lowest point.
+    std::optional<std::string> xUnit, energyUnit, columns;
+    bool shiftToMinimum = false;
     std::optional<std::string> xmin, xmax, points, mass;
     std::optional<std::string> J; ///< rotational quantum number
     bool allowLargeGrid = false;

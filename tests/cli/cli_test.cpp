@@ -366,6 +366,7 @@ TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
 {
     const std::string bigCount = writeFile("count712.txt", "712\n1, 2\n");
     const std::string sameX = writeFile("same-x.txt", "3\n1.0, 5\n1.0, 6\n1.5, 7\n");
+    const std::string oddCount = writeFile("odd-count.txt", "3\n1.0, 5\n1.2, 6\n1.5, 7\n");
     const std::string notJson = writeFile("not-json.json", "{\"source\": \"morse\",\n  \"points\" 20}");
     const std::string stringNumber = writeFile("string-number.json", R"({"points": "20"})");
     const std::string typo = writeFile("typo.json", R"({"pionts": 20})");
@@ -406,12 +407,11 @@ TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
         // Files.
         {{"solve", "--points-file", "/nonexistent/list.txt"}, 2, "--points-file /nonexistent/list.txt: no such file"},
         {{"solve", "--points-file", bigCount}, 2,
-         "--points-file " + bigCount +
-             ": not a point list (a whole count from 0 to 711, then that many pairs x (A), V (cm-1))"},
+         "--points-file " + bigCount + ": line 1: the point count must be a whole number from 0 to 711, found '712'"},
         {{"solve", "--points-file", sameX, "--points", "20"}, 2,
-         "--points-file " + sameX + ": bad data list (at least two points, every x different)"},
-        {{"solve", "--points-file", sameX}, 2, "the point count of --points-file " + sameX +
-                                                   " (3): the number of points must be even"},
+         "--points-file " + sameX + ": lines 2 and 3: bad data list: x = 1 is given twice"},
+        {{"solve", "--points-file", oddCount}, 2, "the point count of --points-file " + oddCount +
+                                                      " (3): the number of points must be even"},
         {{"solve", "--source", "points"}, 2,
          "the points source needs a point list: --points-file FILE, or \"data\" or \"data_file\" in the problem "
          "file"},
