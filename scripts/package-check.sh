@@ -79,6 +79,12 @@ if $with_cli; then
   (cd "$work" && "$built" solve) | cmp - "$work/installed.txt" || fail "installed quorin-cli solve differs from the build's"
 fi
 
+if grep -q '/dist-packages/quorin' <<< "$(dpkg -L quorin)"; then
+  echo "-- the Python module"
+  run python3 -c 'import quorin; print(quorin.__file__)' | tee "$work/module"
+  grep -q '^/usr/lib/python3/dist-packages/quorin' "$work/module" || fail "python3 does not import the installed module"
+fi
+
 echo "-- quorin --version and --help, no display"
 [ "$(run quorin --version)" = "quorin $version" ] || fail "quorin --version does not print \"quorin $version\""
 run quorin --help | grep -q '^Usage: quorin' || fail "quorin --help does not print its usage"

@@ -23,11 +23,11 @@ if ! grep -q "<release version=\"$version\"" packaging/*.metainfo.xml; then
 fi
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# The Python module is not part of the package: not built here.
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUORIN_BUILD_PYTHON=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr \
+cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake --build build-package -j"$(nproc)"
 rm -f "$deb"
 (cd build-package && cpack -G DEB)
