@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (one thread for OpenBLAS, so the comparison is fair).
+# Builds and runs the benchmarks (one thread for OpenBLAS, so the comparison is fair), then
+# the Python module's benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,3 +11,8 @@ for b in build-bench/bench/*_bench; do
   echo "== $b"
   "$b" "$@"
 done
+# The Python module against numpy.linalg.eigh, when the module is built (QUORIN_BUILD_PYTHON).
+if grep -q '^QUORIN_BUILD_PYTHON:BOOL=ON' build-bench/CMakeCache.txt; then
+  echo "== python/quorin.solve against numpy.linalg.eigh"
+  cmake --build build-bench --target python_bench
+fi

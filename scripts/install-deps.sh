@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev                    # the windows
   libgtest-dev libgmock-dev                 # tests
   libcli11-dev nlohmann-json3-dev           # quorin-cli: options and JSON
+  pybind11-dev python3-dev python3-numpy python3-pytest   # the Python module and its tests
   xvfb xauth x11-apps imagemagick           # a display for the screenshot test, and for xvfb-run
   libbenchmark-dev liblapacke-dev libopenblas-dev   # benchmarks only: the program never links LAPACK
   clang-14 libclang-rt-14-dev               # the fuzzers (libFuzzer and the sanitizer runtimes)

@@ -1,0 +1,336 @@
+// fit(), thermo() and check() on a Result, with the rules of the window's Fit and Calc
+// buttons and of quorin-cli: the same refusals, defaults and numbers.
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "engine/level_check.h"
+#include "engine/level_fit.h"
+#include "engine/rounding.h"
+#include "engine/thermo.h"
+#include "python/bindings.h"
+#include "python/interrupt.h"
+#include "text/error_sentences.h"
+#include "text/level_check_text.h"
+#include "text/level_texts.h"
+#include "text/messages.h"
+#include "text/number_text.h"
+
+namespace quorin::python {
+
+namespace {
+
+using namespace pybind11::literals;
+
+// The window's messages are written for a message box; on one line their breaks become blanks.
+std::string oneLine(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.replace(at, 2, " ");
+    return text;
+}
+
+py::array_t<double> toArray(const std::vector<double>& values)
+{
+    py::array_t<double> a(static_cast<py::ssize_t>(values.size()));
+    std::copy(values.begin(), values.end(), a.mutable_data());
+    return a;
+}
+
+py::object optionalNumber(bool present, double value) { return present ? py::object(py::float_(value)) : py::none(); }
+
+// ---- fit
+
+struct FitView {
+    std::string terms;          // the asked terms, e.g. "xy"
+    int coefficients = 0;       // 2..5
+    std::vector<double> levels; // cm-1, as the table shows them
+    LevelFit fit;
+};
+
+FitTerms termsArgument(const std::string& text)
+{
+    FitTerms t{false, false, false};
+    for (const char c : text) {
+        bool* term = c == 'x' ? &t.x : c == 'y' ? &t.y : c == 'z' ? &t.z : nullptr;
+        if (!term || *term)
+            raiseInput("terms ('" + text + "'): must be some of the letters x, y and z, each once (for example 'xy', "
+                                           "or '' for a straight line in v + 1/2)",
+                       "bad-terms");
+        *term = true;
+    }
+    return t;
+}
+
+FitView fitResult(const ResultHolder& h, double vmax, const std::string& termsText)
+{
+    const FitTerms terms = termsArgument(termsText);
+    if (vmax < 0)
+        raiseInput("vmax (" + valueText(vmax) + "): " + oneLine(kFitNegativeMaxText), "bad-vmax");
+    const Result& r = *h.result;
+    const int listed = listedLevels(r.points());
+    // A count past the table (or past 16 bits) is cut down to the levels the window lists.
+    const std::optional<std::int16_t> asked = roundToInt16(vmax + 1);
+    int nfit = listed;
+    if (asked && *asked <= listed)
+        nfit = *asked;
+    else
+        warn("vmax " + valueText(vmax) + ": " + fitTooFewLevelsText(listed) + "; fitting v = 0 to " +
+             std::to_string(listed - 1));
+
+    FitView view;
+    view.terms = (terms.x ? "x" : "") + std::string(terms.y ? "y" : "") + (terms.z ? "z" : "");
+    // The window fits what its table shows: each level with one decimal, read back.
+    for (int v = 0; v < nfit; ++v)
+        view.levels.push_back(*strictNumber(format(r.levels()[static_cast<std::size_t>(v)], "0.0")));
+    std::optional<LevelFit> fit = fitLevels(view.levels, terms);
+    if (!fit)
+        raiseComputation("fit: " + oneLine(kFitOverflowText), "fit-out-of-range");
+    view.fit = std::move(*fit);
+    view.coefficients = view.fit.terms;
+    return view;
+}
+
+// ---- thermo
+
+struct ThermoView {
+    py::object T, Q, S, C, H, last;
+    int levels = 0;
+    int sigma = 1;
+};
+
+ThermoView thermoResult(const ResultHolder& h, const py::object& temperature, double sigma,
+                        std::optional<double> maxLevel)
+{
+    const py::array_t<double, py::array::c_style | py::array::forcecast> t =
+        py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(temperature);
+    if (!t)
+        throw py::error_already_set();
+    const double* ts = t.data();
+    const auto count = static_cast<std::size_t>(t.size());
+
+    // The window's checks, in its order: temperature, level count, symmetry number.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!(ts[i] > 0))
+            raiseInput("T (" + valueText(ts[i]) + "): " + oneLine(kThermoTemperatureText), "bad-temperature");
+        // A temperature whose kT leaves the double range is out of range, not below 0 K.
+        const double theta = kTWavenumbers(ts[i]);
+        if (!(theta > 0) || !std::isfinite(theta))
+            raiseInput("T (" + valueText(ts[i]) + "): " + oneLine(kThermoOverflowText), "bad-temperature");
+    }
+
+    const Result& r = *h.result;
+    const int n = r.points();
+    ThermoView view;
+    if (maxLevel) {
+        const std::optional<std::int16_t> m16 = roundToInt16(*maxLevel);
+        if (m16 ? *m16 < 1 : *maxLevel < 0)
+            raiseInput("max_level (" + valueText(*maxLevel) + "): " + oneLine(kThermoLevelCountText),
+                       "bad-level-count");
+        // A count too large for 16 bits is still just "more than there are".
+        if (!m16 || *m16 > n) {
+            view.levels = n;
+            warn("max_level " + valueText(*maxLevel) + ": " + thermoTooFewLevelsText(n));
+        } else {
+            view.levels = *m16;
+        }
+    } else {
+        view.levels = roundToInt16(n / 3.0).value_or(0);
+    }
+    const std::optional<std::int16_t> s16 = roundToInt16(sigma);
+    if (!s16 || *s16 < 1)
+        raiseInput("sigma (" + valueText(sigma) + "): " + oneLine(kThermoSymmetryText), "bad-symmetry");
+    view.sigma = *s16;
+
+    const auto levels = r.levels().subspan(0, static_cast<std::size_t>(view.levels));
+    std::vector<py::array_t<double>> out;
+    for (int k = 0; k < 5; ++k)
+        out.emplace_back(t.request().shape);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto values = thermoFunctions(levels, ts[i], view.sigma);
+        if (!std::holds_alternative<ThermoValues>(values))
+            raiseComputation("thermo (T = " + valueText(ts[i]) + "): " + oneLine(kThermoOverflowText),
+                             "thermo-out-of-range");
+        const ThermoValues& v = std::get<ThermoValues>(values);
+        const double fields[5] = {v.Q, v.S, v.C, v.H, v.last};
+        for (std::size_t k = 0; k < 5; ++k)
+            out[k].mutable_data()[i] = fields[k];
+    }
+    // A number in gives numbers out; an array gives arrays of its shape.
+    const bool scalar = t.ndim() == 0;
+    const auto give = [&](const py::array_t<double>& a) -> py::object {
+        return scalar ? py::object(py::float_(a.data()[0])) : py::object(a);
+    };
+    view.T = scalar ? py::object(py::float_(ts[0])) : t.attr("copy")();
+    view.Q = give(out[0]);
+    view.S = give(out[1]);
+    view.C = give(out[2]);
+    view.H = give(out[3]);
+    view.last = give(out[4]);
+    return view;
+}
+
+// ---- check
+
+struct CheckView {
+    LevelCheck check;
+};
+
+CheckView checkResult(const ResultHolder& h)
+{
+    std::optional<std::variant<LevelCheck, RunError>> outcome;
+    InterruptObserver observer;
+    {
+        py::gil_scoped_release release;
+        outcome = checkLevels(*h.result, h.count, &observer);
+    }
+    if (observer.interrupted())
+        throw py::error_already_set();
+    if (const RunError* error = std::get_if<RunError>(&*outcome)) {
+        const std::string message = "check: a re-solve was refused or failed: " + errorSentence(*error);
+        if (isInputError(*error))
+            raiseInput(message, errorName(*error));
+        raiseComputation(message, errorName(*error));
+    }
+    return CheckView{std::move(std::get<LevelCheck>(*outcome))};
+}
+
+template <typename Get>
+py::array_t<double> checkColumn(const CheckView& c, Get get)
+{
+    std::vector<double> values;
+    for (const LevelCheckRow& row : c.check.rows) {
+        const std::optional<double> value = get(row);
+        values.push_back(value ? *value : std::numeric_limits<double>::quiet_NaN());
+    }
+    return toArray(values);
+}
+
+} // namespace
+
+void defineAnalysis(py::module_& m)
+{
+    py::class_<FitView>(m, "LevelFit", R"(A fit of the lowest levels to
+E(v) = Te + omega (v+1/2) - omega_x (v+1/2)^2 + omega_y (v+1/2)^3 + omega_z (v+1/2)^4,
+every constant in cm-1, as the window's Fit gives it (full precision here; the window rounds
+what it shows).)")
+        .def_readonly("terms", &FitView::terms, "the terms asked for, e.g. 'xy'")
+        .def_readonly("coefficients", &FitView::coefficients,
+                      "number of coefficients fitted, 2..5 (the highest term asked for decides)")
+        .def_property_readonly("levels", [](const FitView& f) { return toArray(f.levels); },
+                               "the levels fitted, v = 0.., cm-1, with one decimal as the window's table shows them")
+        .def_property_readonly("Te", [](const FitView& f) { return f.fit.a[1]; }, "cm-1")
+        .def_property_readonly("omega", [](const FitView& f) { return f.fit.a[2]; }, "cm-1")
+        .def_property_readonly(
+            "omega_x", [](const FitView& f) { return optionalNumber(f.terms.find('x') != std::string::npos, -f.fit.a[3]); },
+            "omega x, cm-1 (minus the (v+1/2)^2 coefficient); None unless 'x' was asked for")
+        .def_property_readonly(
+            "omega_y", [](const FitView& f) { return optionalNumber(f.terms.find('y') != std::string::npos, f.fit.a[4]); },
+            "omega y, cm-1; None unless 'y' was asked for")
+        .def_property_readonly(
+            "omega_z", [](const FitView& f) { return optionalNumber(f.terms.find('z') != std::string::npos, f.fit.a[5]); },
+            "omega z, cm-1; None unless 'z' was asked for")
+        .def_property_readonly("chi2", [](const FitView& f) { return f.fit.chi2; },
+                               "residual sum of squares / (levels - coefficients), cm-2")
+        .def_property_readonly("calc", [](const FitView& f) { return toArray(f.fit.calc); },
+                               "calculated E(v) from the terms asked for, cm-1")
+        .def_property_readonly("diff", [](const FitView& f) { return toArray(f.fit.diff); },
+                               "calc - levels, cm-1")
+        .def("__repr__", [](const FitView& f) {
+            std::string text = "LevelFit(Te=" + valueText(f.fit.a[1]) + ", omega=" + valueText(f.fit.a[2]);
+            if (f.terms.find('x') != std::string::npos)
+                text += ", omega_x=" + valueText(-f.fit.a[3]);
+            if (f.terms.find('y') != std::string::npos)
+                text += ", omega_y=" + valueText(f.fit.a[4]);
+            if (f.terms.find('z') != std::string::npos)
+                text += ", omega_z=" + valueText(f.fit.a[5]);
+            return text + ", chi2=" + valueText(f.fit.chi2) + ", levels=" + std::to_string(f.levels.size()) + ")";
+        });
+
+    m.def("fit", &fitResult, "result"_a, "vmax"_a = 7.0, "terms"_a = "xy",
+          R"(Fits the levels v = 0..vmax of a result as the window's Fit button does.
+
+result  a quorin.Result
+vmax    highest v fitted (default 7); past the N // 3 levels the window lists, those listed
+        are fitted, with a warning
+terms   the higher terms: any of 'x' ((v+1/2)^2), 'y' ((v+1/2)^3), 'z' ((v+1/2)^4); default
+        'xy'. The highest one decides the number of coefficients; a lower one left out is
+        fitted but not used in calc, as in the window.
+
+The levels enter as the window's table shows them, rounded to 0.1 cm-1, so the constants are
+the window's and quorin-cli's to the last digit. Returns a quorin.LevelFit (cm-1). Raises
+quorin.InputError for a negative vmax or unknown terms, quorin.ComputationError when a
+result of the fit leaves the double range.)");
+
+    py::class_<ThermoView>(m, "Thermo", R"(Vibrational thermodynamic functions from the levels of a run, zero-point
+energy not counted. Each is a float for one temperature, or an array of the shape of T.)")
+        .def_readonly("T", &ThermoView::T, "temperature, K")
+        .def_readonly("levels", &ThermoView::levels, "M, the number of levels summed (v = 0..M-1)")
+        .def_readonly("sigma", &ThermoView::sigma, "symmetry number")
+        .def_readonly("Q", &ThermoView::Q, "partition function")
+        .def_readonly("S", &ThermoView::S, "entropy, J/(mol K)")
+        .def_readonly("C", &ThermoView::C, "heat capacity, J/(mol K)")
+        .def_readonly("H", &ThermoView::H, "integrated heat capacity H(T) - H(0), kJ/mol")
+        .def_readonly("last_in_sum", &ThermoView::last,
+                      "Boltzmann factor of the highest level summed: near 0 when M levels are enough")
+        .def("__repr__", [](const ThermoView& v) {
+            return "Thermo(T=" + py::repr(v.T).cast<std::string>() + ", levels=" + std::to_string(v.levels) +
+                   ", sigma=" + std::to_string(v.sigma) + ")";
+        });
+
+    m.def("thermo", &thermoResult, "result"_a, "T"_a, "sigma"_a = 1.0, "max_level"_a = py::none(),
+          R"(Vibrational partition function Q, entropy S, heat capacity C and H(T) - H(0) from the
+levels of a result, as the window's thermodynamics Calc gives them.
+
+result     a quorin.Result (all N levels of the run are available, whatever its levels shows)
+T          temperature in K, above 0: a number or an array-like
+sigma      symmetry number, 1 to 32767 (rounded half to even), default 1
+max_level  M, the number of levels summed, v = 0..M-1 (rounded half to even); default None,
+           the window's default round(N / 3). More than the N levels of the run sums all N,
+           with a warning.
+
+Returns a quorin.Thermo: Q, S and C in J/(mol K), H in kJ/mol, last_in_sum. Raises
+quorin.InputError with the window's sentence for a refused T, max_level or sigma, and
+quorin.ComputationError when a result leaves the double range.)");
+
+    py::class_<CheckView>(m, "LevelCheck", R"(How far to trust each level of a run: the result solved again at twice the
+points and on a range widened by a quarter at each end, and the closed-form levels where the
+potential has them. Arrays hold NaN where a check does not apply.)")
+        .def_property_readonly("energy", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return std::optional(r.energy); }); },
+                               "E(v) of the run, cm-1")
+        .def_property_readonly("energy_2n", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return r.energy2N; }); },
+                               "E(v) at twice the points, cm-1")
+        .def_property_readonly("energy_wide", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return r.energyWide; }); },
+                               "E(v) on the wider range, cm-1 (NaN for point lists and the cosine series)")
+        .def_property_readonly("exact", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return r.exact; }); },
+                               "closed-form E(v), cm-1 (Morse; a double well with only c2), else NaN")
+        .def_property_readonly(
+            "status",
+            [](const CheckView& c) {
+                py::list out;
+                for (const LevelCheckRow& row : c.check.rows)
+                    out.append(verdictName(row.verdict));
+                return py::tuple(out);
+            },
+            "verdict per level: 'converged', 'not-converged', 'edge' or 'unbound'")
+        .def_property_readonly("tolerance", [](const CheckView&) { return kCheckTolerance; },
+                               "a change below this is converged, cm-1")
+        .def_property_readonly("sentence", [](const CheckView& c) { return levelSentence(c.check.hints); },
+                               "one sentence on which levels are confined")
+        .def_property_readonly("note", [](const CheckView& c) { return oneLine(levelCheckNote(c.check)); },
+                               "what was solved again, and what did not apply and why")
+        .def("__repr__", [](const CheckView& c) { return "LevelCheck(" + std::to_string(c.check.rows.size()) + " levels)"; });
+
+    m.def("check", &checkResult, "result"_a,
+          R"(Checks the levels a result shows: solves again at 2N points on the same range and, except
+for point lists and the cosine series, on a range widened by a quarter at each end with the
+same spacing; compares with the closed-form levels of a Morse oscillator or a harmonic double
+well. A level is 'converged' when every check moved it by less than 0.05 cm-1.
+
+Takes about as long as solving at 2N points, without the interpreter lock. Returns a
+quorin.LevelCheck.)");
+}
+
+} // namespace quorin::python

@@ -1,0 +1,131 @@
+// The module quorin: the exceptions, the shared helpers, and the parts defined in the other
+// files of this folder.
+#include <charconv>
+
+#include "python/bindings.h"
+#include "text/error_sentences.h"
+
+namespace quorin::python {
+
+namespace {
+
+[[noreturn]] void raise(const char* className, const std::string& message, std::string_view name)
+{
+    const py::object cls = py::module_::import("quorin").attr(className);
+    py::object exception = cls(message);
+    exception.attr("name") = py::str(name.data(), name.size());
+    PyErr_SetObject(cls.ptr(), exception.ptr());
+    throw py::error_already_set();
+}
+
+// The entry a refusal is about, with its value, as a caller of solve() wrote it.
+std::string subject(RunError error, const Problem& p)
+{
+    switch (error) {
+    case RunError::OddCount:
+    case RunError::TooFew:
+    case RunError::TooMany:
+    case RunError::Fraction:
+        return "points (" + valueText(p.grid.points) + ")";
+    case RunError::Range:
+        return "xmin (" + valueText(p.grid.xmin) + ") and xmax (" + valueText(p.grid.xmax) + ")";
+    case RunError::Mass:
+        return "mass (" + valueText(p.mass) + ")";
+    case RunError::BadList:
+        return "Points";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+std::string valueText(double value)
+{
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+void raiseInput(const std::string& message, std::string_view name) { raise("InputError", message, name); }
+
+void raiseComputation(const std::string& message, std::string_view name)
+{
+    raise("ComputationError", message, name);
+}
+
+void raiseRunError(RunError error, const Problem& p)
+{
+    const std::string who = subject(error, p);
+    const std::string message = (who.empty() ? "" : who + ": ") + errorSentence(error);
+    if (isInputError(error) || error == RunError::BadList)
+        raiseInput(message, errorName(error));
+    raiseComputation(message, errorName(error));
+}
+
+void warn(const std::string& message)
+{
+    if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0)
+        throw py::error_already_set(); // warnings turned into errors
+}
+
+py::array readOnlyView(const double* data, py::ssize_t n, py::object owner)
+{
+    py::array a(py::dtype::of<double>(), {n}, {static_cast<py::ssize_t>(sizeof(double))}, data, owner);
+    py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    return a;
+}
+
+py::array readOnlyMatrix(const double* data, py::ssize_t rows, py::ssize_t cols, py::ssize_t ld, py::object owner)
+{
+    const auto d = static_cast<py::ssize_t>(sizeof(double));
+    py::array a(py::dtype::of<double>(), {rows, cols}, {d, ld * d}, data, owner);
+    py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    return a;
+}
+
+} // namespace quorin::python
+
+PYBIND11_MODULE(quorin, m)
+{
+    namespace py = pybind11;
+    using namespace quorin::python;
+
+    m.doc() = R"(Quorin: bound vibrational levels and wavefunctions of a particle in a one-dimensional
+potential by the Fourier grid Hamiltonian method, the same engine and the same numbers as the
+Quorin window and quorin-cli.
+
+Units: x in angstrom, energies in cm-1, mass in amu.
+
+    import numpy as np, quorin
+    r = quorin.solve(quorin.Morse(re=1.2746, beta=1.8677, de=37244),
+                     xmin=0.8, xmax=3.0, points=400, mass=0.979593)
+    r.levels[:5]        # cm-1
+    r.vectors[:, 0]     # eigenvector of v = 0 on the grid r.x
+    quorin.fit(r)       # Te, omega, omega_x, omega_y as the window's Fit
+    quorin.thermo(r, T=np.arange(100, 1001, 100))
+
+Errors: quorin.InputError (a ValueError) when the input is refused, quorin.ComputationError
+(an ArithmeticError) when the computation fails; both are quorin.Error. The exception's
+`name` attribute is a short stable name of the cause ("odd-count", "no-convergence", ...).)";
+
+    const py::object error = py::reinterpret_steal<py::object>(
+        PyErr_NewExceptionWithDoc("quorin.Error", "Base class of the errors of quorin.", nullptr, nullptr));
+    const py::object inputError = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+        "quorin.InputError", "The input was refused: a grid, mass, potential or argument that cannot be used.",
+        py::make_tuple(error, py::handle(PyExc_ValueError)).ptr(), nullptr));
+    const py::object computationError = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+        "quorin.ComputationError",
+        "The computation failed: a result out of the double range, no convergence, or an interrupted run.",
+        py::make_tuple(error, py::handle(PyExc_ArithmeticError)).ptr(), nullptr));
+    if (!error || !inputError || !computationError)
+        throw py::error_already_set();
+    m.attr("Error") = error;
+    m.attr("InputError") = inputError;
+    m.attr("ComputationError") = computationError;
+    m.attr("__version__") = QUORIN_VERSION;
+
+    definePotentials(m);
+    defineSolve(m);
+    defineAnalysis(m);
+}

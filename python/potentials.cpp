@@ -1,0 +1,175 @@
+// The potential classes of the module: Morse, DoubleWell, CosSeries, SquareWell and Points,
+// each holding the engine's own description of the potential.
+#include <array>
+#include <string>
+#include <variant>
+
+#include "python/bindings.h"
+
+namespace quorin::python {
+
+namespace {
+
+using namespace pybind11::literals;
+
+// Names of the coefficients, in the engine's order, for the keywords and the repr.
+constexpr std::array<const char*, 6> kDoubleWellNames{"c2", "c4", "c6", "c8", "c10", "c12"};
+constexpr std::array<const char*, 7> kCosNames{"v1", "v2", "v3", "v4", "v6", "v12", "v0"};
+
+template <std::size_t N>
+std::string coefficientRepr(const char* cls, const std::array<double, N>& c, const std::array<const char*, N>& names)
+{
+    std::string text = std::string(cls) + "(";
+    bool first = true;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (c[i] == 0)
+            continue;
+        text += (first ? "" : ", ") + std::string(names[i]) + "=" + valueText(c[i]);
+        first = false;
+    }
+    return text + ")";
+}
+
+std::vector<double> column(const py::array_t<double, py::array::c_style | py::array::forcecast>& a, const char* name)
+{
+    if (a.ndim() != 1)
+        raiseInput(std::string("Points: ") + name + " must be a one-dimensional sequence of numbers (got " +
+                       std::to_string(a.ndim()) + " dimensions)",
+                   "bad-point-list");
+    return std::vector<double>(a.data(), a.data() + a.size());
+}
+
+} // namespace
+
+void definePotentials(py::module_& m)
+{
+    py::class_<PotentialHolder>(m, "Potential",
+                                "Base class of the potentials: Morse, DoubleWell, CosSeries, SquareWell, Points.");
+
+    py::class_<MorseHolder, PotentialHolder>(m, "Morse", R"(Morse oscillator V(x) = De (1 - exp(-beta (x - Re)))^2.
+
+Parameters: re (angstrom), beta (1/angstrom), de (cm-1).)")
+        .def(py::init([](double re, double beta, double de) {
+                 MorseHolder h;
+                 h.value = Morse{re, beta, de};
+                 return h;
+             }),
+             "re"_a, "beta"_a, "de"_a)
+        .def_property_readonly("re", [](const MorseHolder& h) { return std::get<Morse>(h.value).re; }, "Re, angstrom")
+        .def_property_readonly("beta", [](const MorseHolder& h) { return std::get<Morse>(h.value).beta; },
+                               "beta, 1/angstrom")
+        .def_property_readonly("de", [](const MorseHolder& h) { return std::get<Morse>(h.value).de; }, "De, cm-1")
+        .def("__repr__", [](const MorseHolder& h) {
+            const Morse& p = std::get<Morse>(h.value);
+            return "Morse(re=" + valueText(p.re) + ", beta=" + valueText(p.beta) + ", de=" + valueText(p.de) + ")";
+        });
+
+    auto doubleWell = py::class_<DoubleWellHolder, PotentialHolder>(m, "DoubleWell",
+                                                  R"(Even polynomial V(x) = c2 x^2 + c4 x^4 + ... + c12 x^12, shifted so that
+its lowest value on the grid is 0.
+
+Parameters: c2, c4, c6, c8, c10, c12 (cm-1 per angstrom^k), each 0 when not given.)")
+        .def(py::init([](double c2, double c4, double c6, double c8, double c10, double c12) {
+                 DoubleWellHolder h;
+                 h.value = DoubleWell{{c2, c4, c6, c8, c10, c12}};
+                 return h;
+             }),
+             "c2"_a = 0.0, "c4"_a = 0.0, "c6"_a = 0.0, "c8"_a = 0.0, "c10"_a = 0.0, "c12"_a = 0.0)
+        .def_property_readonly(
+            "coefficients",
+            [](const DoubleWellHolder& h) {
+                const auto& c = std::get<DoubleWell>(h.value).c;
+                return py::make_tuple(c[0], c[1], c[2], c[3], c[4], c[5]);
+            },
+            "(c2, c4, c6, c8, c10, c12), cm-1 per angstrom^k")
+        .def("__repr__", [](const DoubleWellHolder& h) {
+            return coefficientRepr("DoubleWell", std::get<DoubleWell>(h.value).c, kDoubleWellNames);
+        });
+    for (std::size_t i = 0; i < kDoubleWellNames.size(); ++i)
+        doubleWell.def_property_readonly(
+            kDoubleWellNames[i], [i](const DoubleWellHolder& h) { return std::get<DoubleWell>(h.value).c[i]; },
+            "cm-1 per angstrom^k");
+
+    auto cosSeries = py::class_<CosSeriesHolder, PotentialHolder>(m, "CosSeries",
+                                                 R"(Cosine series in x taken as an angle in radians (a hindered rotor):
+V(x) = v0 + (v1/2)(1 - cos x) + (v2/2)(1 - cos 2x) + (v3/2)(1 - cos 3x) + (v4/2)(1 - cos 4x)
+       + (v6/2)(1 - cos 6x) + (v12/2)(1 - cos 12x).
+
+Parameters: v1, v2, v3, v4, v6, v12, v0 (cm-1), each 0 when not given. The grid of a rotor
+runs over one period, for example xmin=0, xmax=6.283185308.)")
+        .def(py::init([](double v1, double v2, double v3, double v4, double v6, double v12, double v0) {
+                 CosSeriesHolder h;
+                 h.value = CosSeries{{v1, v2, v3, v4, v6, v12, v0}};
+                 return h;
+             }),
+             "v1"_a = 0.0, "v2"_a = 0.0, "v3"_a = 0.0, "v4"_a = 0.0, "v6"_a = 0.0, "v12"_a = 0.0,
+             "v0"_a = 0.0)
+        .def_property_readonly(
+            "coefficients",
+            [](const CosSeriesHolder& h) {
+                const auto& v = std::get<CosSeries>(h.value).v;
+                return py::make_tuple(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+            },
+            "(v1, v2, v3, v4, v6, v12, v0), cm-1")
+        .def("__repr__", [](const CosSeriesHolder& h) {
+            return coefficientRepr("CosSeries", std::get<CosSeries>(h.value).v, kCosNames);
+        });
+    for (std::size_t i = 0; i < kCosNames.size(); ++i)
+        cosSeries.def_property_readonly(
+            kCosNames[i], [i](const CosSeriesHolder& h) { return std::get<CosSeries>(h.value).v[i]; }, "cm-1");
+
+    py::class_<SquareWellHolder, PotentialHolder>(m, "SquareWell",
+                                                  R"(Square well: V = 0 for x1 < x < x2 and 1e7 cm-1 elsewhere.
+
+Parameters: x1, x2 (angstrom). The result's error_percent estimates the discretisation error.)")
+        .def(py::init([](double x1, double x2) {
+                 SquareWellHolder h;
+                 h.value = SquareWell{x1, x2};
+                 return h;
+             }),
+             "x1"_a, "x2"_a)
+        .def_property_readonly("x1", [](const SquareWellHolder& h) { return std::get<SquareWell>(h.value).x1; },
+                               "angstrom")
+        .def_property_readonly("x2", [](const SquareWellHolder& h) { return std::get<SquareWell>(h.value).x2; },
+                               "angstrom")
+        .def("__repr__", [](const SquareWellHolder& h) {
+            const SquareWell& p = std::get<SquareWell>(h.value);
+            return "SquareWell(x1=" + valueText(p.x1) + ", x2=" + valueText(p.x2) + ")";
+        });
+
+    py::class_<PointsHolder, PotentialHolder>(m, "Points",
+                                              R"(A tabulated potential curve: points (x, V), for example an ab initio scan.
+
+Parameters: x (angstrom) and V (cm-1), array-likes of the same length, at least two points,
+x strictly increasing, every value finite (checked by solve). The curve is put onto the grid
+by a natural cubic spline, or taken as it is when its x already are the grid (as many points,
+exactly even spacing). From bohr and hartree: Points(x_bohr * 0.529177, v_hartree * 219474.63).)")
+        .def(py::init([](const py::array_t<double, py::array::c_style | py::array::forcecast>& x,
+                         const py::array_t<double, py::array::c_style | py::array::forcecast>& V) {
+                 PointsHolder h;
+                 h.value = PointCurve{column(x, "x"), column(V, "V")};
+                 return h;
+             }),
+             "x"_a, "V"_a)
+        .def_property_readonly(
+            "x",
+            [](py::object self) {
+                const auto& c = std::get<PointCurve>(self.cast<const PointsHolder&>().value);
+                return readOnlyView(c.x.data(), static_cast<py::ssize_t>(c.x.size()), self);
+            },
+            "x of the points, angstrom (read-only)")
+        .def_property_readonly(
+            "V",
+            [](py::object self) {
+                const auto& c = std::get<PointCurve>(self.cast<const PointsHolder&>().value);
+                return readOnlyView(c.V.data(), static_cast<py::ssize_t>(c.V.size()), self);
+            },
+            "V of the points, cm-1 (read-only)")
+        .def("__len__", [](const PointsHolder& h) { return std::get<PointCurve>(h.value).x.size(); })
+        .def("__repr__", [](const PointsHolder& h) {
+            const PointCurve& c = std::get<PointCurve>(h.value);
+            return "Points(<" + std::to_string(c.x.size()) + " x>, <" + std::to_string(c.V.size()) + " V>)";
+        });
+}
+
+} // namespace quorin::python

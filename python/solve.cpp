@@ -1,0 +1,211 @@
+// solve(), its Result and Problem: the engine's run with the interpreter let go, and its
+// arrays handed to numpy without a copy.
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "engine/tabulated.h"
+#include "python/bindings.h"
+#include "python/interrupt.h"
+#include "text/level_texts.h"
+
+namespace quorin::python {
+
+namespace {
+
+using namespace pybind11::literals;
+
+// The problem of a result as Python shows it: the potential object it was made from.
+struct ProblemView {
+    py::object potential;
+    Grid grid;
+    double mass = 0;
+};
+
+std::string problemRepr(const ProblemView& p)
+{
+    return "Problem(" + py::repr(p.potential).cast<std::string>() + ", xmin=" + valueText(p.grid.xmin) +
+           ", xmax=" + valueText(p.grid.xmax) + ", points=" + valueText(p.grid.points) +
+           ", mass=" + valueText(p.mass) + ")";
+}
+
+// Number of levels to show: None the window's lowest third, "all" every one, or a count.
+int levelCount(const py::object& levels, int n)
+{
+    if (levels.is_none())
+        return listedLevels(n);
+    if (py::isinstance<py::str>(levels)) {
+        if (levels.cast<std::string>() == "all")
+            return n;
+        raiseInput("levels ('" + levels.cast<std::string>() + "'): must be a count from 1 to " +
+                       std::to_string(n) + ", 'all' or None",
+                   "bad-level-count");
+    }
+    if (!PyIndex_Check(levels.ptr()) || PyBool_Check(levels.ptr()))
+        raiseInput("levels (" + py::repr(levels).cast<std::string>() + "): must be a count from 1 to " +
+                       std::to_string(n) + ", 'all' or None",
+                   "bad-level-count");
+    const auto count = levels.cast<long long>();
+    if (count < 1 || count > n)
+        raiseInput("levels (" + std::to_string(count) + "): must be a count from 1 to " + std::to_string(n) +
+                       " (the number of points), 'all' or None",
+                   "bad-level-count");
+    return static_cast<int>(count);
+}
+
+// A point list the engine would take but whose values cannot make a potential: NaN or
+// infinite x or V. Said before the run, as a refusal of the input.
+void checkFiniteList(const PointCurve& c)
+{
+    for (const auto& [values, name] : {std::pair{&c.x, "x"}, std::pair{&c.V, "V"}})
+        for (std::size_t i = 0; i < values->size(); ++i)
+            if (!std::isfinite((*values)[i]))
+                raiseInput("Points: " + std::string(name) + "[" + std::to_string(i) + "] is " +
+                               valueText((*values)[i]) + "; every x and V must be a finite number",
+                           "bad-point-list");
+}
+
+const PotentialHolder& potentialOf(const py::object& potential)
+{
+    if (!py::isinstance<PotentialHolder>(potential))
+        throw py::type_error("potential must be a quorin.Morse, DoubleWell, CosSeries, SquareWell or Points, not " +
+                             py::repr(py::type::of(potential)).cast<std::string>());
+    return potential.cast<const PotentialHolder&>();
+}
+
+ResultHolder solveProblem(const py::object& potential, double xmin, double xmax, double points, double mass,
+                          const py::object& levels)
+{
+    const Problem p{Grid{xmin, xmax, points}, mass, potentialOf(potential).value};
+    // The engine's own order: grid and mass, then the list; refused before anything is run.
+    if (const auto refused = validate(p))
+        raiseRunError(*refused, p);
+    if (const auto* curve = std::get_if<PointCurve>(&p.potential)) {
+        if (!usableList(*curve))
+            raiseRunError(RunError::BadList, p);
+        checkFiniteList(*curve);
+    }
+    const int count = levelCount(levels, static_cast<int>(p.grid.points));
+
+    std::optional<SolveOutcome> outcome;
+    InterruptObserver observer;
+    {
+        py::gil_scoped_release release;
+        outcome = solve(p, &observer);
+    }
+    if (observer.interrupted())
+        throw py::error_already_set();
+    if (const RunError* error = std::get_if<RunError>(&*outcome))
+        raiseRunError(*error, p);
+    return ResultHolder{std::make_shared<const Result>(std::move(std::get<Result>(*outcome))), count, potential};
+}
+
+} // namespace
+
+void defineSolve(py::module_& m)
+{
+    py::class_<ProblemView>(m, "Problem", "The problem a result was solved for (read-only).")
+        .def_readonly("potential", &ProblemView::potential, "the potential object")
+        .def_property_readonly("xmin", [](const ProblemView& p) { return p.grid.xmin; }, "first grid point, angstrom")
+        .def_property_readonly("xmax", [](const ProblemView& p) { return p.grid.xmax; }, "last grid point, angstrom")
+        .def_property_readonly("points", [](const ProblemView& p) { return static_cast<int>(p.grid.points); },
+                               "number of grid points N")
+        .def_readonly("mass", &ProblemView::mass, "reduced mass, amu")
+        .def("__repr__", &problemRepr);
+
+    py::class_<ResultHolder>(m, "Result", R"(The outcome of a solve: an immutable snapshot.
+
+Arrays are numpy float64 views into the result (read-only; copy one to change it):
+  x        (N,)    grid points, angstrom
+  V        (N,)    potential on the grid, cm-1
+  levels   (K,)    energy levels E(v), v = 0..K-1, cm-1, ascending
+  vectors  (N, K)  vectors[:, v] the unit eigenvector of level v on the grid x
+  x_mean   (K,)    <x> of each level, angstrom
+  x_rms    (K,)    sqrt(<x^2>) of each level, angstrom
+K is the levels argument of solve (by default N // 3, the levels the window lists).)")
+        .def_property_readonly(
+            "x",
+            [](py::object self) {
+                const Result& r = *self.cast<const ResultHolder&>().result;
+                return readOnlyView(r.x().data(), r.points(), self);
+            },
+            "grid points, angstrom, shape (N,)")
+        .def_property_readonly(
+            "V",
+            [](py::object self) {
+                const Result& r = *self.cast<const ResultHolder&>().result;
+                return readOnlyView(r.V().data(), r.points(), self);
+            },
+            "potential on the grid, cm-1, shape (N,)")
+        .def_property_readonly(
+            "levels",
+            [](py::object self) {
+                const ResultHolder& h = self.cast<const ResultHolder&>();
+                return readOnlyView(h.result->levels().data(), h.count, self);
+            },
+            "energy levels E(v), cm-1, ascending, shape (K,)")
+        .def_property_readonly(
+            "vectors",
+            [](py::object self) {
+                const ResultHolder& h = self.cast<const ResultHolder&>();
+                const Result& r = *h.result;
+                return readOnlyMatrix(r.vector(0).data(), r.points(), h.count, r.workspace().hmat.ld(), self);
+            },
+            "eigenvectors, shape (N, K): vectors[:, v] is the unit eigenvector of level v on the grid x")
+        .def_property_readonly(
+            "x_mean",
+            [](py::object self) {
+                const ResultHolder& h = self.cast<const ResultHolder&>();
+                return readOnlyView(h.result->xMean().data(), h.count, self);
+            },
+            "<x> of each level, angstrom, shape (K,)")
+        .def_property_readonly(
+            "x_rms",
+            [](py::object self) {
+                const ResultHolder& h = self.cast<const ResultHolder&>();
+                return readOnlyView(h.result->xRms().data(), h.count, self);
+            },
+            "sqrt(<x^2>) of each level, angstrom, shape (K,)")
+        .def_property_readonly(
+            "vmin", [](const ResultHolder& h) { return h.result->vmin(); },
+            "lowest potential value on the grid, cm-1 (1e8 when none is below it)")
+        .def_property_readonly(
+            "error_percent", [](const ResultHolder& h) { return h.result->errorPercent(); },
+            "the square well's discretisation error estimate, percent; None for other potentials")
+        .def_property_readonly(
+            "problem",
+            [](const ResultHolder& h) {
+                const Problem& p = h.result->problem();
+                return ProblemView{h.potential, p.grid, p.mass};
+            },
+            "the problem solved: potential, xmin, xmax, points, mass")
+        .def("__repr__", [](const ResultHolder& h) {
+            const Result& r = *h.result;
+            return "<quorin.Result: " + std::to_string(r.points()) + " points, " + std::to_string(h.count) +
+                   " levels from " + valueText(r.levels()[0]) + " cm-1>";
+        });
+
+    m.def("solve", &solveProblem, "potential"_a, "xmin"_a, "xmax"_a, "points"_a, "mass"_a, "levels"_a = py::none(),
+          R"(Solves for the bound levels of a particle in a one-dimensional potential.
+
+potential  quorin.Morse, DoubleWell, CosSeries, SquareWell or Points
+xmin, xmax the grid's first and last point, angstrom (xmax below xmin runs the grid downwards)
+points     N, the number of grid points: a whole, even number from 10 to 20000 (the window
+           takes up to 710; the time grows as N^3, and the matrix takes 8 N^2 bytes)
+mass       reduced mass, amu
+levels     how many levels the result shows: None (default) the lowest N // 3, as the window
+           lists them; a count from 1 to N; or 'all'
+
+Returns a quorin.Result (levels in cm-1, vectors, <x>, sqrt(<x^2>)), the same doubles as the
+window and quorin-cli give for the same inputs.
+
+Raises quorin.InputError (a ValueError) for a refused grid, mass or point list, with the
+entry, its value and what it must be ("points (21): the number of points must be even");
+quorin.ComputationError (an ArithmeticError) when the run fails (potential or matrix out of
+the double range, no convergence). The interpreter is released while the engine runs, so
+solves in several Python threads run in parallel; Ctrl+C stops a long run
+(KeyboardInterrupt).)");
+}
+
+} // namespace quorin::python

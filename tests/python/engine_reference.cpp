@@ -1,0 +1,81 @@
+// The engine's C++ path for the Python bit-identity test: solves one problem given on the
+// command line and writes every double of the result, raw, to standard output.
+//
+//   engine_reference SOURCE XMIN XMAX POINTS MASS PARAM...
+//   SOURCE: morse (Re beta De), double-well (C2..C12), cos (V1 V2 V3 V4 V6 V12 V0),
+//           square-well (x1 x2), points (n x1..xn V1..Vn)
+// Numbers are read by strtod, so hexadecimal floats ("0x1.3p+0") pass every bit.
+// Output: N as a double, then x, V, levels, <x>, sqrt<x^2> (N each), vmin, and the N
+// eigenvectors (N each, level by level). Exit 1 with the error's name for a failed run.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/solve.h"
+
+namespace {
+
+std::vector<double> numbers(int argc, char** argv, int from)
+{
+    std::vector<double> out;
+    for (int i = from; i < argc; ++i)
+        out.push_back(std::strtod(argv[i], nullptr));
+    return out;
+}
+
+void put(std::span<const double> values) { std::fwrite(values.data(), sizeof(double), values.size(), stdout); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace quorin;
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: engine_reference SOURCE XMIN XMAX POINTS MASS PARAM...\n");
+        return 2;
+    }
+    const std::string source = argv[1];
+    const std::vector<double> head = numbers(6, argv, 2);
+    const std::vector<double> p = numbers(argc, argv, 6);
+    Problem problem;
+    problem.grid = Grid{head[0], head[1], head[2]};
+    problem.mass = head[3];
+    if (source == "morse" && p.size() == 3) {
+        problem.potential = Morse{p[0], p[1], p[2]};
+    } else if (source == "double-well" && p.size() == 6) {
+        problem.potential = DoubleWell{{p[0], p[1], p[2], p[3], p[4], p[5]}};
+    } else if (source == "cos" && p.size() == 7) {
+        problem.potential = CosSeries{{p[0], p[1], p[2], p[3], p[4], p[5], p[6]}};
+    } else if (source == "square-well" && p.size() == 2) {
+        problem.potential = SquareWell{p[0], p[1]};
+    } else if (source == "points" && !p.empty() && p.size() == 1 + 2 * static_cast<std::size_t>(p[0])) {
+        const auto n = static_cast<std::ptrdiff_t>(p[0]);
+        problem.potential = PointCurve{{p.begin() + 1, p.begin() + 1 + n}, {p.begin() + 1 + n, p.end()}};
+    } else {
+        std::fprintf(stderr, "engine_reference: bad source or parameter count\n");
+        return 2;
+    }
+
+    const SolveOutcome outcome = solve(problem);
+    if (const RunError* error = std::get_if<RunError>(&outcome)) {
+        std::fprintf(stderr, "%s\n", std::string(errorName(*error)).c_str());
+        return 1;
+    }
+    const Result& r = std::get<Result>(outcome);
+    const double n = r.points();
+    put({&n, 1});
+    put(r.x());
+    put(r.V());
+    put(r.levels());
+    put(r.xMean());
+    put(r.xRms());
+    const double vmin = r.vmin();
+    put({&vmin, 1});
+    for (int v = 0; v < r.points(); ++v)
+        put(r.vector(v));
+    return 0;
+}

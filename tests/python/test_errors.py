@@ -1,0 +1,98 @@
+"""Refused inputs and failed runs: the exception class, its short name and the whole message,
+and the warnings of the counts that are cut down as the window cuts them."""
+import warnings
+
+import pytest
+
+import quorin
+
+MORSE = quorin.Morse(re=1.2746, beta=1.8677, de=37244)
+GOOD = dict(potential=MORSE, xmin=0.8, xmax=3.0, points=60, mass=0.979593)
+BAD_LIST = "Points: bad data list (at least two points, as many V as x, x strictly increasing)"
+
+SOLVE_CASES = [
+    # (changes to GOOD, exception, name, message)
+    (dict(points=21), quorin.InputError, "odd-count", "points (21): the number of points must be even"),
+    (dict(points=8), quorin.InputError, "too-few-points", "points (8): the number of points must be at least 10"),
+    (dict(points=20002), quorin.InputError, "too-many-points",
+     "points (20002): the number of points must be at most 20000"),
+    (dict(points=20.4), quorin.InputError, "fractional-points",
+     "points (20.4): the number of points must be a whole number"),
+    (dict(xmin=3.0), quorin.InputError, "range",
+     "xmin (3) and xmax (3): the range ends must be two different finite numbers (A)"),
+    (dict(mass=0), quorin.InputError, "mass", "mass (0): the mass must be a number above 0 (amu)"),
+    (dict(potential=quorin.Points([1.0, 2.0, 1.5], [0, 1, 2])), quorin.InputError, "bad-point-list", BAD_LIST),
+    (dict(potential=quorin.Points([1.0, 1.5, 1.5, 2.0], [0, 1, 2, 3])), quorin.InputError, "bad-point-list", BAD_LIST),
+    (dict(potential=quorin.Points([1.0, 1.5, 2.0], [0, 1])), quorin.InputError, "bad-point-list", BAD_LIST),
+    (dict(potential=quorin.Points([1.0], [0])), quorin.InputError, "bad-point-list", BAD_LIST),
+    (dict(potential=quorin.Points([1.0, 1.5, 2.0], [0, float("nan"), 2])), quorin.InputError, "bad-point-list",
+     "Points: V[1] is nan; every x and V must be a finite number"),
+    (dict(levels=0), quorin.InputError, "bad-level-count",
+     "levels (0): must be a count from 1 to 60 (the number of points), 'all' or None"),
+    (dict(levels="every"), quorin.InputError, "bad-level-count",
+     "levels ('every'): must be a count from 1 to 60, 'all' or None"),
+    # Failed computations: exp(300) squared times 1e300, and a mass whose kinetic energy overflows.
+    (dict(potential=quorin.Morse(re=1.2, beta=1000, de=1e300)), quorin.ComputationError, "potential-not-finite",
+     "the run failed (potential-not-finite): The potential is not a finite number at every grid point (it leaves "
+     "the range of double precision). Change the range or the parameters."),
+    (dict(mass=1e-320), quorin.ComputationError, "matrix-not-finite",
+     "the run failed (matrix-not-finite): The Hamiltonian matrix is not finite for this mass and range. "
+     "Change the mass or the range."),
+]
+
+
+@pytest.mark.parametrize("changes, error, name, message", SOLVE_CASES)
+def test_solve_refusals_and_failures(changes, error, name, message):
+    with pytest.raises(error) as caught:
+        quorin.solve(**{**GOOD, **changes})
+    assert caught.value.name == name
+    assert str(caught.value) == message
+    assert isinstance(caught.value, quorin.Error)
+    assert isinstance(caught.value, ValueError if error is quorin.InputError else ArithmeticError)
+
+
+def test_potential_of_another_type_is_a_type_error():
+    with pytest.raises(TypeError, match="potential must be a quorin.Morse"):
+        quorin.solve(**{**GOOD, "potential": (1.2746, 1.8677, 37244)})
+
+
+@pytest.fixture(scope="module")
+def result():
+    return quorin.solve(**GOOD)
+
+
+ANALYSIS_CASES = [
+    # (call on the result, name, message)
+    (lambda r: quorin.fit(r, vmax=-1), "bad-vmax", "vmax (-1): Max EigenValue must be 0 or more."),
+    (lambda r: quorin.fit(r, terms="xq"), "bad-terms",
+     "terms ('xq'): must be some of the letters x, y and z, each once (for example 'xy', or '' for a straight "
+     "line in v + 1/2)"),
+    (lambda r: quorin.thermo(r, T=[300, 0]), "bad-temperature", "T (0): The temperature must be a number above 0 K."),
+    (lambda r: quorin.thermo(r, T=1e308), "bad-temperature",
+     "T (1e+308): The functions cannot be evaluated for these inputs (a result is out of range)."),
+    (lambda r: quorin.thermo(r, T=300, max_level=0), "bad-level-count",
+     "max_level (0): Max level used must be a whole number from 1 to 32767."),
+    (lambda r: quorin.thermo(r, T=300, sigma=0), "bad-symmetry",
+     "sigma (0): The symmetry number must be a number from 1 to 32767."),
+]
+
+
+@pytest.mark.parametrize("call, name, message", ANALYSIS_CASES)
+def test_fit_and_thermo_refusals(result, call, name, message):
+    with pytest.raises(quorin.InputError) as caught:
+        call(result)
+    assert caught.value.name == name
+    assert str(caught.value) == message
+
+
+def test_counts_past_the_levels_are_cut_with_a_warning(result):
+    with pytest.warns(UserWarning, match=r"^vmax 50: Only 20 energy levels available; fitting v = 0 to 19$"):
+        fit = quorin.fit(result, vmax=50)
+    assert len(fit.levels) == 20
+    with pytest.warns(UserWarning, match=r"^max_level 100: Only 60 energy levels available$"):
+        thermo = quorin.thermo(result, T=300, max_level=100)
+    assert thermo.levels == 60
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert len(quorin.fit(result, vmax=19).levels) == 20
+        assert quorin.thermo(result, T=300, max_level=60).levels == 60

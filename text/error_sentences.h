@@ -1,0 +1,21 @@
+#pragma once
+// One plain line for a refused or failed run, for the front ends that print rather than show
+// a message box (quorin-cli, the Python module).
+#include <string>
+
+#include "engine/problem.h"
+
+namespace quorin {
+
+/**
+ * The sentence for a run the engine refused or could not complete. A refusal of the input
+ * says what the input must be ("the number of points must be even"); a failed computation
+ * names the error and gives the window's text ("the run failed (no-convergence): Too many
+ * iterations"). One line: a front end puts the entry and its value in front
+ * ("--points (21): ...").
+ * \param[in] maxPoints : the largest N the caller lets the engine take (TooMany names the
+ *                        largest even count up to it)
+ */
+std::string errorSentence(RunError error, double maxPoints = kEngineMaxPoints);
+
+} // namespace quorin
