@@ -40,12 +40,12 @@ struct AxisMap {
 
 } // namespace
 
-void plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool fileSourceSelected)
+PlotScale plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool fileSourceSelected)
 {
     // N of the last completed run: the point-count field may have changed since.
     const int n = std::min(s.completedN, kMaxPoints);
     if (n < 1)
-        return;
+        return {};
 
     surface.clear();
     const double w = surface.width();
@@ -107,8 +107,9 @@ void plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool fileSourc
         surface.line(left, y, right, y, DrawingSurface::kForeground);
     }
 
+    const PlotScale scale{sx, mapX.offset, sy, mapY.offset, s.xmin, s.xmax, s.vmin, emax};
     if (!f.eigenvectors)
-        return;
+        return scale;
 
     // Eigenvectors about their levels: the component times A, in cm-1, added to the level.
     bool amplitudeClamped = false;
@@ -128,6 +129,7 @@ void plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool fileSourc
             uPrev = u;
         }
     }
+    return scale;
 }
 
 } // namespace quorin

@@ -88,6 +88,16 @@ struct PlotFields {
     bool eigenvectors = false;       ///< Check1: draw the eigenvectors
 };
 
+/// The map plot() drew with: a position x (angstrom) at X = Int(sx*x + ox) and an energy E
+/// (cm-1) at Y = Int(sy*E + oy), in twips of the surface; xmin..xmax and eBottom..eTop are the
+/// data that fall on the margins (eTop the scale's top, capped on a run's first drawing).
+struct PlotScale {
+    double sx = 0, ox = 0;
+    double sy = 0, oy = 0;
+    double xmin = 0, xmax = 0;
+    double eBottom = 0, eTop = 0;
+};
+
 /// Draws the last completed run on a cleared surface. Reads xmin, xmax (angstrom),
 /// xgrid(1..N), vgrid(1..N), vmin, d(1..N) (cm-1), hmat(1..N, 1..L) and the point list,
 /// with N = s.completedN; sets s.plotscaled.
@@ -108,6 +118,7 @@ struct PlotFields {
 ///                  lines, eigenvectors
 /// @param[in] fileSourceSelected true when "Read File" is the source: the point list is
 ///                  drawn as circles of radius 50 twips
-void plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool fileSourceSelected);
+/// @returns the map of the drawing; all zero when nothing was drawn
+PlotScale plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool fileSourceSelected);
 
 } // namespace quorin

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev                    # the windows
+  qt6-svg-dev                               # the plot saved as SVG
   libgtest-dev libgmock-dev                 # tests
   libcli11-dev nlohmann-json3-dev           # quorin-cli: options and JSON
   pybind11-dev python3-dev python3-numpy python3-pytest   # the Python module and its tests

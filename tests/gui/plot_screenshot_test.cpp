@@ -1,7 +1,8 @@
 // The plot window on a real X display: the test starts its own Xvfb server, runs this test
 // binary again as a client of it (the DISABLED_ case below, which shows the window after the
-// default run and grabs the whole X screen into a PNG), and checks in that picture of the
-// screen that the curve and the eigenvectors came out in their colours.
+// default run and grabs the whole X screen into a PNG, once as the classic picture and once
+// as the figure with axes), and checks in those pictures of the screen that the curve and the
+// eigenvectors came out in their colours.
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
@@ -182,8 +183,16 @@ int runClient(const std::string& display, const std::string& out)
     return waitFor(pid, kTimeout);
 }
 
+// The file of the figure's screenshot beside the classic one.
+QString figurePath(const QString& classic)
+{
+    QString path = classic;
+    return path.replace(QLatin1String(".png"), QLatin1String("_axes.png"));
+}
+
 // The client half: the default run (Morse, 0.9 to 1.8 A, 20 points, 1.00787 amu) drawn with its
-// eigenvectors, then the whole X screen saved with the window's client rectangle in the PNG.
+// eigenvectors, then the whole X screen saved with the window's client rectangle and its
+// drawing area in the PNG: first without axes, then with them.
 TEST(PlotScreenshot, DISABLED_ShowOnDisplay)
 {
     const char* out = std::getenv(kOutEnv);
@@ -199,25 +208,35 @@ TEST(PlotScreenshot, DISABLED_ShowOnDisplay)
 
     PlotWindow window(state, [] { return false; });
     window.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
+    auto* axes = window.findChild<QCheckBox*>(QStringLiteral("CheckAxes"));
+    axes->setChecked(false);
     window.plot();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(300);
 
-    QImage screen = window.screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(screen.isNull());
-    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
-    screen.setText(QStringLiteral("client"), QStringLiteral("%1 %2 %3 %4")
-                                                 .arg(origin.x())
-                                                 .arg(origin.y())
-                                                 .arg(window.width())
-                                                 .arg(window.height()));
-    screen.setText(QStringLiteral("dpiY"), QString::number(window.logicalDpiY()));
-    ASSERT_TRUE(screen.save(QString::fromUtf8(out), "PNG"));
+    auto rect = [](const QWidget* w) {
+        const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+        return QStringLiteral("%1 %2 %3 %4").arg(origin.x()).arg(origin.y()).arg(w->width()).arg(w->height());
+    };
+    auto grabScreen = [&](const QString& path) {
+        QTest::qWait(300);
+        QImage screen = window.screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(screen.isNull());
+        screen.setText(QStringLiteral("client"), rect(&window));
+        screen.setText(QStringLiteral("drawing"), rect(window.drawingArea()));
+        screen.setText(QStringLiteral("dpiY"), QString::number(window.logicalDpiY()));
+        ASSERT_TRUE(screen.save(path, "PNG"));
+    };
+    grabScreen(QString::fromUtf8(out));
+    axes->setChecked(true);
+    grabScreen(figurePath(QString::fromUtf8(out)));
 }
 
 struct ColourCount {
     int black = 0, blue = 0, green = 0;
     int longestBlackRun = 0; // longest horizontal run of black pixels: a level line
+    int white = 0;
+    int bluish = 0;     // blue, or blue smoothed into white
+    int darkGreen = 0;  // (0, 128, 0), or smoothed into white
 };
 
 ColourCount countColours(const QImage& image, const QRect& area)
@@ -232,9 +251,21 @@ ColourCount countColours(const QImage& image, const QRect& area)
             c.black += p == 0x000000;
             c.blue += p == 0x0000ff;
             c.green += p == 0x00ff00;
+            c.white += p == 0xffffff;
+            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+            c.bluish += b > 200 && r < 120 && g < 120 && r == g;
+            c.darkGreen += g < 200 && g - r > 60 && r == b;
         }
     }
     return c;
+}
+
+QRect rectText(const QImage& screen, const char* key)
+{
+    const QStringList r = screen.text(QLatin1String(key)).split(' ');
+    if (r.size() != 4)
+        return {};
+    return QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt());
 }
 
 TEST(PlotScreenshot, CurveAndEigenvectorsOnScreen)
@@ -252,6 +283,7 @@ TEST(PlotScreenshot, CurveAndEigenvectorsOnScreen)
     const std::string out = (outDir + QStringLiteral("/plot_window.png")).toStdString();
     const std::string log = (dir.path() + QStringLiteral("/xvfb.log")).toStdString();
     QFile::remove(QString::fromStdString(out));
+    QFile::remove(figurePath(QString::fromStdString(out)));
 
     XvfbServer server;
     ASSERT_TRUE(server.start(xvfb, log)) << server.error();
@@ -261,15 +293,14 @@ TEST(PlotScreenshot, CurveAndEigenvectorsOnScreen)
 
     const QImage screen = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(screen.isNull()) << out;
-    const QStringList r = screen.text(QStringLiteral("client")).split(' ');
-    ASSERT_EQ(r.size(), 4);
-    const QRect client(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt());
+    const QRect client = rectText(screen, "client");
     ASSERT_TRUE(screen.rect().contains(client)) << client.x() << "," << client.y();
 
     // The plot lies below the fields, which end at 1200 twips.
     const int dpi = screen.text(QStringLiteral("dpiY")).toInt();
     ASSERT_GT(dpi, 0);
-    const QRect plotArea = client.adjusted(0, 1200 * dpi / 1440, 0, 0);
+    const QRect plotArea = rectText(screen, "drawing");
+    EXPECT_EQ(plotArea, client.adjusted(0, (1200 * dpi + 720) / 1440, 0, 0));
     const ColourCount inside = countColours(screen, plotArea);
     EXPECT_GT(inside.black, 200) << "the potential curve and the level lines";
     EXPECT_GT(inside.longestBlackRun, client.width() / 2) << "no level line across the plot";
@@ -281,6 +312,20 @@ TEST(PlotScreenshot, CurveAndEigenvectorsOnScreen)
     const ColourCount window = countColours(screen, client);
     EXPECT_EQ(whole.blue, window.blue);
     EXPECT_EQ(whole.green, window.green);
+
+    // With axes: a figure on white, its frame across the drawing, blue and the darker green
+    // of the first two eigenvectors, and no pure green, which would all but vanish on white.
+    const QImage figure = QImage(figurePath(QString::fromStdString(out))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(figure.isNull());
+    const QRect figureArea = rectText(figure, "drawing");
+    ASSERT_TRUE(figure.rect().contains(figureArea));
+    const ColourCount drawn = countColours(figure, figureArea);
+    const int pixels = figureArea.width() * figureArea.height();
+    EXPECT_GT(drawn.white, pixels * 6 / 10) << "a white background";
+    EXPECT_GT(drawn.longestBlackRun, figureArea.width() * 3 / 4) << "no frame";
+    EXPECT_GT(drawn.bluish, 20) << "the eigenvector of level 1";
+    EXPECT_GT(drawn.darkGreen, 20) << "the eigenvector of level 2 in dark green";
+    EXPECT_EQ(drawn.green, 0);
 }
 
 } // namespace

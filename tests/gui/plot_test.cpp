@@ -391,9 +391,13 @@ TEST_F(PlotWindowTest, PlotShowsTheWindowAndRePlotReadsTheFields)
 {
     window->plot();
     EXPECT_TRUE(window->isVisible());
+    // The drawing fills the window below the bar of fields.
     const RecordingSurface& list = window->displayList();
-    EXPECT_DOUBLE_EQ(list.width(), window->width() * 1440.0 / window->logicalDpiX());
-    EXPECT_DOUBLE_EQ(list.height(), window->height() * 1440.0 / window->logicalDpiY());
+    const QWidget* area = window->drawingArea();
+    EXPECT_EQ(area->geometry(), QRect(0, twipsToPixels(window.get(), 1200), window->width(),
+                                      window->height() - twipsToPixels(window.get(), 1200)));
+    EXPECT_DOUBLE_EQ(list.width(), area->width() * 1440.0 / window->logicalDpiX());
+    EXPECT_DOUBLE_EQ(list.height(), area->height() * 1440.0 / window->logicalDpiY());
     EXPECT_EQ(field("Text1")->text(), "10000.0");
     EXPECT_EQ(field("Text3")->text(), "2000");
     EXPECT_EQ(split(list).levels.size(), 15u);
@@ -432,8 +436,9 @@ TEST_F(PlotWindowTest, ClosingHidesAndKeepsTheFields)
 TEST_F(PlotWindowTest, PaintsTheDisplayListInThePaletteColours)
 {
     child<QCheckBox>("Check1")->setChecked(true);
+    child<QCheckBox>("CheckAxes")->setChecked(false); // the classic picture
     window->plot();
-    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = window->drawingArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(image.isNull());
 
     // The top level line (y = 1000 twips) crosses the plot in black.
@@ -445,13 +450,12 @@ TEST_F(PlotWindowTest, PaintsTheDisplayListInThePaletteColours)
             blackOnRow += image.pixel(x, row + dy) == qRgb(0, 0, 0);
     EXPECT_GT(blackOnRow, image.width() / 2);
 
-    // Below the fields, 15 levels show all eight palette colours (level 8 dark grey, level 7 white).
-    const int belowFields = static_cast<int>(1200 * perTwip) + 1;
+    // 15 levels show all eight palette colours (level 8 dark grey, level 7 white).
     for (int index = 8; index <= 15; ++index) {
         SCOPED_TRACE(index);
         const QRgb colour = PlotWindow::paletteColour(index).rgb();
         int count = 0;
-        for (int y = belowFields; y < image.height(); ++y)
+        for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 count += image.pixel(x, y) == colour;
         EXPECT_GT(count, 0);

@@ -1,0 +1,360 @@
+#include "gui/figure.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gui/core/axis_ticks.h"
+#include "text/number_text.h"
+
+namespace quorin {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440;
+constexpr double kPointRadiusTwips = 50; // the data points' circles, as plot() draws them
+
+bool finite(const PlotPrimitive& p)
+{
+    return std::isfinite(p.x1) && std::isfinite(p.y1) && std::isfinite(p.x2) && std::isfinite(p.y2) &&
+           std::isfinite(p.r);
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// ---- Classic: the display list as the window always painted it ----
+
+void paintClassic(QPainter& painter, const QSizeF& size, const PlotPicture& picture, const QColor& background)
+{
+    painter.fillRect(QRectF(QPointF(0, 0), size), background);
+    // Whole pixels in pure palette colours, as the picture always looked.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const RecordingSurface& list = picture.list;
+    if (size == QSizeF(picture.pixels) || !(list.width() > 0) || !(list.height() > 0))
+        painter.scale(picture.dpiX / kTwipsPerInch, picture.dpiY / kTwipsPerInch);
+    else // the area has been resized since: the drawing stretches with it
+        painter.scale(size.width() / list.width(), size.height() / list.height());
+
+    QPen pen;
+    pen.setCosmetic(true);
+    pen.setWidth(1);
+    painter.setBrush(Qt::NoBrush);
+    for (const PlotPrimitive& p : list.primitives()) {
+        // A degenerate run (zero range, empty energy range) maps to infinities: nothing to draw.
+        if (!finite(p))
+            continue;
+        pen.setColor(plotColour(p.paletteIndex, PlotStyle::Classic));
+        painter.setPen(pen);
+        if (p.kind == PlotPrimitive::Kind::Line)
+            painter.drawLine(QPointF(p.x1, p.y1), QPointF(p.x2, p.y2));
+        else
+            painter.drawEllipse(QPointF(p.x1, p.y1), p.r, p.r);
+    }
+}
+
+// ---- Figure ----
+
+// Where the data land in the frame: the x range across its width and the energies from
+// eLo at the bottom to eHi at the top.
+struct FrameMap {
+    QRectF frame;
+    double xLo, xHi, eLo, eHi;
+    double px(double x) const { return frame.left() + (x - xLo) / (xHi - xLo) * frame.width(); }
+    double py(double e) const { return frame.top() + (eHi - e) / (eHi - eLo) * frame.height(); }
+};
+
+// Half a logical pixel off the grid, so that a one-pixel line covers whole pixels.
+double crisp(double v)
+{
+    return std::floor(v) + 0.5;
+}
+
+double widest(const std::vector<AxisTick>& ticks, const QFontMetricsF& fm)
+{
+    double w = 0;
+    for (const AxisTick& t : ticks)
+        w = std::max(w, fm.horizontalAdvance(qs(t.label)));
+    return w;
+}
+
+// The ticks of an axis length pixels long: as many as fit with room between the labels.
+// labelExtent gives the room a set of labels needs along the axis.
+template <typename Extent>
+std::vector<AxisTick> fittingTicks(double lo, double hi, double length, double minSpacing, Extent labelExtent)
+{
+    if (!(length > 0))
+        return {};
+    for (int n = std::max(1, static_cast<int>(length / minSpacing)); n >= 1; --n) {
+        std::vector<AxisTick> ticks = axisTicks(lo, hi, n);
+        if (ticks.size() < 2)
+            return ticks;
+        const double spacing = (ticks[1].value - ticks[0].value) / (hi - lo) * length;
+        if (spacing >= labelExtent(ticks))
+            return ticks;
+    }
+    return axisTicks(lo, hi, 1);
+}
+
+QString edgeLabel(double energy)
+{
+    return QStringLiteral("V at range end %1 cm\u207b\u00b9").arg(qs(format(energy, "0.0")));
+}
+
+void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& picture, const QFont& font)
+{
+    const QRectF all(QPointF(0, 0), size);
+    painter.fillRect(all, Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(font);
+    const QFontMetricsF fm(font, painter.device());
+    const double line = fm.height();
+    const double gap = std::ceil(line / 3);
+    const double tickLength = std::ceil(line / 2);
+
+    // The data range: the grid's x range, and the energies of the scale with a little room
+    // above the top level for its eigenvector and below the potential's minimum.
+    const PlotScale& sc = picture.scale;
+    const bool drawn = picture.list.clears() > 0 && !picture.list.primitives().empty();
+    double xLo = std::min(sc.xmin, sc.xmax);
+    double xHi = std::max(sc.xmin, sc.xmax);
+    const double range = sc.eTop - sc.eBottom;
+    const double eLo = sc.eBottom - 0.03 * range;
+    const double eHi = sc.eTop + 0.08 * range;
+    const bool haveData = drawn && std::isfinite(xLo) && std::isfinite(xHi) && xHi > xLo && std::isfinite(range) &&
+                          range > 0 && std::isfinite(eLo) && std::isfinite(eHi) && sc.sx != 0 && sc.sy != 0 &&
+                          std::isfinite(sc.sx) && std::isfinite(sc.sy) && std::isfinite(sc.ox) && std::isfinite(sc.oy);
+
+    // Margins: tick labels and axis titles outside the frame.
+    const double top = std::ceil(line / 2) + gap;
+    const double bottom = gap + line + gap + line + gap;
+    const double frameHeight = size.height() - top - bottom;
+    const std::vector<AxisTick> yTicks =
+        haveData ? fittingTicks(eLo, eHi, frameHeight, 2.5 * line, [&](const auto&) { return 1.5 * line; })
+                 : std::vector<AxisTick>{};
+    const double left = std::ceil(gap + line + 2 * gap + std::max(widest(yTicks, fm), fm.horizontalAdvance(QStringLiteral("0"))) + gap);
+    const double right = std::ceil(line * 1.5);
+    double frameWidth = size.width() - left - right;
+    const std::vector<AxisTick> xTicks =
+        haveData ? fittingTicks(xLo, xHi, frameWidth, 4 * line, [&](const auto& t) { return widest(t, fm) + 2 * line; })
+                 : std::vector<AxisTick>{};
+    if (frameWidth < 2 * line || frameHeight < 2 * line)
+        return; // too small for a figure: a white area
+
+    const FrameMap map{QRectF(crisp(left), crisp(top), std::floor(frameWidth), std::floor(frameHeight)), xLo, xHi, eLo,
+                       eHi};
+    const QRectF& frame = map.frame;
+    const QColor ink(0, 0, 0);
+    QPen pen(ink, 1.0);
+    pen.setCapStyle(Qt::FlatCap);
+
+    if (haveData) {
+        painter.save();
+        painter.setClipRect(frame);
+        // Each twip position back to its data, then into the frame.
+        auto fx = [&](double X) { return map.px((X - sc.ox) / sc.sx); };
+        auto fy = [&](double Y) { return map.py((Y - sc.oy) / sc.sy); };
+        const double pointRadius = kPointRadiusTwips * picture.dpiX / kTwipsPerInch;
+        painter.setBrush(Qt::NoBrush);
+        for (const PlotPrimitive& p : picture.list.primitives()) {
+            if (!finite(p))
+                continue;
+            pen.setColor(plotColour(p.paletteIndex, PlotStyle::Figure));
+            painter.setPen(pen);
+            if (p.kind == PlotPrimitive::Kind::Circle) {
+                painter.drawEllipse(QPointF(fx(p.x1), fy(p.y1)), pointRadius, pointRadius);
+            } else if (p.y1 == p.y2 && p.paletteIndex == DrawingSurface::kForeground) {
+                const double y = crisp(fy(p.y1)); // a level line: sharp across the frame
+                painter.drawLine(QPointF(fx(p.x1), y), QPointF(fx(p.x2), y));
+            } else {
+                painter.drawLine(QPointF(fx(p.x1), fy(p.y1)), QPointF(fx(p.x2), fy(p.y2)));
+            }
+        }
+        painter.restore();
+    }
+
+    // The frame with its ticks inside, on all four sides.
+    pen.setColor(ink);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
+    for (const AxisTick& t : xTicks) {
+        const double x = crisp(map.px(t.value));
+        painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() - tickLength));
+        painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.top() + tickLength));
+        const double w = fm.horizontalAdvance(qs(t.label));
+        painter.drawText(QRectF(x - w / 2 - line, frame.bottom() + gap, w + 2 * line, line), Qt::AlignCenter,
+                         qs(t.label));
+    }
+    for (const AxisTick& t : yTicks) {
+        const double y = crisp(map.py(t.value));
+        painter.drawLine(QPointF(frame.left(), y), QPointF(frame.left() + tickLength, y));
+        painter.drawLine(QPointF(frame.right(), y), QPointF(frame.right() - tickLength, y));
+        painter.drawText(QRectF(0, y - line / 2, frame.left() - gap, line), Qt::AlignRight | Qt::AlignVCenter,
+                         qs(t.label));
+    }
+
+    // Axis titles: x below its labels, the energy turned along the left edge.
+    const QString xTitle = picture.angle ? QStringLiteral("angle (rad)") : QStringLiteral("x (\u00c5)");
+    painter.drawText(QRectF(frame.left(), frame.bottom() + gap + line + gap, frame.width(), line), Qt::AlignCenter,
+                     xTitle);
+    painter.save();
+    painter.translate(gap, frame.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-frame.height() / 2, 0, frame.height(), line), Qt::AlignCenter,
+                     QStringLiteral("E (cm\u207b\u00b9)"));
+    painter.restore();
+
+    // The potential at the grid's higher end: levels above it are not held in by the walls.
+    const double edge = picture.edgeEnergy;
+    if (haveData && std::isfinite(edge) && edge >= eLo) {
+        const bool above = edge > eHi;
+        const QString label = above ? edgeLabel(edge) + QStringLiteral(" (above)") : edgeLabel(edge);
+        const double textWidth = fm.horizontalAdvance(label);
+        double textTop = frame.top() + 2;
+        if (!above) {
+            const double y = crisp(map.py(edge));
+            painter.setPen(QPen(ink, 1.0, Qt::DashLine));
+            painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
+            // Above the line, or below it when the line runs along the top of the frame.
+            textTop = y - line - 1 >= frame.top() + 1 ? y - line - 1 : y + 2;
+        }
+        // On a white ground, so that the lines under it do not cross the text.
+        const QRectF textBox(frame.right() - gap - textWidth, textTop, textWidth, line);
+        painter.fillRect(textBox.adjusted(-2, 0, 2, 0), Qt::white);
+        painter.setPen(pen);
+        painter.drawText(textBox, Qt::AlignRight | Qt::AlignVCenter, label);
+    }
+}
+
+} // namespace
+
+QColor plotColour(int paletteIndex, PlotStyle style)
+{
+    // The upper half of the standard 16-colour palette.
+    static const QColor classic[8] = {
+        QColor(128, 128, 128), QColor(0, 0, 255),   QColor(0, 255, 0),   QColor(0, 255, 255),
+        QColor(255, 0, 0),     QColor(255, 0, 255), QColor(255, 255, 0), QColor(255, 255, 255),
+    };
+    // On white: green (1.4:1), cyan (1.3:1), yellow (1.1:1) and white (1:1) would all but
+    // vanish; they take darker shades of their hues. The others keep 3:1 or more as they are.
+    static const QColor onWhite[8] = {
+        QColor(128, 128, 128), QColor(0, 0, 255),   QColor(0, 128, 0),   QColor(0, 128, 128),
+        QColor(255, 0, 0),     QColor(255, 0, 255), QColor(128, 128, 0), QColor(80, 80, 80),
+    };
+    if (paletteIndex >= 8 && paletteIndex <= 15)
+        return (style == PlotStyle::Classic ? classic : onWhite)[paletteIndex - 8];
+    return QColor(0, 0, 0);
+}
+
+void paintPicture(QPainter& painter, const QSizeF& size, const PlotPicture& picture, PlotStyle style,
+                  const QColor& background, const QFont& font)
+{
+    painter.save();
+    if (style == PlotStyle::Classic)
+        paintClassic(painter, size, picture, background);
+    else
+        paintFigure(painter, size, picture, font);
+    painter.restore();
+}
+
+QImage pictureImage(const QSize& size, int scale, const PlotPicture& picture, PlotStyle style,
+                    const QColor& background, const QFont& font)
+{
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    // Text is laid out at the picture's own DPI, as in the window.
+    const int perMetreX = static_cast<int>(std::lround(picture.dpiX / 0.0254));
+    const int perMetreY = static_cast<int>(std::lround(picture.dpiY / 0.0254));
+    image.setDotsPerMeterX(perMetreX);
+    image.setDotsPerMeterY(perMetreY);
+    image.fill(background);
+    {
+        QPainter painter(&image);
+        paintPicture(painter, QSizeF(size), picture, style, background, font);
+    }
+    // scale pixels per logical pixel: the file prints at the window's size.
+    image.setDotsPerMeterX(perMetreX * scale);
+    image.setDotsPerMeterY(perMetreY * scale);
+    return image;
+}
+
+std::optional<ImageFormat> imageFormatOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return ImageFormat::Png;
+    if (suffix == QLatin1String("svg"))
+        return ImageFormat::Svg;
+    if (suffix == QLatin1String("pdf"))
+        return ImageFormat::Pdf;
+    return std::nullopt;
+}
+
+QString savePicture(const QString& path, ImageFormat format, const QSize& size, const PlotPicture& picture,
+                    PlotStyle style, const QColor& background, const QFont& font)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+
+    const double dpi = picture.dpiX;
+    bool painted = true;
+    switch (format) {
+    case ImageFormat::Png:
+        painted = pictureImage(size, 2, picture, style, background, font).save(&file, "PNG");
+        break;
+    case ImageFormat::Svg: {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setResolution(static_cast<int>(std::lround(dpi)));
+        svg.setTitle(QStringLiteral("Quorin plot"));
+        QPainter painter;
+        painted = painter.begin(&svg);
+        if (painted) {
+            paintPicture(painter, QSizeF(size), picture, style, background, font);
+            painted = painter.end();
+        }
+        break;
+    }
+    case ImageFormat::Pdf: {
+        QPdfWriter pdf(&file);
+        pdf.setCreator(QStringLiteral("Quorin"));
+        pdf.setTitle(QStringLiteral("Quorin plot"));
+        pdf.setResolution(static_cast<int>(std::lround(dpi)));
+        // One page the drawing's size, without margins: a logical pixel is 1/dpi inch.
+        const QSizeF points(size.width() * 72.0 / dpi, size.height() * 72.0 / dpi);
+        pdf.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        painted = painter.begin(&pdf);
+        if (painted) {
+            paintPicture(painter, QSizeF(pdf.width(), pdf.height()), picture, style, background, font);
+            painted = painter.end();
+        }
+        break;
+    }
+    }
+    if (!painted) {
+        file.cancelWriting();
+        return QStringLiteral("The drawing could not be written in that format.");
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace quorin
