@@ -16,6 +16,7 @@
 #include "cli/rotation_output.h"
 #include "text/level_check_text.h"
 #include "cli/scan.h"
+#include "cli/thermo_table_output.h"
 #include "engine/rounding.h"
 #include "text/level_texts.h"
 #include "text/nearest_name.h"
@@ -43,6 +44,7 @@ struct Options {
     std::string J;
     std::string vmax = "7", terms = "x,y";
     std::string temperature = "298.15", sigma = "1", maxLevel;
+    std::string temperatureRange; // thermo --T-range FROM:TO:STEP
     std::vector<std::string> vary;
     std::string jobs;
     std::string helpTopic;
@@ -203,7 +205,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     CLI::App* thermoCmd = app.add_subcommand("thermo", "Vibrational Q, S, C and H as the window's Thermo");
     addProblemOptions(thermoCmd, o, false);
-    thermoCmd->add_option("--T", o.temperature, "Temperature, K (default 298.15)");
+    thermoCmd->add_option("--T", o.temperature,
+                          "Temperature, K (default 298.15), or a list such as 298.15,500,1000 for a table as --T-range");
+    thermoCmd->add_option("--T-range", o.temperatureRange,
+                          "FROM:TO:STEP in K: a table over T of Q, S and Cp (J/mol K), H-H(0) (kJ/mol), -(G-H(0))/T "
+                          "(J/mol K) and the last factor of the level sum, then Q, S, Cp, H-H(0) of the harmonic "
+                          "oscillator of E(1)-E(0) and, for --source cos, of the free rotor of I = mass amu A^2; "
+                          "csv columns T_K,Q,S,Cp,H_minus_H0,minus_G_minus_H0_over_T,last_in_sum,ho_Q,ho_S,ho_Cp,"
+                          "ho_H_minus_H0[,fr_Q,fr_S,fr_Cp,fr_H_minus_H0], at most 10000 rows");
     thermoCmd->add_option("--sigma", o.sigma, "Symmetry number (default 1)");
     thermoCmd->add_option("--max-level", o.maxLevel, "Levels summed (default N/3)");
 
@@ -283,7 +292,16 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 err << "quorin-cli: " << run.note << "\n";
             writeFit(result, format, s.problem, run);
         } else if (command == thermoCmd) {
-            const double temperature = strictOption("--T", o.temperature);
+            // Several temperatures (--T-range, or a list --T) make a table; one is the window's Calc.
+            const bool range = given(command, "--T-range");
+            if (range && given(command, "--T"))
+                throw badInput("--T-range and --T: give one of them");
+            std::vector<double> temperatures;
+            if (range)
+                temperatures = temperatureRangeOption(o.temperatureRange);
+            else if (o.temperature.find(',') != std::string::npos)
+                temperatures = temperatureListOption(o.temperature);
+            const double temperature = temperatures.empty() ? strictOption("--T", o.temperature) : temperatures.front();
             const double sigma = strictOption("--sigma", o.sigma);
             std::optional<double> maxLevel;
             if (given(command, "--max-level")) {
@@ -292,10 +310,17 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                     throw badInput("--max-level: Max level used must be a whole number from 1 to 32767.");
             }
             const Solved s = solveOptions(o, context);
-            const ThermoRun run = thermoCommand(*s.result, temperature, maxLevel, sigma);
-            if (!run.note.empty())
-                err << "quorin-cli: " << run.note << "\n";
-            writeThermo(result, format, s.problem, run);
+            if (!temperatures.empty()) {
+                const ThermoTableRun table = thermoTableRun(*s.result, temperatures, maxLevel, sigma);
+                if (!table.settings.note.empty())
+                    err << "quorin-cli: " << table.settings.note << "\n";
+                writeThermoTable(result, format, s.problem, table);
+            } else {
+                const ThermoRun run = thermoCommand(*s.result, temperature, maxLevel, sigma);
+                if (!run.note.empty())
+                    err << "quorin-cli: " << run.note << "\n";
+                writeThermo(result, format, s.problem, run);
+            }
         } else if (command == scanCmd) {
             const std::optional<int> levels =
                 given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;

@@ -16,10 +16,7 @@ namespace quorin::cli {
 
 const char* const kLevelCsvHeader = "v,E_cm-1,E_minus_E0_cm-1,spacing_cm-1,x_mean_A,x_rms_A";
 
-namespace {
-
-// The members every JSON output starts with: version, the problem as run, the units.
-void beginJson(JsonWriter& json, const ResolvedProblem& problem, bool thermoUnits = false)
+void beginJson(JsonWriter& json, const ResolvedProblem& problem, bool thermoUnits)
 {
     json.beginObject();
     json.key("quorin");
@@ -46,6 +43,8 @@ void beginJson(JsonWriter& json, const ResolvedProblem& problem, bool thermoUnit
     }
     json.endObject();
 }
+
+namespace {
 
 void numberArray(JsonWriter& json, std::span<const double> values)
 {

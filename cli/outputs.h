@@ -10,11 +10,16 @@
 #include "engine/level_check.h"
 #include "engine/rotation.h"
 #include "engine/solve.h"
+#include "text/json_writer.h"
 #include "text/level_texts.h"
 
 namespace quorin::cli {
 
 enum class OutputFormat { Table, Csv, Json };
+
+/// Opens the JSON object every output starts with and writes its first members: "quorin" (the
+/// version), "problem" (as run) and "units" (with thermoUnits, those of T, S, C and H too).
+void beginJson(JsonWriter& json, const ResolvedProblem& problem, bool thermoUnits = false);
 
 /// Parses --format.
 /// \throws CliFailure (kExitBadInput) for anything but table, csv and json

@@ -1,5 +1,6 @@
 #include "gui/thermo_table_window.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -349,7 +350,9 @@ void ThermoTableWindow::save()
     if (m_askFileName) {
         name = m_askFileName();
     } else {
-        name = QFileDialog::getSaveFileName(this, QString::fromUtf8(kThermoSaveTitle), QStringLiteral("thermo.csv"),
+        const QString start = m_saveFolder.isEmpty() ? QStringLiteral("thermo.csv")
+                                                     : QDir(m_saveFolder).filePath(QStringLiteral("thermo.csv"));
+        name = QFileDialog::getSaveFileName(this, QString::fromUtf8(kThermoSaveTitle), start,
                                             QStringLiteral("CSV files (*.csv);;All files (*)"));
     }
     if (name.isEmpty())
@@ -362,7 +365,9 @@ void ThermoTableWindow::save()
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) &&
                          file.commit();
-    if (!written)
+    if (written)
+        m_saveFolder = QFileInfo(name).absolutePath();
+    else
         m_services.message(kThermoSaveTitle, thermoSaveErrorText(name.toStdString(), file.errorString().toStdString()));
 }
 

@@ -55,6 +55,7 @@ private:
     QTableWidget* m_grid;
     QWidget* m_plot;
     std::function<QString()> m_askFileName;
+    QString m_saveFolder; ///< folder of the last file saved, where the dialog opens next
 };
 
 } // namespace quorin

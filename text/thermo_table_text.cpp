@@ -1,23 +1,14 @@
 #include "text/thermo_table_text.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 
+#include "text/json_writer.h"
 #include "text/messages.h"
 #include "text/number_text.h"
 
 namespace quorin {
 
 namespace {
-
-/// Shortest text that reads back as the same double.
-std::string fullText(double value)
-{
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
 
 /// Six significant digits in the default number text: 205.128, 0.0000312346, 5.268.
 std::string significant(double value)
@@ -180,7 +171,7 @@ std::string thermoTableCsv(std::span<const ThermoRow> rows, bool rotor)
             if (c)
                 out += ',';
             if (values[c])
-                out += fullText(*values[c]);
+                out += roundTripText(*values[c]);
         }
         out += '\n';
     }
