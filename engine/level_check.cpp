@@ -47,7 +47,8 @@ LevelHints classifyLevels(const Result& r, int count)
         if (aboveFirst || aboveLast) {
             hint.kind = LevelClass::NotBound;
             hint.end = aboveFirst && aboveLast ? GridEnd::Both : aboveFirst ? GridEnd::First : GridEnd::Last;
-        } else if (first > kEdgeProbability || last > kEdgeProbability) {
+        } else if (!h.periodic && (first > kEdgeProbability || last > kEdgeProbability)) {
+            // (A period has no edge: the ends of the cosine series' grid are neighbours.)
             hint.kind = LevelClass::TouchesEdge;
             const bool f = first > kEdgeProbability, l = last > kEdgeProbability;
             hint.end = f && l ? GridEnd::Both : f ? GridEnd::First : GridEnd::Last;

@@ -50,7 +50,7 @@ int edgePointCount(int n);
 /**
  * Classifies levels 0..count-1 of a run (count cut to N).
  * A level is NotBound when E >= V(first) or E >= V(last) (never for the cosine series, whose
- * grid is one period); else TouchesEdge when the sum of psi^2 over the edgePointCount(N)
+ * grid is one period); else TouchesEdge (never for the cosine series either) when the sum of psi^2 over the edgePointCount(N)
  * points at either end exceeds kEdgeProbability; else Confined.
  */
 LevelHints classifyLevels(const Result& r, int count);

@@ -62,6 +62,19 @@ TEST(LevelHints, HydrogenLevelsAboveTheRightEnd)
     EXPECT_EQ(h.levels[49].kind, LevelClass::NotBound);
 }
 
+// The cosine series' grid is one period: its ends are neighbours, so no level is unbound or
+// at an edge, however much of it lies there.
+TEST(LevelHints, CosineSeriesHasNoEdges)
+{
+    const Result r = solved(Problem{Grid{0, 6.283185308 * 39 / 40, 40}, 3.0, CosSeries{{0, 0, 300, 0, 0, 0, 0}}});
+    const LevelHints h = classifyLevels(r, 13);
+    EXPECT_TRUE(h.periodic);
+    EXPECT_FALSE(h.minimumAtEdge);
+    for (const LevelHint& hint : h.levels)
+        EXPECT_EQ(hint.kind, LevelClass::Confined);
+    EXPECT_GT(h.levels[12].edgeProbability, 1e-3);
+}
+
 // A well converged Morse run: every listed level within 0.05 cm-1 of the formula, and
 // every verdict "converged".
 TEST(LevelCheck, ConvergedMorseAgreesWithTheFormula)
