@@ -18,8 +18,8 @@
 #include <exception>
 #include <optional>
 
+#include "gui/core/axis_ticks.h"
 #include "text/messages.h"
-#include "text/number_text.h"
 #include "text/thermo_table_text.h"
 
 namespace quorin {
@@ -28,33 +28,6 @@ namespace {
 
 /// Column of "Last in sum" in the table.
 constexpr int kLastColumn = 6;
-
-/// Ticks at the multiples of a round step (1, 2 or 5 times a power of ten) within [lo, hi],
-/// at most about maxIntervals of them.
-std::vector<double> roundTicks(double lo, double hi, int maxIntervals)
-{
-    std::vector<double> ticks;
-    const double span = hi - lo;
-    if (!(span > 0) || !std::isfinite(span))
-        return ticks;
-    const double raw = span / maxIntervals;
-    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 10 * decade;
-    for (const double m : {1.0, 2.0, 5.0})
-        if (m * decade >= raw) {
-            step = m * decade;
-            break;
-        }
-    for (double k = std::ceil(lo / step); k * step <= hi + 1e-9 * step; k = k + 1)
-        ticks.push_back(k * step);
-    return ticks;
-}
-
-QString tickLabel(double value)
-{
-    // A multiple of a round step carries the rounding of k * step: 15 digits drop it.
-    return QString::fromStdString(numberText(std::abs(value) < 1e-12 ? 0.0 : value));
-}
 
 /// A widening of [lo, hi] by 5 % on each side, or to some width when it has none.
 std::pair<double, double> padded(double lo, double hi)
@@ -150,10 +123,11 @@ void drawThermoPlot(QPainter& painter, const QRectF& area, std::span<const Therm
     std::tie(yLo, yHi) = padded(yLo, yHi);
 
     const QFontMetricsF fm(painter.font());
-    const std::vector<double> yTicks = roundTicks(yLo, yHi, 6);
+    // Round ticks with their labels as the plot window's figure writes them.
+    const std::vector<AxisTick> yTicks = axisTicks(yLo, yHi, 6);
     double labelWidth = 0;
-    for (const double y : yTicks)
-        labelWidth = std::max(labelWidth, fm.horizontalAdvance(tickLabel(y)));
+    for (const AxisTick& y : yTicks)
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(QString::fromStdString(y.label)));
     const double line = fm.height();
     double legendWidth = 0;
     for (const Curve& c : curves)
@@ -172,22 +146,24 @@ void drawThermoPlot(QPainter& painter, const QRectF& area, std::span<const Therm
     // Grid lines and ticks, then the frame over them.
     const QPen gridPen(QColor(225, 225, 225), 1);
     const QPen axisPen(Qt::black, 1);
-    const std::vector<double> tTicks = roundTicks(tLo, tHi, std::max(2, static_cast<int>(frame.width() / 90)));
-    for (const double t : tTicks) {
+    const std::vector<AxisTick> tTicks = axisTicks(tLo, tHi, std::max(2, static_cast<int>(frame.width() / 90)));
+    for (const AxisTick& tick : tTicks) {
+        const double t = tick.value;
         painter.setPen(gridPen);
         painter.drawLine(QPointF(px(t), frame.top()), QPointF(px(t), frame.bottom()));
         painter.setPen(axisPen);
         painter.drawLine(QPointF(px(t), frame.bottom()), QPointF(px(t), frame.bottom() + 4));
-        const QString label = tickLabel(t);
+        const QString label = QString::fromStdString(tick.label);
         const double w = fm.horizontalAdvance(label);
         painter.drawText(QPointF(px(t) - w / 2, frame.bottom() + 4 + fm.ascent()), label);
     }
-    for (const double y : yTicks) {
+    for (const AxisTick& tick : yTicks) {
+        const double y = tick.value;
         painter.setPen(gridPen);
         painter.drawLine(QPointF(frame.left(), py(y)), QPointF(frame.right(), py(y)));
         painter.setPen(axisPen);
         painter.drawLine(QPointF(frame.left() - 4, py(y)), QPointF(frame.left(), py(y)));
-        const QString label = tickLabel(y);
+        const QString label = QString::fromStdString(tick.label);
         painter.drawText(QPointF(frame.left() - 6 - fm.horizontalAdvance(label), py(y) + fm.ascent() / 2 - 1), label);
     }
     painter.setPen(axisPen);
