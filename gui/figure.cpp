@@ -74,6 +74,35 @@ struct FrameMap {
     double py(double e) const { return frame.top() + (eHi - e) / (eHi - eLo) * frame.height(); }
 };
 
+// Cuts the segment a-b to the rectangle (Liang-Barsky); false when nothing of it is inside.
+// Done here rather than by the painter's clip, which an SVG drawing does not keep.
+bool clipSegment(QPointF& a, QPointF& b, const QRectF& r)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false; // parallel to this edge and outside it
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = a;
+    a = start + t0 * QPointF(dx, dy);
+    b = start + t1 * QPointF(dx, dy);
+    return true;
+}
+
 // Half a logical pixel off the grid, so that a one-pixel line covers whole pixels.
 double crisp(double v)
 {
@@ -161,7 +190,6 @@ void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& pictu
 
     if (haveData) {
         painter.save();
-        painter.setClipRect(frame);
         // Each twip position back to its data, then into the frame.
         auto fx = [&](double X) { return map.px((X - sc.ox) / sc.sx); };
         auto fy = [&](double Y) { return map.py((Y - sc.oy) / sc.sy); };
@@ -173,13 +201,20 @@ void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& pictu
             pen.setColor(plotColour(p.paletteIndex, PlotStyle::Figure));
             painter.setPen(pen);
             if (p.kind == PlotPrimitive::Kind::Circle) {
-                painter.drawEllipse(QPointF(fx(p.x1), fy(p.y1)), pointRadius, pointRadius);
-            } else if (p.y1 == p.y2 && p.paletteIndex == DrawingSurface::kForeground) {
-                const double y = crisp(fy(p.y1)); // a level line: sharp across the frame
-                painter.drawLine(QPointF(fx(p.x1), y), QPointF(fx(p.x2), y));
-            } else {
-                painter.drawLine(QPointF(fx(p.x1), fy(p.y1)), QPointF(fx(p.x2), fy(p.y2)));
+                const QPointF centre(fx(p.x1), fy(p.y1));
+                if (frame.contains(centre))
+                    painter.drawEllipse(centre, pointRadius, pointRadius);
+                continue;
             }
+            QPointF a(fx(p.x1), fy(p.y1));
+            QPointF b(fx(p.x2), fy(p.y2));
+            if (p.y1 == p.y2 && p.paletteIndex == DrawingSurface::kForeground) {
+                const double y = crisp(a.y()); // a level line: sharp across the frame
+                a.setY(y);
+                b.setY(y);
+            }
+            if (clipSegment(a, b, frame))
+                painter.drawLine(a, b);
         }
         painter.restore();
     }
@@ -217,8 +252,9 @@ void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& pictu
     painter.restore();
 
     // The potential at the grid's higher end: levels above it are not held in by the walls.
+    // A cosine series has no walls: its grid is one period, and its ends are the same place.
     const double edge = picture.edgeEnergy;
-    if (haveData && std::isfinite(edge) && edge >= eLo) {
+    if (haveData && !picture.angle && std::isfinite(edge) && edge >= eLo) {
         const bool above = edge > eHi;
         const QString label = above ? edgeLabel(edge) + QStringLiteral(" (above)") : edgeLabel(edge);
         const double textWidth = fm.horizontalAdvance(label);

@@ -6,7 +6,8 @@
 // Two styles. Classic paints the display list of plot() as the window always showed it: pure
 // palette colours, one-pixel lines without smoothing, on the window's grey. Figure maps the
 // same display list into a framed plot area with round-valued ticks, axis titles in their
-// units and a dashed line at the potential of the grid's higher end, on white.
+// units and a dashed line at the potential of the grid's higher end (not for the cosine
+// series, whose grid is one period), on white.
 #include <QColor>
 #include <QFont>
 #include <QImage>

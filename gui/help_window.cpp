@@ -175,25 +175,34 @@ QString helpHtml()
 
 QString shortcutsHtml(const QMainWindow& window)
 {
-    QString rows;
-    rows += row(QStringLiteral("Tab, Shift+Tab"), QStringLiteral("Next or previous control; each table is one stop"));
-    rows += row(QStringLiteral("Arrow keys"),
+    QString main;
+    main += row(QStringLiteral("Tab, Shift+Tab"), QStringLiteral("Next or previous control; each table is one stop"));
+    main += row(QStringLiteral("Arrow keys"),
                 QStringLiteral("Choose a source under Data; move between the cells of a table"));
-    rows += row(QStringLiteral("Shift+arrow keys"), QStringLiteral("Widen the selection in a table"));
-    rows += row(keyText(QKeySequence::Copy),
+    main += row(QStringLiteral("Shift+arrow keys"), QStringLiteral("Widen the selection in a table"));
+    main += row(keyText(QKeySequence::Copy),
                 QStringLiteral("In a table: copy the selected cells with their headings, as Copy to Clipboard"));
-    rows += row(QStringLiteral("Space"), QStringLiteral("Press the button or tick the check box that has the focus"));
+    main += row(QStringLiteral("Space"), QStringLiteral("Press the button or tick the check box that has the focus"));
     for (const QShortcut* s : window.findChildren<QShortcut*>())
         if (!s->key().isEmpty() && !s->whatsThis().isEmpty())
-            rows += row(keyText(s->key()), s->whatsThis());
+            main += row(keyText(s->key()), s->whatsThis());
     for (QAction* action : window.menuBar()->actions())
         if (action->menu())
-            menuShortcuts(*action->menu(), action->text().remove(QLatin1Char('&')), rows);
-    rows += row(QStringLiteral("Enter"), QStringLiteral("In Evec Max or Evec Amplitude of the plot window: RePlot"));
-    rows += row(QStringLiteral("Space on Export..."),
-                QStringLiteral("Open the plot window's Copy Image and Save Image... menu"));
-    rows += row(QStringLiteral("Esc"), QStringLiteral("Close a help window; cancel a file dialog"));
-    return QStringLiteral("<h3>Keyboard shortcuts</h3><table>") + rows + QStringLiteral("</table>");
+            menuShortcuts(*action->menu(), action->text().remove(QLatin1Char('&')), main);
+
+    QString plot;
+    plot += row(QStringLiteral("Enter"), QStringLiteral("In Evec Max or Evec Amplitude: RePlot"));
+    plot += row(QStringLiteral("Space"), QStringLiteral("On Export...: open Copy Image and Save Image..."));
+
+    QString others;
+    others += row(QStringLiteral("Esc"), QStringLiteral("Close a help window or a menu; cancel a file dialog"));
+    others += row(QStringLiteral("Enter"), QStringLiteral("OK in a message box"));
+
+    auto table = [](const QString& heading, const QString& rows) {
+        return QStringLiteral("<h4>%1</h4><table>%2</table>").arg(heading, rows);
+    };
+    return QStringLiteral("<h3>Keyboard shortcuts</h3>") + table(QStringLiteral("Main window"), main) +
+           table(QStringLiteral("Plot window"), plot) + table(QStringLiteral("Help windows, menus and dialogs"), others);
 }
 
 void addHelpEntries(QMainWindow& window, QMenu& help)
