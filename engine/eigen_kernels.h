@@ -233,13 +233,12 @@ inline void updateAndMultiply(double* base, int ld, int l, const double* __restr
 
 // Reflection i of the accumulation on a block of columns held k-major in p (p[k * B + c] is
 // Q(k, j0 + c)), rows 1..i-1, the first W vectors of each row: g(c) = sum over k of u(k) Q(k, c)
-// in k order, then Q(k, c) = Q(k, c) - v(k) g(c). Each lane is one column with its own sum.
+// in k order (sumBlock), then Q(k, c) = Q(k, c) - v(k) g(c) (updateBlock). Each lane is one
+// column with its own sum. The loops over w are unrolled so that the sums stay in registers.
 template <typename V, int B, int W>
-inline void reflectBlock(double* __restrict p, int i, const double* __restrict u, const double* __restrict v)
+inline void sumBlock(const double* __restrict p, int i, const double* __restrict u, V* g)
 {
     constexpr int L = sizeof(V) / sizeof(double);
-    // The loops over w are unrolled so that the sums stay in registers.
-    V g[W];
 #pragma GCC unroll 16
     for (int w = 0; w < W; ++w)
         g[w] = V{};
@@ -250,6 +249,12 @@ inline void reflectBlock(double* __restrict p, int i, const double* __restrict u
         for (int w = 0; w < W; ++w)
             g[w] = g[w] + uk * load<V>(row + w * L);
     }
+}
+
+template <typename V, int B, int W>
+inline void updateBlock(double* __restrict p, int i, const double* __restrict v, const V* g)
+{
+    constexpr int L = sizeof(V) / sizeof(double);
     for (int k = 1; k < i; ++k) {
         const double vk = v[k];
         double* row = p + static_cast<std::ptrdiff_t>(k) * B;
@@ -257,6 +262,46 @@ inline void reflectBlock(double* __restrict p, int i, const double* __restrict u
         for (int w = 0; w < W; ++w)
             store(row + w * L, load<V>(row + w * L) - vk * g[w]);
     }
+}
+
+template <typename V, int B, int W>
+inline void reflectBlock(double* __restrict p, int i, const double* __restrict u, const double* __restrict v)
+{
+    V g[W];
+    sumBlock<V, B, W>(p, i, u, g);
+    updateBlock<V, B, W>(p, i, v, g);
+}
+
+// Reflection i on a full block as in reflectBlock, with g of the next reflection gathered in
+// the same pass: gNext(c) = sum over k = 1..i of uNext(k) Q(k, c), in k order, from the
+// values reflection i has just written (component i it does not touch). g holds reflection
+// i's sums on entry and the next reflection's on return. One pass over the block instead of
+// two: the block lives in the level-2 cache, and its traffic is what the pass costs.
+template <typename V, int B, int W>
+inline void reflectBlockAndSumNext(double* __restrict p, int i, const double* __restrict v,
+                                   const double* __restrict uNext, V* g)
+{
+    constexpr int L = sizeof(V) / sizeof(double);
+    V gNext[W];
+#pragma GCC unroll 16
+    for (int w = 0; w < W; ++w)
+        gNext[w] = V{};
+    for (int k = 1; k < i; ++k) {
+        const double vk = v[k];
+        const double uk = uNext[k];
+        double* row = p + static_cast<std::ptrdiff_t>(k) * B;
+#pragma GCC unroll 16
+        for (int w = 0; w < W; ++w) {
+            const V q = load<V>(row + w * L) - vk * g[w];
+            store(row + w * L, q);
+            gNext[w] = gNext[w] + uk * q;
+        }
+    }
+    const double ui = uNext[i];
+    const double* row = p + static_cast<std::ptrdiff_t>(i) * B;
+#pragma GCC unroll 16
+    for (int w = 0; w < W; ++w)
+        g[w] = gNext[w] + ui * load<V>(row + w * L);
 }
 
 // The accumulation of Q = P(2) ... P(n) with the reflections stored by the reduction: row i
@@ -291,29 +336,44 @@ void accumulateQ(double* base, int ld, int n, const double* h, double* v, double
         for (std::ptrdiff_t t = 0; t < static_cast<std::ptrdiff_t>(n + 1) * B; ++t)
             p[t] = 0;
         p[static_cast<std::ptrdiff_t>(j0) * B] = 1;
-        for (int i = j0 + 1; i <= n; ++i) {
+        // While the block's columns are born, one after another.
+        int i = j0 + 1;
+        for (; i <= n && i - j0 < width; ++i) {
             if (h[i] != 0) {
-                const double* u = rowOf(base, ld, i);
-                const int born = i - j0 < width ? i - j0 : width;
                 // Columns not yet born hold zeros (and are reset at birth), so running whole
                 // vectors over them changes nothing that is kept.
-                switch ((born + L - 1) / L) {
-                case W:
-                    reflectBlock<V, B, W>(p, i, u, vOf(i));
-                    break;
-                default:
-                    for (int w = 0; w < (born + L - 1) / L; ++w)
-                        reflectBlock<V, B, 1>(p + w * L, i, u, vOf(i));
-                    break;
-                }
+                const int vectors = (i - j0 + L - 1) / L;
+                for (int w = 0; w < vectors; ++w)
+                    reflectBlock<V, B, 1>(p + w * L, i, rowOf(base, ld, i), vOf(i));
             }
             // Column i is born: e(i), after reflection i (which does not touch it).
-            if (i - j0 < width) {
-                const int c = i - j0;
-                for (int k = 1; k < i; ++k)
-                    p[static_cast<std::ptrdiff_t>(k) * B + c] = 0;
-                p[static_cast<std::ptrdiff_t>(i) * B + c] = 1;
+            const int c = i - j0;
+            for (int k = 1; k < i; ++k)
+                p[static_cast<std::ptrdiff_t>(k) * B + c] = 0;
+            p[static_cast<std::ptrdiff_t>(i) * B + c] = 1;
+        }
+        // Every column is born. A full block takes each reflection's update together with
+        // the sums of the next one when there is a next one.
+        if (width == B) {
+            V g[W];
+            bool summed = false;
+            for (; i <= n; ++i) {
+                if (h[i] == 0)
+                    continue;
+                if (!summed)
+                    sumBlock<V, B, W>(p, i, rowOf(base, ld, i), g);
+                summed = i < n && h[i + 1] != 0;
+                if (summed)
+                    reflectBlockAndSumNext<V, B, W>(p, i, vOf(i), rowOf(base, ld, i + 1), g);
+                else
+                    updateBlock<V, B, W>(p, i, vOf(i), g);
             }
+        } else {
+            const int vectors = (width + L - 1) / L;
+            for (; i <= n; ++i)
+                if (h[i] != 0)
+                    for (int w = 0; w < vectors; ++w)
+                        reflectBlock<V, B, 1>(p + w * L, i, rowOf(base, ld, i), vOf(i));
         }
         // Every reflection that reads rows j0.. of the view has run: they receive Q.
         for (int c = 0; c < width; ++c) {
