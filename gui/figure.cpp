@@ -156,8 +156,8 @@ void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& pictu
     // above the top level for its eigenvector and below the potential's minimum.
     const PlotScale& sc = picture.scale;
     const bool drawn = picture.list.clears() > 0 && !picture.list.primitives().empty();
-    double xLo = std::min(sc.xmin, sc.xmax);
-    double xHi = std::max(sc.xmin, sc.xmax);
+    const double xLo = std::min(sc.xmin, sc.xmax);
+    const double xHi = std::max(sc.xmin, sc.xmax);
     const double range = sc.eTop - sc.eBottom;
     const double eLo = sc.eBottom - 0.03 * range;
     const double eHi = sc.eTop + 0.08 * range;
@@ -174,7 +174,7 @@ void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& pictu
                  : std::vector<AxisTick>{};
     const double left = std::ceil(gap + line + 2 * gap + std::max(widest(yTicks, fm), fm.horizontalAdvance(QStringLiteral("0"))) + gap);
     const double right = std::ceil(line * 1.5);
-    double frameWidth = size.width() - left - right;
+    const double frameWidth = size.width() - left - right;
     const std::vector<AxisTick> xTicks =
         haveData ? fittingTicks(xLo, xHi, frameWidth, 4 * line, [&](const auto& t) { return widest(t, fm) + 2 * line; })
                  : std::vector<AxisTick>{};
@@ -213,7 +213,9 @@ void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& pictu
                 a.setY(y);
                 b.setY(y);
             }
-            if (clipSegment(a, b, frame))
+            // A point far off the scale (a huge potential wall) may not map to a finite pixel.
+            if (std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y()) &&
+                clipSegment(a, b, frame))
                 painter.drawLine(a, b);
         }
         painter.restore();

@@ -151,6 +151,36 @@ TEST_F(FigureTest, TheDrawingFillsAndFollowsTheWindow)
     }
 }
 
+// Runs whose picture leaves the scale: a wall of 1e300 cm-1, an energy range of zero and a
+// grid of no width. Both styles paint them without fault, and the figure keeps its frame.
+TEST_F(FigureTest, PicturesOffTheScalePaintSafely)
+{
+    const SolverState run = state;
+    struct Case {
+        const char* what;
+        void (*spoil)(SolverState&);
+    };
+    const Case cases[] = {
+        {"a wall of 1e300", [](SolverState& s) { s.vgrid[1] = 1e300; }},
+        {"no energy range", [](SolverState& s) { s.vmin = s.d[15]; }},
+        {"no grid width", [](SolverState& s) { s.xmax = s.xmin; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = run;
+        c.spoil(state);
+        window->plot();
+        for (bool axes : {true, false}) {
+            setAxes(axes);
+            const QImage shown = window->drawingArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.size(), window->drawingArea()->size());
+            if (axes)
+                EXPECT_GT(longestBlackRun(shown), shown.width() / 2) << "the frame";
+        }
+        EXPECT_TRUE(window->saveImage(path("extreme.svg")));
+    }
+}
+
 // PNG, SVG and PDF of the default run: each has the drawing's aspect, and the PNG holds
 // the pixels the drawing area paints at twice its size.
 TEST_F(FigureTest, ExportsShowWhatTheWindowShows)
