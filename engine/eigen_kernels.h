@@ -447,6 +447,103 @@ inline void rotateRows(double* z, int ld, int k0, const QueuedSweep* sweeps, int
     }
 }
 
+// Rotation i (cosine c, sine s) on W vectors of rows: z(i+1) from z(i) and the carry, which
+// becomes the new z(i).
+template <typename V, int W>
+inline void rotateOnce(double* __restrict zi, double* __restrict zn, V* __restrict carry, double c, double s)
+{
+    constexpr int L = kLanes<V>;
+    for (int t = 0; t < W; ++t) {
+        const V f = carry[t];
+        const V x = load<V>(zi + t * L);
+        store(zn + t * L, x * s + f * c);
+        carry[t] = x * c - f * s;
+    }
+}
+
+// Rotations i, i-1, i-2, i-3 (cosines c[0..3], sines s[0..3]) in one pass over W vectors of
+// rows; z points at column i-3, and the carry stays in a register across the four.
+template <typename V, int W>
+inline void rotateFour(double* __restrict z0, std::ptrdiff_t ld, V* __restrict carry, const double* c, const double* s)
+{
+    constexpr int L = kLanes<V>;
+    double* __restrict z1 = z0 + ld;
+    double* __restrict z2 = z1 + ld;
+    double* __restrict z3 = z2 + ld;
+    double* __restrict z4 = z3 + ld;
+    const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+    const double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+    for (int t = 0; t < W; ++t) {
+        V f = carry[t];
+        V x = load<V>(z3 + t * L);
+        store(z4 + t * L, x * s0 + f * c0);
+        f = x * c0 - f * s0;
+        x = load<V>(z2 + t * L);
+        store(z3 + t * L, x * s1 + f * c1);
+        f = x * c1 - f * s1;
+        x = load<V>(z1 + t * L);
+        store(z2 + t * L, x * s2 + f * c2);
+        f = x * c2 - f * s2;
+        x = load<V>(z0 + t * L);
+        store(z1 + t * L, x * s3 + f * c3);
+        carry[t] = x * c3 - f * s3;
+    }
+}
+
+// Rows k0 .. k0+R-1 through up to kMaxWave queued sweeps at once, as a wavefront. At step x
+// (x falls by 4 from step to step) sweep w, in queue order, applies its rotations
+// x+4w+3 .. x+4w that it has. By then the sweep before it has made every rotation that
+// touches those columns (its x+4w-1 .. x+4w-4 earlier in this step, the higher ones at
+// earlier steps) and none that comes after them, so every element sees the same operations
+// in the same order as with one sweep after another. Only the few columns at the front are
+// in use at any step: they stay in the level-1 cache while all the sweeps pass, and the
+// block of rows is read from further away once per batch instead of once per sweep.
+constexpr int kMaxWave = 8;
+
+template <typename V, int R>
+inline void rotateRowsWave(double* z, int ld, int k0, const QueuedSweep* sweeps, int sweepCount, const double* cs,
+                           const double* sn)
+{
+    constexpr int L = kLanes<V>;
+    constexpr int W = R / L;
+    static_assert(W * L == R);
+    auto column = [z, ld, k0](int i) { return z + static_cast<std::ptrdiff_t>(i) * ld + k0; };
+    V carry[kMaxWave][W];
+    int top = sweeps[0].m - 1;
+    int bottom = sweeps[0].l - 3;
+    for (int w = 1; w < sweepCount; ++w) {
+        top = top > sweeps[w].m - 1 - 4 * w ? top : sweeps[w].m - 1 - 4 * w;
+        bottom = bottom < sweeps[w].l - 4 * w - 3 ? bottom : sweeps[w].l - 4 * w - 3;
+    }
+    for (int x = top; x >= bottom; x -= 4) {
+        for (int w = 0; w < sweepCount; ++w) {
+            const QueuedSweep& sw = sweeps[w];
+            const int hi = x + 4 * w + 3 < sw.m - 1 ? x + 4 * w + 3 : sw.m - 1;
+            const int lo = x + 4 * w > sw.l ? x + 4 * w : sw.l;
+            if (hi < lo)
+                continue;
+            V* f = carry[w];
+            if (hi == sw.m - 1) {
+                const double* first = column(sw.m);
+                for (int t = 0; t < W; ++t)
+                    f[t] = load<V>(first + t * L);
+            }
+            const int r = sw.first + (sw.m - 1 - hi);
+            if (hi - lo == 3) {
+                rotateFour<V, W>(column(lo), ld, f, cs + r, sn + r);
+            } else {
+                for (int i = hi; i >= lo; --i)
+                    rotateOnce<V, W>(column(i), column(i + 1), f, cs[r + hi - i], sn[r + hi - i]);
+            }
+            if (lo == sw.l) {
+                double* last = column(sw.l);
+                for (int t = 0; t < W; ++t)
+                    store(last + t * L, f[t]);
+            }
+        }
+    }
+}
+
 // The same for the last rows k0 .. k0+rows-1 (fewer than a block): whole vectors, then
 // single rows.
 template <typename V, int R>
@@ -502,7 +599,8 @@ inline void applyRotations(double* z, int ld, int k0, int k1, const QueuedSweep*
     constexpr int kBlock = 64;
     int k = k0;
     for (; k + kBlock - 1 <= k1; k += kBlock)
-        rotateRows<V, kBlock>(z, ld, k, sweeps, sweepCount, c, s);
+        for (int w = 0; w < sweepCount; w += kMaxWave)
+            rotateRowsWave<V, kBlock>(z, ld, k, sweeps + w, sweepCount - w < kMaxWave ? sweepCount - w : kMaxWave, c, s);
     if (k <= k1)
         rotateLastRows<V, kBlock>(z, ld, k, k1 - k + 1, sweeps, sweepCount, c, s);
 }

@@ -54,9 +54,10 @@ const KernelSet& kernelsFor(SolverPath path)
 // reads z during the iterations (the event pumps in between do not), so it may lag behind.
 class RotationQueue {
 public:
-    // Room for a few full sweeps; a sweep that does not fit is preceded by a flush.
+    // Room for sixteen sweeps of full length (more of the shorter ones later); a sweep that
+    // does not fit is preceded by a flush.
     RotationQueue(Matrix& z, int n, const KernelSet& kernels)
-        : m_z(z), m_n(n), m_kernels(kernels), m_capacity(4 * (n + 1)), m_c(static_cast<std::size_t>(m_capacity)),
+        : m_z(z), m_n(n), m_kernels(kernels), m_capacity(16 * (n + 1)), m_c(static_cast<std::size_t>(m_capacity)),
           m_s(static_cast<std::size_t>(m_capacity)), m_sweeps(static_cast<std::size_t>(m_capacity))
     {
     }
