@@ -1,6 +1,5 @@
 // solve(), its Result and Problem: the engine's run with the interpreter let go, and its
 // arrays handed to numpy without a copy.
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <utility>
