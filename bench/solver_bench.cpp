@@ -1,9 +1,9 @@
 // Time of a whole run (Hamiltonian, tridiag, eigen, table fill) for the Morse oscillator on
 // 0.5..3.0 A against LAPACK's dsyev and dsyevd with eigenvectors on the same matrix, one
 // thread. Each measurement is repeated (5 times unless --benchmark_repetitions says
-// otherwise) and the medians give the ratios printed after the benchmark table: ours / dsyev
-// and ours / dsyevd at each point count, the solver alone on each build of its inner loops
-// against dsyev, and N = 1420 against N = 710.
+// otherwise, in shuffled order) and the medians give the ratios printed after the table:
+// ours / dsyev and ours / dsyevd at each point count, the solver alone on each build of its
+// inner loops against dsyev, and N = 1420 against N = 710.
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
 
@@ -188,11 +188,14 @@ BENCHMARK(solverOnly<SolverPath::Avx2>)->Name("solverAvx2")->Arg(710)->Unit(benc
 int main(int argc, char** argv)
 {
     openblas_set_num_threads(1);
-    // Medians of 5 repetitions unless the command line says otherwise (the last flag wins).
+    // Medians of 5 repetitions unless the command line says otherwise (the last flag wins),
+    // the repetitions of all the benchmarks shuffled together, so that a stretch of other
+    // work on the machine falls on all of them alike.
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data(), interleaving.data()});
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
