@@ -5,10 +5,11 @@
 // vector lanes only ever hold independent elements (different rows or different columns),
 // never parts of one sum, so both builds give the same bits.
 //
-// The bodies sit in an unnamed namespace and use nothing but the language: each file that
-// includes this header gets its own private copy, compiled with that file's instruction set,
-// and no shared inline function or template of the standard library can be emitted from the
-// AVX2 file and then picked by the linker for code that runs on any processor.
+// The bodies sit in an unnamed namespace and use nothing of the standard library but memcpy:
+// each file that includes this header gets its own private copy, compiled with that file's
+// instruction set, and no shared inline function or template can be emitted from the AVX2
+// file and then picked by the linker for code that runs on any processor. (So everything
+// with a body in this header outside the unnamed namespace is a constant.)
 #include <cstddef>
 #include <cstring>
 
@@ -35,17 +36,9 @@ struct KernelSet {
                            const double* c, const double* s);
 };
 
-/// Scratch sizes of accumulateQ for n points, in doubles.
-inline std::size_t reflectionStoreSize(int n)
-{
-    return static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2 + 1;
-}
-/// Columns of Q built together by accumulateQ (the widest set's block; narrower sets use part).
+/// Columns of Q built together by accumulateQ (the widest set's block; narrower sets use
+/// part). Its scratch: n (n + 1) / 2 + 1 doubles for v, (n + 1) kMaxBlockColumns for the block.
 constexpr int kMaxBlockColumns = 32;
-inline std::size_t blockStoreSize(int n)
-{
-    return static_cast<std::size_t>(n + 1) * kMaxBlockColumns;
-}
 
 /// The set compiled for every processor.
 const KernelSet& portableKernels();
@@ -310,9 +303,8 @@ inline void reflectBlockAndSumNext(double* __restrict p, int i, const double* __
 // j+1..n, in order, on its components 1..i-1; the columns never affect each other. So the
 // columns are built in blocks of B: a block is copied k-major into scratch (it stays in the
 // level-2 cache) and every later reflection runs over it with a vector across its columns.
-// Row j of the view receives column j of Q (components 1..n). v is scratch of
-// reflectionStoreSize(n) doubles for v = u / h, divided once per reflection; block of
-// blockStoreSize(n).
+// Row j of the view receives column j of Q (components 1..n). v is scratch for v = u / h,
+// divided once per reflection, block for the block (sizes at kMaxBlockColumns).
 template <typename V, int W>
 void accumulateQ(double* base, int ld, int n, const double* h, double* v, double* block)
 {

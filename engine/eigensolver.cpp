@@ -196,8 +196,9 @@ void tridiag(Workspace& st, int n, SolverPath path, bool vectors)
         d[i] = rowOf(base, ld, i)[i];
     if (!vectors)
         return;
-    std::vector<double, CacheLineAllocator<double>> vStore(eigen_kernels::reflectionStoreSize(n));
-    std::vector<double, CacheLineAllocator<double>> blockStore(eigen_kernels::blockStoreSize(n));
+    const auto points = static_cast<std::size_t>(n);
+    std::vector<double, CacheLineAllocator<double>> vStore(points * (points + 1) / 2 + 1);
+    std::vector<double, CacheLineAllocator<double>> blockStore((points + 1) * eigen_kernels::kMaxBlockColumns);
     kernels.accumulateQ(base, ld, n, h.data(), vStore.data(), blockStore.data());
 }
 
