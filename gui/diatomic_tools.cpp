@@ -7,6 +7,7 @@
 
 #include <exception>
 
+#include "gui/core/guarded.h"
 #include "gui/main_window.h"
 #include "gui/reduced_mass_dialog.h"
 #include "gui/rotation_window.h"
@@ -34,13 +35,7 @@ DiatomicTools::DiatomicTools(MainWindow& window, Services& services)
 
 void DiatomicTools::guarded(const std::function<void()>& body)
 {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        m_services.message("ERROR", std::string("Unexpected error: ") + e.what());
-    } catch (...) {
-        m_services.message("ERROR", "Unexpected error.");
-    }
+    quorin::guarded(m_services, body);
 }
 
 void DiatomicTools::openReducedMass()

@@ -11,6 +11,7 @@
 
 #include <exception>
 
+#include "gui/core/guarded.h"
 #include "engine/level_fit.h"
 #include "gui/core/run_pipeline.h"
 #include "gui/import_dialog.h"
@@ -134,13 +135,7 @@ void FileActions::setDialogs(std::unique_ptr<FileDialogs> dialogs)
 
 void FileActions::guarded(const std::function<void()>& body)
 {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        m_services.message("ERROR", std::string("Unexpected error: ") + e.what());
-    } catch (...) {
-        m_services.message("ERROR", "Unexpected error.");
-    }
+    quorin::guarded(m_services, body);
 }
 
 QString FileActions::lastFolder()

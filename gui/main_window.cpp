@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "gui/core/guarded.h"
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/fit_command.h"
 #include "gui/core/thermo_command.h"
@@ -347,13 +348,7 @@ void MainWindow::startUp()
 
 void MainWindow::guarded(const std::function<void()>& body)
 {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        m_services.message("ERROR", std::string("Unexpected error: ") + e.what());
-    } catch (...) {
-        m_services.message("ERROR", "Unexpected error.");
-    }
+    quorin::guarded(m_services, body);
 }
 
 // ---- RunHost ----

@@ -18,6 +18,7 @@
 #include <exception>
 #include <optional>
 
+#include "gui/core/guarded.h"
 #include "gui/core/axis_ticks.h"
 #include "text/messages.h"
 #include "text/thermo_table_text.h"
@@ -245,19 +246,11 @@ ThermoTableWindow::ThermoTableWindow(Services& services, QWidget* parent)
     copyButton->setObjectName(QStringLiteral("CopyButton"));
     auto* saveButton = new QPushButton(QStringLiteral("Save..."), this);
     saveButton->setObjectName(QStringLiteral("SaveButton"));
-    auto guarded = [this](void (ThermoTableWindow::*action)()) {
-        return [this, action] {
-            try {
-                (this->*action)();
-            } catch (const std::exception& e) {
-                m_services.message("ERROR", std::string("Unexpected error: ") + e.what());
-            } catch (...) {
-                m_services.message("ERROR", "Unexpected error.");
-            }
-        };
+    auto guardedSlot = [this](void (ThermoTableWindow::*action)()) {
+        return [this, action] { guarded(m_services, [this, action] { (this->*action)(); }); };
     };
-    connect(copyButton, &QPushButton::clicked, this, guarded(&ThermoTableWindow::copy));
-    connect(saveButton, &QPushButton::clicked, this, guarded(&ThermoTableWindow::save));
+    connect(copyButton, &QPushButton::clicked, this, guardedSlot(&ThermoTableWindow::copy));
+    connect(saveButton, &QPushButton::clicked, this, guardedSlot(&ThermoTableWindow::save));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(copyButton);
