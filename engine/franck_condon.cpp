@@ -1,0 +1,480 @@
+#include "engine/franck_condon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+#include "engine/tabulated.h"
+#include "engine/thermo.h"
+#include "engine/units.h"
+
+namespace quorin {
+
+namespace {
+
+using Kind = FranckCondonError::Kind;
+
+FranckCondonError refusal(Kind kind, double lower0 = 0, double upper0 = 0)
+{
+    FranckCondonError e;
+    e.kind = kind;
+    e.lower[0] = lower0;
+    e.upper[0] = upper0;
+    return e;
+}
+
+// ---- The matrix product of the overlaps ------------------------------------------------------
+
+// Four doubles of consecutive grid points. On processors without 256-bit registers the
+// compiler splits each operation into two halves; every lane is the same sum either way.
+typedef double Lanes __attribute__((vector_size(32)));
+constexpr int kLanes = 4;
+// Columns of the right-hand matrix kept in the cache while every upper vector passes by.
+constexpr int kTileColumns = 48;
+
+// Vectors pass by reference only: a 256-bit value in a call would change the calling
+// convention between the builds with and without AVX.
+inline void load(Lanes& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+
+inline double laneSum(const Lanes& s) { return (s[0] + s[1]) + (s[2] + s[3]); }
+
+/// Columns padded to a multiple of four rows (zeros below N), so the lanes never run past a
+/// column: the padded zeros add exact zeros to the sums.
+struct Padded {
+    int ld = 0;
+    int cols = 0;
+    std::vector<double> data;
+
+    Padded(int n, int columns) : ld((n + kLanes - 1) / kLanes * kLanes), cols(columns),
+        data(static_cast<std::size_t>(ld) * static_cast<std::size_t>(columns), 0.0) {}
+    double* column(int j) { return data.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld); }
+    const double* column(int j) const { return data.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld); }
+};
+
+/// C(a, b) = Sum_i A(i, a) B(i, b) for every column a of A and b of B: C = A^T B, row-major
+/// (rows a). Two columns of A against four of B at a time (eight sums in registers), the
+/// columns of B taken in tiles that stay in the cache.
+void productAtB(const Padded& A, const Padded& B, std::vector<double>& C)
+{
+    const int ra = A.cols, cb = B.cols, ld = A.ld;
+    C.assign(static_cast<std::size_t>(ra) * static_cast<std::size_t>(cb), 0.0);
+    auto out = [&](int a, int b) -> double& {
+        return C[static_cast<std::size_t>(a) * static_cast<std::size_t>(cb) + static_cast<std::size_t>(b)];
+    };
+    for (int b0 = 0; b0 < cb; b0 += kTileColumns) {
+        const int b1 = std::min(cb, b0 + kTileColumns);
+        int a = 0;
+        for (; a + 2 <= ra; a += 2) {
+            const double* a0 = A.column(a);
+            const double* a1 = A.column(a + 1);
+            int b = b0;
+            for (; b + 4 <= b1; b += 4) {
+                const double* q0 = B.column(b);
+                const double* q1 = B.column(b + 1);
+                const double* q2 = B.column(b + 2);
+                const double* q3 = B.column(b + 3);
+                Lanes s00{}, s01{}, s02{}, s03{}, s10{}, s11{}, s12{}, s13{};
+                for (int i = 0; i < ld; i += kLanes) {
+                    Lanes x0, x1, y0, y1, y2, y3;
+                    load(x0, a0 + i);
+                    load(x1, a1 + i);
+                    load(y0, q0 + i);
+                    load(y1, q1 + i);
+                    load(y2, q2 + i);
+                    load(y3, q3 + i);
+                    s00 = s00 + x0 * y0;
+                    s01 = s01 + x0 * y1;
+                    s02 = s02 + x0 * y2;
+                    s03 = s03 + x0 * y3;
+                    s10 = s10 + x1 * y0;
+                    s11 = s11 + x1 * y1;
+                    s12 = s12 + x1 * y2;
+                    s13 = s13 + x1 * y3;
+                }
+                out(a, b) = laneSum(s00);
+                out(a, b + 1) = laneSum(s01);
+                out(a, b + 2) = laneSum(s02);
+                out(a, b + 3) = laneSum(s03);
+                out(a + 1, b) = laneSum(s10);
+                out(a + 1, b + 1) = laneSum(s11);
+                out(a + 1, b + 2) = laneSum(s12);
+                out(a + 1, b + 3) = laneSum(s13);
+            }
+            for (; b < b1; ++b) {
+                const double* q0 = B.column(b);
+                Lanes s0{}, s1{};
+                for (int i = 0; i < ld; i += kLanes) {
+                    Lanes x0, x1, y0;
+                    load(x0, a0 + i);
+                    load(x1, a1 + i);
+                    load(y0, q0 + i);
+                    s0 = s0 + x0 * y0;
+                    s1 = s1 + x1 * y0;
+                }
+                out(a, b) = laneSum(s0);
+                out(a + 1, b) = laneSum(s1);
+            }
+        }
+        for (; a < ra; ++a) {
+            const double* a0 = A.column(a);
+            for (int b = b0; b < b1; ++b) {
+                const double* q0 = B.column(b);
+                Lanes s{};
+                for (int i = 0; i < ld; i += kLanes) {
+                    Lanes x0, y0;
+                    load(x0, a0 + i);
+                    load(y0, q0 + i);
+                    s = s + x0 * y0;
+                }
+                out(a, b) = laneSum(s);
+            }
+        }
+    }
+}
+
+// ---- Checks ----------------------------------------------------------------------------------
+
+bool curveFits(const CurveLevels& c)
+{
+    const std::size_t n = c.x.size();
+    const std::size_t k = c.levels.size();
+    return n > 0 && k > 0 && k <= n && c.vectors.size() == n * k;
+}
+
+bool allFinite(const std::vector<double>& v)
+{
+    return std::all_of(v.begin(), v.end(), [](double a) { return std::isfinite(a); });
+}
+
+bool dipoleFunctionUsable(const TransitionDipole& d)
+{
+    if (const auto* c = std::get_if<DipoleConstant>(&d.function))
+        return std::isfinite(c->value);
+    if (const auto* p = std::get_if<DipolePolynomial>(&d.function))
+        return !p->c.empty() && allFinite(p->c) && std::isfinite(p->x0);
+    const auto& t = std::get<DipoleTable>(d.function);
+    return usableList(PointCurve{t.x, t.mu}) && allFinite(t.x) && allFinite(t.mu);
+}
+
+/// mu(x(i)) in debye at each grid point.
+std::vector<double> dipoleOnGrid(const TransitionDipole& d, std::span<const double> x)
+{
+    std::vector<double> mu(x.size());
+    if (const auto* c = std::get_if<DipoleConstant>(&d.function)) {
+        std::fill(mu.begin(), mu.end(), c->value);
+    } else if (const auto* p = std::get_if<DipolePolynomial>(&d.function)) {
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double u = x[i] - p->x0;
+            double value = p->c.back();
+            for (std::size_t k = p->c.size() - 1; k-- > 0;)
+                value = value * u + p->c[k];
+            mu[i] = value;
+        }
+    } else {
+        const auto& t = std::get<DipoleTable>(d.function);
+        const PointCurve curve{t.x, t.mu};
+        std::vector<double> y2;
+        spline(curve, y2);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            bool bad = false;
+            if (x[i] <= t.x.front())
+                mu[i] = t.mu.front();
+            else if (x[i] >= t.x.back())
+                mu[i] = t.mu.back();
+            else
+                mu[i] = splint(curve, y2, x[i], bad);
+        }
+    }
+    if (d.unit == DipoleUnit::AtomicUnits)
+        for (double& m : mu)
+            m = m * kDebyePerAtomicUnit;
+    return mu;
+}
+
+/// Boltzmann populations of levels (cm-1, ascending) at T (K), normalised over the list.
+std::vector<double> populations(std::span<const double> levels, double temperature)
+{
+    std::vector<double> p(levels.size(), 0.0);
+    if (temperature == 0) {
+        p[0] = 1;
+        return p;
+    }
+    const double kT = kTWavenumbers(temperature);
+    double q = 0;
+    for (std::size_t v = 0; v < levels.size(); ++v) {
+        p[v] = std::exp(-(levels[v] - levels[0]) / kT);
+        q = q + p[v];
+    }
+    for (double& f : p)
+        f = f / q;
+    return p;
+}
+
+// Gaussian units: h in erg s, c in cm/s, a dipole of 1 D is 1e-18 esu cm.
+constexpr double kPlanckErgS = kPlanck * 1e7;
+constexpr double kLightCmPerS = static_cast<double>(kLightSpeed) * 100;
+constexpr double kDebyeSquared = 1e-36;
+/// A = kEinsteinA nu^3 |M|^2, s-1 for nu in cm-1 and M in debye.
+constexpr double kEinsteinA = (64 * (kPi * kPi) * (kPi * kPi)) / (3 * kPlanckErgS) * kDebyeSquared;
+/// Integrated absorption cross section = kAbsorption nu |M|^2 P, cm/molecule.
+constexpr double kAbsorption = (8 * (kPi * kPi * kPi)) / ((3 * kPlanckErgS) * kLightCmPerS) * kDebyeSquared;
+constexpr double kLn2 = 0.69314718055994531;
+
+/// Sticks weaker than this share of the strongest one are left out of a broadened profile.
+constexpr double kProfileCut = 1e-16;
+
+Spectrum spectrum(const BandTable& wavenumber, const BandTable& intensity, LineShape shape, double fwhm)
+{
+    struct Stick {
+        double nu;
+        double intensity;
+    };
+    std::vector<Stick> sticks;
+    double strongest = 0;
+    for (std::size_t k = 0; k < intensity.values.size(); ++k)
+        strongest = std::max(strongest, intensity.values[k]);
+    const double cut = fwhm > 0 ? strongest * kProfileCut : 0;
+    for (std::size_t k = 0; k < intensity.values.size(); ++k)
+        if (intensity.values[k] > cut)
+            sticks.push_back({wavenumber.values[k], intensity.values[k]});
+    std::stable_sort(sticks.begin(), sticks.end(), [](const Stick& a, const Stick& b) { return a.nu < b.nu; });
+
+    Spectrum s;
+    if (fwhm == 0 || sticks.empty()) {
+        for (const Stick& k : sticks) {
+            s.wavenumber.push_back(k.nu);
+            s.intensity.push_back(k.intensity);
+        }
+        return s;
+    }
+
+    // The grid reaches past the outermost sticks until the line shape has fallen off: a
+    // Gaussian to exp(-100 ln 2) of its peak, a Lorentzian to 1/1601 of it.
+    const double reach = (shape == LineShape::Gaussian ? 5 : 20) * fwhm;
+    const double from = sticks.front().nu - reach;
+    const double to = sticks.back().nu + reach;
+    double step = fwhm / 10;
+    double count = std::floor((to - from) / step) + 1;
+    if (!(count <= kMaxSpectrumPoints)) {
+        count = kMaxSpectrumPoints;
+        step = (to - from) / (kMaxSpectrumPoints - 1);
+    }
+    const auto n = static_cast<std::size_t>(count);
+    s.wavenumber.resize(n);
+    s.intensity.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        s.wavenumber[i] = from + static_cast<double>(i) * step;
+
+    if (shape == LineShape::Gaussian) {
+        const double norm = (2 / fwhm) * std::sqrt(kLn2 / kPi);
+        const double rate = (4 * kLn2) / (fwhm * fwhm);
+        // Beyond 8 widths a Gaussian is below 1e-77 of its peak: those points are skipped.
+        const double window = 8 * fwhm;
+        for (const Stick& k : sticks) {
+            const auto first = static_cast<std::size_t>(std::max(0.0, std::ceil((k.nu - window - from) / step)));
+            for (std::size_t i = first; i < n; ++i) {
+                const double d = s.wavenumber[i] - k.nu;
+                if (d > window)
+                    break;
+                s.intensity[i] = s.intensity[i] + k.intensity * (norm * std::exp(-rate * (d * d)));
+            }
+        }
+    } else {
+        const double half = fwhm / 2;
+        for (const Stick& k : sticks)
+            for (std::size_t i = 0; i < n; ++i) {
+                const double d = s.wavenumber[i] - k.nu;
+                s.intensity[i] = s.intensity[i] + k.intensity * ((half / kPi) / (d * d + half * half));
+            }
+    }
+    return s;
+}
+
+BandTable table(int rows, int cols)
+{
+    BandTable t;
+    t.rows = rows;
+    t.cols = cols;
+    t.values.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0.0);
+    return t;
+}
+
+} // namespace
+
+FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& upper, const FranckCondonOptions& options)
+{
+    if (!curveFits(lower))
+        return refusal(Kind::BadCurve);
+    if (!curveFits(upper)) {
+        FranckCondonError e = refusal(Kind::BadCurve);
+        e.upperState = true;
+        return e;
+    }
+    const std::size_t n = lower.x.size();
+    if (upper.x.size() != n)
+        return refusal(Kind::PointCount, static_cast<double>(n), static_cast<double>(upper.x.size()));
+    if (std::memcmp(lower.x.data(), upper.x.data(), n * sizeof(double)) != 0) {
+        FranckCondonError e = refusal(Kind::Range);
+        e.lower[0] = lower.x.front();
+        e.lower[1] = lower.x.back();
+        e.upper[0] = upper.x.front();
+        e.upper[1] = upper.x.back();
+        return e;
+    }
+    if (!(lower.mass == upper.mass))
+        return refusal(Kind::Mass, lower.mass, upper.mass);
+
+    const auto levelsAvailable = [](const CurveLevels& c) { return static_cast<int>(c.levels.size()); };
+    int kl = levelsAvailable(lower), ku = levelsAvailable(upper);
+    if (options.vmaxLower) {
+        if (*options.vmaxLower < 0 || *options.vmaxLower >= kl)
+            return refusal(Kind::LevelCount, *options.vmaxLower, kl);
+        kl = *options.vmaxLower + 1;
+    }
+    if (options.vmaxUpper) {
+        if (*options.vmaxUpper < 0 || *options.vmaxUpper >= ku) {
+            FranckCondonError e = refusal(Kind::LevelCount, *options.vmaxUpper, ku);
+            e.upperState = true;
+            return e;
+        }
+        ku = *options.vmaxUpper + 1;
+    }
+    if (options.Te && !std::isfinite(*options.Te))
+        return refusal(Kind::Te, *options.Te);
+    if (!(options.temperature >= 0) || !std::isfinite(options.temperature))
+        return refusal(Kind::Temperature, options.temperature);
+    if (!(options.fwhm >= 0) || !std::isfinite(options.fwhm))
+        return refusal(Kind::Fwhm, options.fwhm);
+    if (!dipoleFunctionUsable(options.dipole))
+        return refusal(Kind::DipoleFunction);
+    const std::vector<double> mu = dipoleOnGrid(options.dipole, lower.x);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isfinite(mu[i]))
+            return refusal(Kind::DipoleNotFinite, lower.x[i]);
+    const bool constantDipole = std::holds_alternative<DipoleConstant>(options.dipole.function);
+
+    // Right-hand side [Vl, X Vl, mu Vl] (the last block only for a varying mu) and Vu.
+    const int N = static_cast<int>(n);
+    const int blocks = constantDipole ? 2 : 3;
+    Padded right(N, blocks * kl);
+    Padded left(N, ku);
+    for (int v = 0; v < kl; ++v) {
+        const double* src = lower.vectors.data() + static_cast<std::size_t>(v) * n;
+        double* psi = right.column(v);
+        double* xpsi = right.column(kl + v);
+        for (int i = 0; i < N; ++i) {
+            psi[i] = src[i];
+            xpsi[i] = lower.x[static_cast<std::size_t>(i)] * src[i];
+        }
+        if (!constantDipole) {
+            double* mpsi = right.column(2 * kl + v);
+            for (int i = 0; i < N; ++i)
+                mpsi[i] = mu[static_cast<std::size_t>(i)] * src[i];
+        }
+    }
+    for (int v = 0; v < ku; ++v)
+        std::memcpy(left.column(v), upper.vectors.data() + static_cast<std::size_t>(v) * n, n * sizeof(double));
+    std::vector<double> product;
+    productAtB(left, right, product);
+    const auto at = [&](int vu, int column) {
+        return product[static_cast<std::size_t>(vu) * static_cast<std::size_t>(right.cols) + static_cast<std::size_t>(column)];
+    };
+
+    FranckCondon r;
+    r.Te = options.Te ? *options.Te : upper.minimum - lower.minimum;
+    r.overlap = table(ku, kl);
+    r.fcf = table(ku, kl);
+    r.rCentroid = table(ku, kl);
+    r.wavenumber = table(ku, kl);
+    r.moment = table(ku, kl);
+    r.einsteinA = table(ku, kl);
+    r.stickIntensity = table(ku, kl);
+    r.lifetime.assign(static_cast<std::size_t>(ku), 0.0);
+    const double mu0 = mu.empty() ? 0 : mu[0];
+    for (int vu = 0; vu < ku; ++vu) {
+        const double eu = upper.levels[static_cast<std::size_t>(vu)];
+        double rate = 0;
+        for (int vl = 0; vl < kl; ++vl) {
+            const double s = at(vu, vl);
+            const double xs = at(vu, kl + vl);
+            const double el = lower.levels[static_cast<std::size_t>(vl)];
+            const double nu = (r.Te + (eu - upper.minimum)) - (el - lower.minimum);
+            const double m = constantDipole ? mu0 * s : at(vu, 2 * kl + vl);
+            r.overlap(vu, vl) = s;
+            r.fcf(vu, vl) = s * s;
+            r.rCentroid(vu, vl) = std::fabs(s) >= kCentroidOverlap ? xs / s : std::numeric_limits<double>::quiet_NaN();
+            r.wavenumber(vu, vl) = nu;
+            r.moment(vu, vl) = m;
+            const double a = nu > 0 ? kEinsteinA * ((nu * nu) * nu) * (m * m) : 0;
+            r.einsteinA(vu, vl) = a;
+            rate = rate + a;
+        }
+        r.lifetime[static_cast<std::size_t>(vu)] = rate > 0 ? 1 / rate : std::numeric_limits<double>::infinity();
+    }
+
+    const bool absorption = options.spectrum == SpectrumKind::Absorption;
+    r.populations = absorption ? populations(lower.levels.first(static_cast<std::size_t>(kl)), options.temperature)
+                               : populations(upper.levels.first(static_cast<std::size_t>(ku)), options.temperature);
+    for (int vu = 0; vu < ku; ++vu)
+        for (int vl = 0; vl < kl; ++vl) {
+            const double nu = r.wavenumber(vu, vl);
+            const double m = r.moment(vu, vl);
+            double intensity = 0;
+            if (nu > 0)
+                intensity = absorption ? kAbsorption * nu * (m * m) * r.populations[static_cast<std::size_t>(vl)]
+                                       : r.populations[static_cast<std::size_t>(vu)] * r.einsteinA(vu, vl);
+            r.stickIntensity(vu, vl) = intensity;
+        }
+
+    if (!allFinite(r.overlap.values) || !allFinite(r.wavenumber.values) || !allFinite(r.moment.values)
+        || !allFinite(r.einsteinA.values) || !allFinite(r.stickIntensity.values) || !allFinite(r.populations))
+        return refusal(Kind::NotFinite);
+    r.spectrum = spectrum(r.wavenumber, r.stickIntensity, options.shape, options.fwhm);
+    if (!allFinite(r.spectrum.intensity))
+        return refusal(Kind::NotFinite);
+    return r;
+}
+
+ResultLevels resultLevels(const Result& r, int count)
+{
+    const int n = r.points();
+    count = std::clamp(count, 0, n);
+    ResultLevels out;
+    const auto un = static_cast<std::size_t>(n);
+    out.vectors.resize(un * static_cast<std::size_t>(count));
+    for (int v = 0; v < count; ++v) {
+        const std::span<const double> psi = r.vector(v);
+        std::copy(psi.begin(), psi.end(), out.vectors.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(v) * un));
+    }
+    out.curve.x = r.x();
+    out.curve.levels = r.levels().first(static_cast<std::size_t>(count));
+    out.curve.vectors = out.vectors;
+    out.curve.mass = r.problem().mass;
+    const Potential& p = r.problem().potential;
+    if (std::holds_alternative<Morse>(p) || std::holds_alternative<SquareWell>(p)) {
+        out.curve.minimum = 0;
+    } else if (const auto* list = std::get_if<PointCurve>(&p); list && !list->V.empty()) {
+        out.curve.minimum = *std::min_element(list->V.begin(), list->V.end());
+    } else {
+        out.curve.minimum = r.vmin();
+    }
+    return out;
+}
+
+FranckCondonOutcome franckCondon(const Result& lower, const Result& upper, const FranckCondonOptions& options)
+{
+    // Levels copied: up to vmax (at least one, at most N, so that a vmax outside the run
+    // reaches the core and is refused there with the count the run has), else the listed third.
+    const auto count = [](const Result& r, const std::optional<int>& vmax) {
+        if (vmax)
+            return std::clamp(*vmax, 0, r.points() - 1) + 1;
+        return r.points() / 3;
+    };
+    const ResultLevels l = resultLevels(lower, count(lower, options.vmaxLower));
+    const ResultLevels u = resultLevels(upper, count(upper, options.vmaxUpper));
+    return franckCondon(l.curve, u.curve, options);
+}
+
+} // namespace quorin

@@ -1,0 +1,230 @@
+#pragma once
+// Two solved curves put together: the vibrational overlaps of an electronic transition, its
+// Franck-Condon factors, r-centroids, band wavenumbers, transition moments, Einstein A
+// coefficients, radiative lifetimes, and a vibronic spectrum at a temperature.
+//
+// Notation: '' is the lower electronic state, ' the upper one; v'' and v' are their levels
+// (0-based), |v> the unit eigenvector of a level on the common grid x(i), i = 0..N-1. The grid
+// vectors are the Fourier grid wavefunctions sampled at the grid points and normalised to
+// Sum_i psi(i)^2 = 1, so every integral over x is a plain sum over the grid:
+//   <v'|f|v''> = Sum_i psi'_v'(i) f(x(i)) psi''_v''(i).
+//
+// Energies. The engine reports the levels on the potential's own energy scale: E(v) is
+// measured from V = 0 of the curve as given, not from its lowest grid value vmin (a Morse
+// curve has V = 0 at its minimum, a point list read with absolute energies has its own
+// zero). Each curve therefore carries the energy of its minimum on that same scale (see
+// CurveLevels::minimum), and the band wavenumber is
+//   nu(v', v'') = Te + (E'(v') - min') - (E''(v'') - min''),
+// with Te the energy between the two curves' minima. When Te is not given it is
+// min' - min'', and then nu = E'(v') - E''(v'') exactly: the right choice for two curves on
+// one absolute energy scale (point lists from one electronic-structure scan).
+//
+// Quantities, all rows v' (upper), columns v'' (lower):
+//   overlap    S(v', v'')  = <v'|v''>, with the sign the two eigenvectors happen to have
+//   fcf        q(v', v'')  = S^2
+//   rCentroid  r(v', v'')  = <v'|x|v''> / <v'|v''>, angstrom; NaN (none) where |S| < 1e-8
+//   wavenumber nu(v', v'') as above, cm-1
+//   moment     M(v', v'')  = <v'|mu|v''>, debye, mu(x) the transition dipole function
+//   einsteinA  A(v', v'')  = 64 pi^4 nu^3 |M|^2 / (3 h), s-1 (Gaussian units: nu in cm-1,
+//              M in esu cm = 1e-18 debye, h in erg s); = 3.1363e-7 nu^3 |M|^2 with nu in cm-1
+//              and M in debye. 0 where nu <= 0 (no emission from v' to a v'' above it). No
+//              electronic degeneracy factor: multiply A by (2 - d(0,L'+L''))/(2 - d(0,L'))
+//              for a transition between states of orbital angular momenta L', L''.
+//   lifetime   tau(v')     = 1 / Sum_v'' A(v', v''), s, the sum over the lower levels used;
+//              +infinity when every A of the row is 0.
+//
+// Spectrum. The initial state's levels are populated by Boltzmann factors at T,
+//   P(v) = exp(-(E(v) - E(0)) / kT) / Sum_u exp(-(E(u) - E(0)) / kT)
+// over the levels used of that state (kT as the thermodynamic functions take it; at T = 0
+// only v = 0 is populated). Stick intensities:
+//   absorption (lower -> upper, initial state lower): the integrated cross section
+//     I = (8 pi^3 / (3 h c)) nu |M|^2 P''(v''), cm/molecule (cm2 cm-1 per molecule),
+//     = 4.1623e-19 nu |M|^2 P with nu in cm-1 and M in debye; stimulated emission is left
+//     out (exp(-h c nu / kT) is negligible for electronic bands);
+//   emission (upper -> lower, initial state upper): the photon emission rate
+//     I = P'(v') A(v', v''), photons s-1 per molecule.
+// A band with nu <= 0 has I = 0 in both. The profile is the sum of unit-area line shapes of
+// full width at half maximum w (cm-1) centred on the sticks,
+//   Gaussian   g(d) = (2 / w) sqrt(ln 2 / pi) exp(-4 ln 2 d^2 / w^2)
+//   Lorentzian g(d) = (1 / pi) (w / 2) / (d^2 + (w / 2)^2)
+// times each stick's intensity, so the profile is in the sticks' unit per cm-1.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "engine/solve.h"
+#include "engine/units.h"
+
+namespace quorin {
+
+/// Elementary charge, C: the value of the same constant set as kPlanck and kBoltzmann.
+inline constexpr double kElementaryCharge = 1.6021892e-19;
+/// Debye per atomic unit of dipole (e a0): e (kBohr 1e-10 m) / (1e-21 / c C m) = 2.54176.
+inline constexpr double kDebyePerAtomicUnit = kElementaryCharge * (kBohr * 1e-10) * (299792458.0 * 1e21);
+/// r-centroids are given only where |<v'|v''>| reaches this.
+inline constexpr double kCentroidOverlap = 1e-8;
+/// Most points of a broadened spectrum; a finer step is widened to keep to it.
+inline constexpr int kMaxSpectrumPoints = 20001;
+
+/**
+ * One solved curve as the analysis reads it: plain views of the caller's arrays, so that any
+ * front end can hand over what it has. Index bases: all 0-based.
+ */
+struct CurveLevels {
+    std::span<const double> x;       ///< grid abscissae x(i), angstrom, N of them
+    std::span<const double> levels;  ///< E(v), cm-1, ascending, K of them (K <= N)
+    /// Eigenvectors, column-major N x K: component i of level v at [v N + i], unit length.
+    std::span<const double> vectors;
+    /// Energy of the curve's minimum on the scale of its levels, cm-1: 0 for a Morse curve
+    /// (V(Re) = 0), the lowest value of a point list's data, the run's vmin otherwise.
+    double minimum = 0;
+    double mass = 0; ///< reduced mass, amu
+};
+
+/// mu(x) = value.
+struct DipoleConstant {
+    double value = 1;
+};
+/// mu(x) = c0 + c1 (x - x0) + c2 (x - x0)^2 + ..., x and x0 in angstrom (Horner's scheme).
+struct DipolePolynomial {
+    std::vector<double> c; ///< c0, c1, ...: unit / A^k
+    double x0 = 0;         ///< angstrom
+};
+/// mu(x) through points: natural cubic spline inside the table, the end values held outside.
+struct DipoleTable {
+    std::vector<double> x;  ///< angstrom, strictly increasing, at least two
+    std::vector<double> mu; ///< same length as x
+};
+
+enum class DipoleUnit {
+    Debye,       ///< D
+    AtomicUnits, ///< e a0 = kDebyePerAtomicUnit D
+};
+
+/// The transition dipole moment function of the electronic transition.
+struct TransitionDipole {
+    std::variant<DipoleConstant, DipolePolynomial, DipoleTable> function = DipoleConstant{};
+    DipoleUnit unit = DipoleUnit::Debye;
+};
+
+enum class SpectrumKind {
+    Absorption, ///< from the lower state's populated levels
+    Emission,   ///< from the upper state's populated levels
+};
+
+enum class LineShape { Gaussian, Lorentzian };
+
+struct FranckCondonOptions {
+    /// Energy between the minima of the two curves, cm-1; nothing: upper.minimum - lower.minimum.
+    std::optional<double> Te;
+    /// Highest level used of each state (0-based v); nothing: every level given (for a Result,
+    /// the lowest third, the levels the level table lists).
+    std::optional<int> vmaxLower;
+    std::optional<int> vmaxUpper;
+    TransitionDipole dipole;
+    double temperature = 298.15; ///< K, 0 or above
+    SpectrumKind spectrum = SpectrumKind::Absorption;
+    LineShape shape = LineShape::Gaussian;
+    /// Full width at half maximum of the line shape, cm-1; 0 gives the sticks themselves.
+    double fwhm = 0;
+};
+
+/// A table of bands: row v' (upper level), column v'' (lower level), stored row by row.
+struct BandTable {
+    int rows = 0; ///< upper levels
+    int cols = 0; ///< lower levels
+    std::vector<double> values;
+
+    double operator()(int vUpper, int vLower) const
+    {
+        return values[static_cast<std::size_t>(vUpper) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(vLower)];
+    }
+    double& operator()(int vUpper, int vLower)
+    {
+        return values[static_cast<std::size_t>(vUpper) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(vLower)];
+    }
+};
+
+/// A spectrum: the profile on an even wavenumber grid, or (FWHM 0) the sticks of non-zero
+/// intensity in ascending wavenumber, ties in the order (v', v'').
+struct Spectrum {
+    std::vector<double> wavenumber; ///< cm-1, ascending
+    std::vector<double> intensity;  ///< stick unit per cm-1 (profile) or stick unit (sticks)
+};
+
+/// Everything the analysis gives; units and formulas in the comment at the top of this file.
+struct FranckCondon {
+    double Te = 0;             ///< the Te used, cm-1
+    BandTable overlap;         ///< <v'|v''>
+    BandTable fcf;             ///< |<v'|v''>|^2
+    BandTable rCentroid;       ///< angstrom, NaN where there is none
+    BandTable wavenumber;      ///< cm-1
+    BandTable moment;          ///< <v'|mu|v''>, debye
+    BandTable einsteinA;       ///< s-1
+    BandTable stickIntensity;  ///< cm/molecule (absorption) or s-1 per molecule (emission)
+    std::vector<double> lifetime;    ///< tau(v'), s, +infinity when no band of v' emits
+    std::vector<double> populations; ///< P(v) of the initial state's levels used
+    Spectrum spectrum;
+};
+
+/// Why two curves, or the options, were refused.
+struct FranckCondonError {
+    enum class Kind {
+        BadCurve,         ///< a curve's arrays do not fit together (no levels, vectors not N x K)
+        PointCount,       ///< lower[0], upper[0]: the two grids' point counts
+        Range,            ///< lower = {x first, x last}, upper = {x first, x last}: the grids differ
+        Mass,             ///< lower[0], upper[0]: the two masses, amu
+        LevelCount,       ///< upperState says which; lower[0] = vmax asked, upper[0] = levels there
+        Te,               ///< lower[0]: Te not a finite number
+        Temperature,      ///< lower[0]: T not a finite number at or above 0 K
+        Fwhm,             ///< lower[0]: FWHM not a finite number at or above 0
+        DipoleFunction,   ///< polynomial without coefficients or with one not finite; table with
+                          ///< fewer than two points, unequal lengths, x not increasing or a value
+                          ///< not finite
+        DipoleNotFinite,  ///< lower[0] = x where mu(x) is not a finite number
+        NotFinite,        ///< a result (overlap, wavenumber, A, intensity) left the double range
+    };
+    Kind kind = Kind::BadCurve;
+    bool upperState = false;
+    double lower[2] = {0, 0};
+    double upper[2] = {0, 0};
+};
+
+using FranckCondonOutcome = std::variant<FranckCondon, FranckCondonError>;
+
+/**
+ * The Franck-Condon analysis of two solved curves on one grid with one mass.
+ *
+ * The overlaps and the weighted integrals are one matrix product Vu^T [Vl, X Vl, mu Vl] over
+ * the grid (X and mu diagonal), each element a sum over i in four interleaved partial sums
+ * (i mod 4) added as (s0 + s1) + (s2 + s3), the same bits on every processor.
+ * \param[in] lower, upper : the two curves, same N, the same x(i) to the bit and the same mass
+ * \param[in] options : Te, levels used, mu(x), temperature, spectrum kind and line shape
+ * \returns the tables, or the first refusal in the order: curves' arrays, point count, grid,
+ *          mass, levels asked, Te, temperature, FWHM, dipole function, mu on the grid, results
+ */
+FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& upper,
+                                 const FranckCondonOptions& options = {});
+
+/// Views of a Result as the analysis reads it, and the storage they point into.
+struct ResultLevels {
+    CurveLevels curve;
+    std::vector<double> vectors; ///< the first K eigenvectors, N x K column-major
+};
+
+/**
+ * The first count levels of a completed run with their eigenvectors (copied), and the energy of
+ * the curve's minimum: 0 for a Morse curve and a square well, the lowest data value for a point
+ * list, the run's vmin for a double well or a cosine series. count is clamped to 0..N.
+ */
+ResultLevels resultLevels(const Result& r, int count);
+
+/**
+ * franckCondon on two completed runs. Levels used: up to vmaxLower / vmaxUpper, by default the
+ * lowest third of each run (N / 3 levels, those the level table lists).
+ */
+FranckCondonOutcome franckCondon(const Result& lower, const Result& upper, const FranckCondonOptions& options = {});
+
+} // namespace quorin

@@ -1,0 +1,257 @@
+#include "engine/franck_condon.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <variant>
+
+#include "engine/solve.h"
+#include "engine/units.h"
+
+namespace quorin {
+namespace {
+
+// A harmonic curve V = (1/2) m w^2 (x - x0)^2 sampled at the grid points, so that the spline
+// passes through exactly these values at the grid.
+Problem harmonic(double x0, double omegaCm, double mass, int n = 256, double xmin = -1.2, double xmax = 1.6)
+{
+    Problem p;
+    p.grid = {xmin, xmax, static_cast<double>(n)};
+    p.mass = mass;
+    PointCurve c;
+    const double m = kAmu * mass;
+    const double w = omegaCm / kHartree;
+    for (int i = 0; i < n; ++i) {
+        const double x = xmin + i * ((xmax - xmin) / (n - 1));
+        const double q = (x - x0) / kBohr;
+        c.x.push_back(x);
+        c.V.push_back(kHartree * (0.5 * m * w * w * q * q));
+    }
+    p.potential = c;
+    return p;
+}
+
+Result solved(const Problem& p)
+{
+    auto out = solve(p);
+    if (!std::holds_alternative<Result>(out))
+        throw std::runtime_error("run failed");
+    return std::get<Result>(std::move(out));
+}
+
+const FranckCondon& ok(const FranckCondonOutcome& out)
+{
+    if (const auto* e = std::get_if<FranckCondonError>(&out))
+        throw std::runtime_error("refused: kind " + std::to_string(static_cast<int>(e->kind)));
+    return std::get<FranckCondon>(out);
+}
+
+TEST(FranckCondon, DisplacedOscillatorsFollowPoisson)
+{
+    // Equal frequencies, minima d apart: F(v' <- 0) = exp(-S) S^v' / v'!, with the Huang-Rhys
+    // factor S = m w d^2 / 2 in atomic units.
+    const double mass = 1, omega = 2000, d = 0.225;
+    const Result lower = solved(harmonic(0, omega, mass));
+    const Result upper = solved(harmonic(d, omega, mass));
+    const FranckCondon fc = ok(franckCondon(lower, upper));
+    const double S = (kAmu * mass) * (omega / kHartree) * ((d / kBohr) * (d / kBohr)) / 2;
+    double factorial = 1;
+    for (int v = 0; v < 12; ++v) {
+        if (v > 0)
+            factorial *= v;
+        SCOPED_TRACE(v);
+        EXPECT_NEAR(fc.fcf(v, 0), std::exp(-S) * std::pow(S, v) / factorial, 1e-9);
+    }
+    // The 0-0 band lies at Te (the minima are both 0) and the r-centroid of a displaced
+    // oscillator pair is the midpoint of the minima for the 0-0 band.
+    EXPECT_NEAR(fc.wavenumber(0, 0), upper.levels()[0] - lower.levels()[0], 0);
+    EXPECT_NEAR(fc.rCentroid(0, 0), d / 2, 1e-9);
+}
+
+TEST(FranckCondon, IdenticalCurvesGiveTheIdentity)
+{
+    Problem p;
+    p.grid = {0.6, 2.4, 200};
+    const Result r = solved(p);
+    const FranckCondon fc = ok(franckCondon(r, r));
+    ASSERT_EQ(fc.fcf.rows, 66);
+    for (int a = 0; a < fc.fcf.rows; ++a)
+        for (int b = 0; b < fc.fcf.cols; ++b)
+            ASSERT_NEAR(fc.fcf(a, b), a == b ? 1 : 0, 1e-12) << a << ", " << b;
+    // A Morse curve has its minimum at V = 0: with Te given, the diagonal bands lie at Te.
+    FranckCondonOptions o;
+    o.Te = 15000;
+    const FranckCondon shifted = ok(franckCondon(r, r, o));
+    EXPECT_EQ(shifted.wavenumber(3, 3), 15000);
+    EXPECT_EQ(shifted.wavenumber(1, 0), 15000 + (r.levels()[1] - r.levels()[0]));
+}
+
+TEST(FranckCondon, FactorsOfEachLowerLevelSumToOneOverAllUpperLevels)
+{
+    Problem lowerProblem;
+    lowerProblem.grid = {0.7, 2.6, 160};
+    Problem upperProblem = lowerProblem;
+    upperProblem.potential = Morse{1.45, 1.8, 30000};
+    const Result lower = solved(lowerProblem);
+    const Result upper = solved(upperProblem);
+    FranckCondonOptions o;
+    o.vmaxUpper = 159;
+    const FranckCondon fc = ok(franckCondon(lower, upper, o));
+    for (int vl = 0; vl < fc.fcf.cols; ++vl) {
+        double sum = 0;
+        for (int vu = 0; vu < fc.fcf.rows; ++vu)
+            sum += fc.fcf(vu, vl);
+        EXPECT_NEAR(sum, 1, 1e-12) << "v'' = " << vl;
+    }
+}
+
+TEST(FranckCondon, RefusesCurvesThatDoNotShareGridAndMass)
+{
+    Problem base;
+    const Result lower = solved(base);
+    struct Case {
+        const char* name;
+        Problem upper;
+        FranckCondonError::Kind kind;
+        double lowerValue, upperValue;
+    };
+    Problem points = base, range = base, mass = base;
+    points.grid.points = 40;
+    range.grid.xmin = 0.8;
+    mass.mass = 2.01410;
+    const Case cases[] = {
+        {"points", points, FranckCondonError::Kind::PointCount, 20, 40},
+        {"range", range, FranckCondonError::Kind::Range, 0.9, 0.8},
+        {"mass", mass, FranckCondonError::Kind::Mass, 1.00787, 2.01410},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto out = franckCondon(lower, solved(c.upper));
+        ASSERT_TRUE(std::holds_alternative<FranckCondonError>(out));
+        const auto& e = std::get<FranckCondonError>(out);
+        EXPECT_EQ(e.kind, c.kind);
+        EXPECT_EQ(e.lower[0], c.lowerValue);
+        EXPECT_EQ(e.upper[0], c.upperValue);
+    }
+}
+
+TEST(FranckCondon, RefusesOptionsOutOfRange)
+{
+    const Result r = solved(Problem{});
+    using K = FranckCondonError::Kind;
+    struct Case {
+        const char* name;
+        FranckCondonOptions o;
+        K kind;
+        bool upperState;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* name, K kind, bool upperState, auto edit) {
+        FranckCondonOptions o;
+        edit(o);
+        cases.push_back({name, o, kind, upperState});
+    };
+    add("vmax lower past the run", K::LevelCount, false, [](auto& o) { o.vmaxLower = 20; });
+    add("vmax upper below 0", K::LevelCount, true, [](auto& o) { o.vmaxUpper = -1; });
+    add("Te NaN", K::Te, false, [](auto& o) { o.Te = std::nan(""); });
+    add("T below 0", K::Temperature, false, [](auto& o) { o.temperature = -1; });
+    add("FWHM infinite", K::Fwhm, false, [](auto& o) { o.fwhm = INFINITY; });
+    add("empty polynomial", K::DipoleFunction, false, [](auto& o) { o.dipole.function = DipolePolynomial{}; });
+    add("table not increasing", K::DipoleFunction, false,
+        [](auto& o) { o.dipole.function = DipoleTable{{1, 1}, {0.5, 0.6}}; });
+    add("polynomial overflows", K::DipoleNotFinite, false,
+        [](auto& o) { o.dipole.function = DipolePolynomial{{0, 1e308, 1e308}, 0}; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto out = franckCondon(r, r, c.o);
+        ASSERT_TRUE(std::holds_alternative<FranckCondonError>(out));
+        EXPECT_EQ(std::get<FranckCondonError>(out).kind, c.kind);
+        EXPECT_EQ(std::get<FranckCondonError>(out).upperState, c.upperState);
+    }
+    // The edges that are allowed: every level of the run, T = 0.
+    FranckCondonOptions edge;
+    edge.vmaxLower = 19;
+    edge.temperature = 0;
+    const FranckCondon fc = ok(franckCondon(r, r, edge));
+    EXPECT_EQ(fc.fcf.cols, 20);
+    EXPECT_EQ(fc.populations[0], 1);
+    EXPECT_EQ(fc.populations[1], 0);
+}
+
+TEST(FranckCondon, MomentsRatesAndLifetimes)
+{
+    const Result lower = solved(harmonic(0, 2000, 1));
+    const Result upper = solved(harmonic(0.1, 2000, 1));
+    FranckCondonOptions o;
+    o.Te = 20000;
+    o.dipole = {DipoleConstant{1.0 / kDebyePerAtomicUnit}, DipoleUnit::AtomicUnits};
+    const FranckCondon c = ok(franckCondon(lower, upper, o));
+    // A linear mu(x) = 1 + 0.5 (x - 0.3) debye: M = S + 0.5 (<v'|x|v''> - 0.3 S) = S (1 + 0.5 (r - 0.3)).
+    o.dipole = {DipolePolynomial{{1, 0.5}, 0.3}, DipoleUnit::Debye};
+    const FranckCondon p = ok(franckCondon(lower, upper, o));
+    // The same line through a table: the spline of points on a line is that line.
+    o.dipole = {DipoleTable{{-2, 0, 1, 3}, {-0.15, 0.85, 1.35, 2.35}}, DipoleUnit::Debye};
+    const FranckCondon t = ok(franckCondon(lower, upper, o));
+    for (int vu = 0; vu < 3; ++vu)
+        for (int vl = 0; vl < 3; ++vl) {
+            SCOPED_TRACE(std::to_string(vu) + "," + std::to_string(vl));
+            EXPECT_NEAR(c.moment(vu, vl), c.overlap(vu, vl), 1e-15);
+            const double linear = c.overlap(vu, vl) * (1 + 0.5 * (c.rCentroid(vu, vl) - 0.3));
+            EXPECT_NEAR(p.moment(vu, vl), linear, 1e-12);
+            EXPECT_NEAR(t.moment(vu, vl), linear, 1e-12);
+            // A = 64 pi^4 nu^3 M^2 / (3 h) in Gaussian units (3.13618e-7 with M in debye).
+            const double nu = c.wavenumber(vu, vl);
+            EXPECT_NEAR(c.einsteinA(vu, vl) / (nu * nu * nu * c.moment(vu, vl) * c.moment(vu, vl)), 3.13618e-7, 1e-11);
+        }
+    // The lowest upper level emits only to the lower levels below it; its lifetime is 1 / their sum.
+    double rate = 0;
+    for (int vl = 0; vl < c.einsteinA.cols; ++vl)
+        rate += c.einsteinA(0, vl);
+    EXPECT_DOUBLE_EQ(c.lifetime[0], 1 / rate);
+}
+
+TEST(FranckCondon, SpectrumSticksAndProfileCarryTheSameArea)
+{
+    const Result lower = solved(harmonic(0, 2000, 1));
+    const Result upper = solved(harmonic(0.15, 1800, 1));
+    FranckCondonOptions o;
+    o.Te = 20000;
+    o.temperature = 3000;
+    for (const SpectrumKind kind : {SpectrumKind::Absorption, SpectrumKind::Emission}) {
+        o.spectrum = kind;
+        o.fwhm = 0;
+        const FranckCondon sticks = ok(franckCondon(lower, upper, o));
+        double stickSum = 0;
+        for (std::size_t k = 0; k < sticks.spectrum.intensity.size(); ++k) {
+            stickSum += sticks.spectrum.intensity[k];
+            if (k > 0) {
+                EXPECT_LE(sticks.spectrum.wavenumber[k - 1], sticks.spectrum.wavenumber[k]);
+            }
+        }
+        for (const LineShape shape : {LineShape::Gaussian, LineShape::Lorentzian}) {
+            SCOPED_TRACE(static_cast<int>(kind) * 2 + static_cast<int>(shape));
+            o.shape = shape;
+            o.fwhm = 40;
+            const FranckCondon broad = ok(franckCondon(lower, upper, o));
+            const auto& w = broad.spectrum.wavenumber;
+            double area = 0;
+            for (std::size_t i = 1; i < w.size(); ++i)
+                area += (w[i] - w[i - 1]) * (broad.spectrum.intensity[i] + broad.spectrum.intensity[i - 1]) / 2;
+            if (shape == LineShape::Gaussian) {
+                EXPECT_NEAR(area / stickSum, 1, 1e-6);
+            } else {
+                // A Lorentzian's wings beyond 20 widths on both sides hold 1/(20 pi) of its area.
+                EXPECT_GT(area / stickSum, 1 - 1 / (20 * kPi));
+                EXPECT_LT(area / stickSum, 1);
+            }
+        }
+    }
+    // Absorption starts from the lower state: at 3000 K its populations follow Boltzmann.
+    o.spectrum = SpectrumKind::Absorption;
+    const FranckCondon a = ok(franckCondon(lower, upper, o));
+    const double kT = 3000 * 0.695028; // cm-1
+    EXPECT_NEAR(a.populations[1] / a.populations[0], std::exp(-(lower.levels()[1] - lower.levels()[0]) / kT), 1e-5);
+}
+
+} // namespace
+} // namespace quorin
