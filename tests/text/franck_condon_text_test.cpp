@@ -1,0 +1,98 @@
+// The Franck-Condon texts: the refusal sentences, and the JSON, CSV and terminal table of one
+// small analysis with the values that need care (no r-centroid, an infinite lifetime, a number
+// whose shortest text has 17 digits).
+#include "text/franck_condon_text.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace quorin {
+namespace {
+
+TEST(FranckCondonText, RefusalsNameTheDifference)
+{
+    using K = FranckCondonError::Kind;
+    const struct Case {
+        FranckCondonError e;
+        const char* text;
+    } cases[] = {
+        {{K::PointCount, false, {20, 0}, {40, 0}},
+         "The two curves must be solved on the same grid: the lower state has 20 points, the upper state 40."},
+        {{K::Range, false, {0.9, 1.8}, {0.8, 1.8}},
+         "The two curves must be solved on the same grid: x runs from 0.9 to 1.8 A for the lower state and from 0.8 "
+         "to 1.8 A for the upper state."},
+        {{K::Mass, false, {1.00787, 0}, {2.0141, 0}},
+         "The two curves must have the same mass: 1.00787 amu for the lower state, 2.0141 amu for the upper state."},
+        {{K::LevelCount, true, {25, 0}, {20, 0}},
+         "The highest upper level must be from v' = 0 to 19 (the upper state has 20 levels), not 25."},
+        {{K::LevelCount, false, {-1, 0}, {6, 0}},
+         "The highest lower level must be from v'' = 0 to 5 (the lower state has 6 levels), not -1."},
+        {{K::Temperature, false, {-5, 0}, {0, 0}}, "The temperature must be a number of K, 0 or above, not -5."},
+        {{K::DipoleNotFinite, false, {2.5, 0}, {0, 0}},
+         "The transition dipole function is not a finite number at x = 2.5 A."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(franckCondonErrorText(c.e), c.text);
+}
+
+FranckCondon oneByTwo()
+{
+    auto t = [](double a, double b) { return BandTable{1, 2, {a, b}}; };
+    FranckCondon fc;
+    fc.Te = 20000;
+    fc.overlap = t(0.9, -1e-9);
+    fc.fcf = t(0.81, 1e-18);
+    fc.rCentroid = t(1.25, std::numeric_limits<double>::quiet_NaN());
+    fc.wavenumber = t(20000.5, 0.1 + 0.2);
+    fc.moment = t(0.9, -1e-9);
+    fc.einsteinA = t(2.5e6, 0);
+    fc.stickIntensity = t(3e-19, 0);
+    fc.lifetime = {std::numeric_limits<double>::infinity()};
+    fc.populations = {1, 0};
+    fc.spectrum = {{20000.5}, {3e-19}};
+    return fc;
+}
+
+TEST(FranckCondonText, JsonRowsAreUpperLevelsWithNullForNone)
+{
+    EXPECT_EQ(franckCondonJson(oneByTwo()),
+              "{\n"
+              "  \"fcf\": [\n    [0.81, 1e-18]\n  ],\n"
+              "  \"overlap\": [\n    [0.9, -1e-09]\n  ],\n"
+              "  \"r_centroid\": [\n    [1.25, null]\n  ],\n"
+              "  \"wavenumber\": [\n    [20000.5, 0.30000000000000004]\n  ],\n"
+              "  \"einstein_A\": [\n    [2500000, 0]\n  ],\n"
+              "  \"lifetime\": [null],\n"
+              "  \"spectrum\": {\n    \"wavenumber\": [20000.5],\n    \"intensity\": [3e-19]\n  },\n"
+              "  \"Te\": 20000,\n"
+              "  \"transition_moment\": [\n    [0.9, -1e-09]\n  ],\n"
+              "  \"stick_intensity\": [\n    [3e-19, 0]\n  ],\n"
+              "  \"populations\": [1, 0]\n"
+              "}\n");
+}
+
+TEST(FranckCondonText, CsvHasOneLinePerBandAndEmptyFieldsForNone)
+{
+    EXPECT_EQ(franckCondonCsv(oneByTwo()),
+              "v_upper,v_lower,wavenumber_cm-1,overlap,fcf,r_centroid_A,transition_moment_D,einstein_A_s-1,"
+              "lifetime_upper_s,stick_intensity\n"
+              "0,0,20000.5,0.9,0.81,1.25,0.9,2500000,,3e-19\n"
+              "0,1,0.30000000000000004,-1e-09,1e-18,,-1e-09,0,,0\n");
+    EXPECT_EQ(spectrumCsv(oneByTwo().spectrum), "wavenumber_cm-1,intensity\n20000.5,3e-19\n");
+}
+
+TEST(FranckCondonText, TerminalTableRoundsForReading)
+{
+    const std::string text = franckCondonTable(oneByTwo());
+    EXPECT_NE(text.find("Te = 20000.00 cm-1\n"), std::string::npos);
+    EXPECT_NE(text.find("v'\\v''     0      1\n     0  0.81  1e-18\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("     0  20000.50  0.30\n"), std::string::npos) << text;
+    // No r-centroid: the cell is blank, and the trailing blanks of the line are cut.
+    EXPECT_NE(text.find("     0  1.2500\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("v'  lifetime (s)\n 0           inf\n"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace quorin

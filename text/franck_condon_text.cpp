@@ -1,0 +1,219 @@
+#include "text/franck_condon_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "text/number_text.h"
+
+namespace quorin {
+
+namespace {
+
+std::string stateName(bool upper) { return upper ? "upper" : "lower"; }
+
+std::string fieldText(double value) { return std::isfinite(value) ? roundTripText(value) : std::string(); }
+
+std::string charsText(double value, std::chars_format form, int precision)
+{
+    if (std::isnan(value))
+        return std::string();
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    std::array<char, 64> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, form, precision);
+    return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
+}
+
+void rowsOf(JsonWriter& json, const BandTable& t)
+{
+    json.beginArray();
+    for (int vu = 0; vu < t.rows; ++vu) {
+        json.beginArray(true);
+        for (int vl = 0; vl < t.cols; ++vl)
+            json.value(t(vu, vl));
+        json.endArray();
+    }
+    json.endArray();
+}
+
+void listOf(JsonWriter& json, const std::vector<double>& values)
+{
+    json.beginArray(true);
+    for (const double v : values)
+        json.value(v);
+    json.endArray();
+}
+
+/// Right-aligned columns two blanks apart, the first column (v') and the heading row included.
+std::string aligned(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<std::size_t> width;
+    for (const auto& row : rows) {
+        width.resize(std::max(width.size(), row.size()), 0);
+        for (std::size_t c = 0; c < row.size(); ++c)
+            width[c] = std::max(width[c], row[c].size());
+    }
+    std::string text;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                line += "  ";
+            line += std::string(width[c] - row[c].size(), ' ') + row[c];
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    return text;
+}
+
+template <typename Cell>
+std::string block(const std::string& title, const BandTable& t, Cell cell)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> heading{"v'\\v''"};
+    for (int vl = 0; vl < t.cols; ++vl)
+        heading.push_back(std::to_string(vl));
+    rows.push_back(std::move(heading));
+    for (int vu = 0; vu < t.rows; ++vu) {
+        std::vector<std::string> row{std::to_string(vu)};
+        for (int vl = 0; vl < t.cols; ++vl)
+            row.push_back(cell(t(vu, vl)));
+        rows.push_back(std::move(row));
+    }
+    return title + "\n" + aligned(rows);
+}
+
+} // namespace
+
+std::string franckCondonErrorText(const FranckCondonError& e)
+{
+    using Kind = FranckCondonError::Kind;
+    const std::string state = stateName(e.upperState);
+    switch (e.kind) {
+    case Kind::BadCurve:
+        return "The " + state + " state has no levels with eigenvectors on its grid to compare.";
+    case Kind::PointCount:
+        return "The two curves must be solved on the same grid: the lower state has " + numberText(e.lower[0])
+               + " points, the upper state " + numberText(e.upper[0]) + ".";
+    case Kind::Range:
+        return "The two curves must be solved on the same grid: x runs from " + numberText(e.lower[0]) + " to "
+               + numberText(e.lower[1]) + " A for the lower state and from " + numberText(e.upper[0]) + " to "
+               + numberText(e.upper[1]) + " A for the upper state.";
+    case Kind::Mass:
+        return "The two curves must have the same mass: " + numberText(e.lower[0]) + " amu for the lower state, "
+               + numberText(e.upper[0]) + " amu for the upper state.";
+    case Kind::LevelCount: {
+        const std::string v = e.upperState ? "v'" : "v''";
+        return "The highest " + state + " level must be from " + v + " = 0 to " + numberText(e.upper[0] - 1) + " (the "
+               + state + " state has " + numberText(e.upper[0]) + " levels), not " + numberText(e.lower[0]) + ".";
+    }
+    case Kind::Te:
+        return "Te must be a number of cm-1, not " + numberText(e.lower[0]) + ".";
+    case Kind::Temperature:
+        return "The temperature must be a number of K, 0 or above, not " + numberText(e.lower[0]) + ".";
+    case Kind::Fwhm:
+        return "The line width (FWHM) must be a number of cm-1, 0 or above, not " + numberText(e.lower[0]) + ".";
+    case Kind::DipoleFunction:
+        return "The transition dipole function needs at least one coefficient, or a table of at least two points "
+               "with x increasing, every number finite.";
+    case Kind::DipoleNotFinite:
+        return "The transition dipole function is not a finite number at x = " + numberText(e.lower[0]) + " A.";
+    case Kind::NotFinite:
+        return "A band's wavenumber, transition moment or intensity is beyond the double range: check Te and the "
+               "transition dipole function.";
+    }
+    return "The Franck-Condon analysis was refused.";
+}
+
+void writeFranckCondon(JsonWriter& json, const FranckCondon& fc)
+{
+    json.key("fcf");
+    rowsOf(json, fc.fcf);
+    json.key("overlap");
+    rowsOf(json, fc.overlap);
+    json.key("r_centroid");
+    rowsOf(json, fc.rCentroid);
+    json.key("wavenumber");
+    rowsOf(json, fc.wavenumber);
+    json.key("einstein_A");
+    rowsOf(json, fc.einsteinA);
+    json.key("lifetime");
+    listOf(json, fc.lifetime);
+    json.key("spectrum");
+    json.beginObject();
+    json.key("wavenumber");
+    listOf(json, fc.spectrum.wavenumber);
+    json.key("intensity");
+    listOf(json, fc.spectrum.intensity);
+    json.endObject();
+    json.key("Te");
+    json.value(fc.Te);
+    json.key("transition_moment");
+    rowsOf(json, fc.moment);
+    json.key("stick_intensity");
+    rowsOf(json, fc.stickIntensity);
+    json.key("populations");
+    listOf(json, fc.populations);
+}
+
+std::string franckCondonJson(const FranckCondon& fc)
+{
+    std::ostringstream out;
+    JsonWriter json(out);
+    json.beginObject();
+    writeFranckCondon(json, fc);
+    json.endObject();
+    json.finish();
+    return out.str();
+}
+
+std::string franckCondonCsv(const FranckCondon& fc)
+{
+    std::string text = "v_upper,v_lower,wavenumber_cm-1,overlap,fcf,r_centroid_A,transition_moment_D,einstein_A_s-1,"
+                       "lifetime_upper_s,stick_intensity\n";
+    for (int vu = 0; vu < fc.fcf.rows; ++vu)
+        for (int vl = 0; vl < fc.fcf.cols; ++vl) {
+            text += std::to_string(vu) + "," + std::to_string(vl);
+            for (const double value : {fc.wavenumber(vu, vl), fc.overlap(vu, vl), fc.fcf(vu, vl), fc.rCentroid(vu, vl),
+                                       fc.moment(vu, vl), fc.einsteinA(vu, vl),
+                                       fc.lifetime[static_cast<std::size_t>(vu)], fc.stickIntensity(vu, vl)})
+                text += "," + fieldText(value);
+            text += "\n";
+        }
+    return text;
+}
+
+std::string spectrumCsv(const Spectrum& s)
+{
+    std::string text = "wavenumber_cm-1,intensity\n";
+    for (std::size_t i = 0; i < s.wavenumber.size(); ++i)
+        text += fieldText(s.wavenumber[i]) + "," + fieldText(s.intensity[i]) + "\n";
+    return text;
+}
+
+std::string franckCondonTable(const FranckCondon& fc)
+{
+    const auto general = [](int digits) {
+        return [digits](double v) { return charsText(v, std::chars_format::general, digits); };
+    };
+    const auto fixed = [](int places) {
+        return [places](double v) { return charsText(v, std::chars_format::fixed, places); };
+    };
+    std::string text = "Te = " + charsText(fc.Te, std::chars_format::fixed, 2) + " cm-1\n\n";
+    text += block("Franck-Condon factors |<v'|v''>|^2 (rows v', columns v'')", fc.fcf, general(6)) + "\n";
+    text += block("Band wavenumbers (cm-1)", fc.wavenumber, fixed(2)) + "\n";
+    text += block("r-centroids (A)", fc.rCentroid, fixed(4)) + "\n";
+    text += block("Einstein A coefficients (s-1)", fc.einsteinA, general(4)) + "\n";
+    std::vector<std::vector<std::string>> rows{{"v'", "lifetime (s)"}};
+    for (std::size_t vu = 0; vu < fc.lifetime.size(); ++vu)
+        rows.push_back({std::to_string(vu), charsText(fc.lifetime[vu], std::chars_format::general, 6)});
+    text += "Radiative lifetimes of the upper levels\n" + aligned(rows);
+    return text;
+}
+
+} // namespace quorin
