@@ -6,11 +6,19 @@
 #include <limits>
 #include <numeric>
 
+#include "engine/overlap_kernels.h"
 #include "engine/tabulated.h"
 #include "engine/thermo.h"
 #include "engine/units.h"
 
 namespace quorin {
+
+namespace overlap_kernels {
+Product portableProduct()
+{
+    return &product;
+}
+} // namespace overlap_kernels
 
 namespace {
 
@@ -27,19 +35,6 @@ FranckCondonError refusal(Kind kind, double lower0 = 0, double upper0 = 0)
 
 // ---- The matrix product of the overlaps ------------------------------------------------------
 
-// Four doubles of consecutive grid points. On processors without 256-bit registers the
-// compiler splits each operation into two halves; every lane is the same sum either way.
-typedef double Lanes __attribute__((vector_size(32)));
-constexpr int kLanes = 4;
-// Columns of the right-hand matrix kept in the cache while every upper vector passes by.
-constexpr int kTileColumns = 48;
-
-// Vectors pass by reference only: a 256-bit value in a call would change the calling
-// convention between the builds with and without AVX.
-inline void load(Lanes& v, const double* p) { std::memcpy(&v, p, sizeof v); }
-
-inline double laneSum(const Lanes& s) { return (s[0] + s[1]) + (s[2] + s[3]); }
-
 /// Columns padded to a multiple of four rows (zeros below N), so the lanes never run past a
 /// column: the padded zeros add exact zeros to the sums.
 struct Padded {
@@ -47,91 +42,27 @@ struct Padded {
     int cols = 0;
     std::vector<double> data;
 
-    Padded(int n, int columns) : ld((n + kLanes - 1) / kLanes * kLanes), cols(columns),
-        data(static_cast<std::size_t>(ld) * static_cast<std::size_t>(columns), 0.0) {}
+    Padded(int n, int columns) : ld((n + overlap_kernels::kLanes - 1) / overlap_kernels::kLanes * overlap_kernels::kLanes),
+        cols(columns), data(static_cast<std::size_t>(ld) * static_cast<std::size_t>(columns), 0.0) {}
     double* column(int j) { return data.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld); }
-    const double* column(int j) const { return data.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld); }
 };
 
-/// C(a, b) = Sum_i A(i, a) B(i, b) for every column a of A and b of B: C = A^T B, row-major
-/// (rows a). Two columns of A against four of B at a time (eight sums in registers), the
-/// columns of B taken in tiles that stay in the cache.
+bool avx2Usable()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool usable = __builtin_cpu_supports("avx2") && overlap_kernels::avx2Product() != nullptr;
+    return usable;
+#else
+    return false;
+#endif
+}
+
+/// C = A^T B, row-major (rows: columns of A), by the AVX2 build where the processor has it.
 void productAtB(const Padded& A, const Padded& B, std::vector<double>& C)
 {
-    const int ra = A.cols, cb = B.cols, ld = A.ld;
-    C.assign(static_cast<std::size_t>(ra) * static_cast<std::size_t>(cb), 0.0);
-    auto out = [&](int a, int b) -> double& {
-        return C[static_cast<std::size_t>(a) * static_cast<std::size_t>(cb) + static_cast<std::size_t>(b)];
-    };
-    for (int b0 = 0; b0 < cb; b0 += kTileColumns) {
-        const int b1 = std::min(cb, b0 + kTileColumns);
-        int a = 0;
-        for (; a + 2 <= ra; a += 2) {
-            const double* a0 = A.column(a);
-            const double* a1 = A.column(a + 1);
-            int b = b0;
-            for (; b + 4 <= b1; b += 4) {
-                const double* q0 = B.column(b);
-                const double* q1 = B.column(b + 1);
-                const double* q2 = B.column(b + 2);
-                const double* q3 = B.column(b + 3);
-                Lanes s00{}, s01{}, s02{}, s03{}, s10{}, s11{}, s12{}, s13{};
-                for (int i = 0; i < ld; i += kLanes) {
-                    Lanes x0, x1, y0, y1, y2, y3;
-                    load(x0, a0 + i);
-                    load(x1, a1 + i);
-                    load(y0, q0 + i);
-                    load(y1, q1 + i);
-                    load(y2, q2 + i);
-                    load(y3, q3 + i);
-                    s00 = s00 + x0 * y0;
-                    s01 = s01 + x0 * y1;
-                    s02 = s02 + x0 * y2;
-                    s03 = s03 + x0 * y3;
-                    s10 = s10 + x1 * y0;
-                    s11 = s11 + x1 * y1;
-                    s12 = s12 + x1 * y2;
-                    s13 = s13 + x1 * y3;
-                }
-                out(a, b) = laneSum(s00);
-                out(a, b + 1) = laneSum(s01);
-                out(a, b + 2) = laneSum(s02);
-                out(a, b + 3) = laneSum(s03);
-                out(a + 1, b) = laneSum(s10);
-                out(a + 1, b + 1) = laneSum(s11);
-                out(a + 1, b + 2) = laneSum(s12);
-                out(a + 1, b + 3) = laneSum(s13);
-            }
-            for (; b < b1; ++b) {
-                const double* q0 = B.column(b);
-                Lanes s0{}, s1{};
-                for (int i = 0; i < ld; i += kLanes) {
-                    Lanes x0, x1, y0;
-                    load(x0, a0 + i);
-                    load(x1, a1 + i);
-                    load(y0, q0 + i);
-                    s0 = s0 + x0 * y0;
-                    s1 = s1 + x1 * y0;
-                }
-                out(a, b) = laneSum(s0);
-                out(a + 1, b) = laneSum(s1);
-            }
-        }
-        for (; a < ra; ++a) {
-            const double* a0 = A.column(a);
-            for (int b = b0; b < b1; ++b) {
-                const double* q0 = B.column(b);
-                Lanes s{};
-                for (int i = 0; i < ld; i += kLanes) {
-                    Lanes x0, y0;
-                    load(x0, a0 + i);
-                    load(y0, q0 + i);
-                    s = s + x0 * y0;
-                }
-                out(a, b) = laneSum(s);
-            }
-        }
-    }
+    C.assign(static_cast<std::size_t>(A.cols) * static_cast<std::size_t>(B.cols), 0.0);
+    const overlap_kernels::Product product = avx2Usable() ? overlap_kernels::avx2Product() : overlap_kernels::portableProduct();
+    product(A.data.data(), A.cols, B.data.data(), B.cols, A.ld, C.data());
 }
 
 // ---- Checks ----------------------------------------------------------------------------------

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <variant>
 
+#include "engine/overlap_kernels.h"
 #include "engine/solve.h"
 #include "engine/units.h"
 
@@ -251,6 +253,31 @@ TEST(FranckCondon, SpectrumSticksAndProfileCarryTheSameArea)
     const FranckCondon a = ok(franckCondon(lower, upper, o));
     const double kT = 3000 * 0.695028; // cm-1
     EXPECT_NEAR(a.populations[1] / a.populations[0], std::exp(-(lower.levels()[1] - lower.levels()[0]) / kT), 1e-5);
+}
+
+TEST(FranckCondon, ProductBuildsAgreeBitForBit)
+{
+    // Odd shapes, so that every edge of the register blocks and tiles is taken.
+    const int ra = 7, cb = 53, ld = 16;
+    std::vector<double> A(static_cast<std::size_t>(ra * ld)), B(static_cast<std::size_t>(cb * ld));
+    for (std::size_t i = 0; i < A.size(); ++i)
+        A[i] = std::sin(0.37 * static_cast<double>(i)) * 1e3;
+    for (std::size_t i = 0; i < B.size(); ++i)
+        B[i] = std::cos(0.91 * static_cast<double>(i)) / 7;
+    std::vector<double> portable(static_cast<std::size_t>(ra * cb)), avx2(portable.size());
+    overlap_kernels::portableProduct()(A.data(), ra, B.data(), cb, ld, portable.data());
+    for (int a = 0; a < ra; ++a)
+        for (int b = 0; b < cb; ++b) {
+            double s[4] = {0, 0, 0, 0};
+            for (int i = 0; i < ld; ++i)
+                s[i % 4] = s[i % 4] + A[static_cast<std::size_t>(a * ld + i)] * B[static_cast<std::size_t>(b * ld + i)];
+            ASSERT_EQ(portable[static_cast<std::size_t>(a * cb + b)], (s[0] + s[1]) + (s[2] + s[3])) << a << ", " << b;
+        }
+    const overlap_kernels::Product wide = overlap_kernels::avx2Product();
+    if (wide == nullptr || !__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 here";
+    wide(A.data(), ra, B.data(), cb, ld, avx2.data());
+    EXPECT_EQ(0, std::memcmp(portable.data(), avx2.data(), portable.size() * sizeof(double)));
 }
 
 } // namespace
