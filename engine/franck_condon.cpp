@@ -128,11 +128,12 @@ std::vector<double> dipoleOnGrid(const TransitionDipole& d, std::span<const doub
 std::vector<double> populations(std::span<const double> levels, double temperature)
 {
     std::vector<double> p(levels.size(), 0.0);
-    if (temperature == 0) {
+    // At 0 K, and at a temperature so low that kT rounds to 0, only the lowest level is populated.
+    const double kT = kTWavenumbers(temperature);
+    if (!(kT > 0)) {
         p[0] = 1;
         return p;
     }
-    const double kT = kTWavenumbers(temperature);
     double q = 0;
     for (std::size_t v = 0; v < levels.size(); ++v) {
         p[v] = std::exp(-(levels[v] - levels[0]) / kT);

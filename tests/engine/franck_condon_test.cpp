@@ -68,6 +68,16 @@ TEST(FranckCondon, DisplacedOscillatorsFollowPoisson)
     // oscillator pair is the midpoint of the minima for the 0-0 band.
     EXPECT_NEAR(fc.wavenumber(0, 0), upper.levels()[0] - lower.levels()[0], 0);
     EXPECT_NEAR(fc.rCentroid(0, 0), d / 2, 1e-9);
+
+    // Point lists on one absolute energy scale: without a Te the bands are E'(v') - E''(v''),
+    // and the Te reported is the distance between the lowest data points.
+    Problem raised = harmonic(d, omega, mass);
+    for (double& v : std::get<PointCurve>(raised.potential).V)
+        v += 10000;
+    const Result high = solved(raised);
+    const FranckCondon abs = ok(franckCondon(lower, high));
+    EXPECT_NEAR(abs.Te, 10000, 1);
+    EXPECT_NEAR(abs.wavenumber(2, 1), high.levels()[2] - lower.levels()[1], 1e-9);
 }
 
 TEST(FranckCondon, IdenticalCurvesGiveTheIdentity)
