@@ -59,9 +59,10 @@
 
 namespace quorin {
 
-/// Elementary charge, C: the value of the same constant set as kPlanck and kBoltzmann.
-inline constexpr double kElementaryCharge = 1.6021892e-19;
-/// Debye per atomic unit of dipole (e a0): e (kBohr 1e-10 m) / (1e-21 / c C m) = 2.54176.
+/// Elementary charge, C: the 1986 adjustment of the constants, which gives the program's bohr.
+inline constexpr double kElementaryCharge = 1.60217733e-19;
+/// Debye per atomic unit of dipole (e a0, a0 the program's bohr): e (kBohr 1e-10 m) / (1e-21 / c
+/// C m) = 2.541747, a debye being 1e-18 esu cm = 1e-21 / c C m.
 inline constexpr double kDebyePerAtomicUnit = kElementaryCharge * (kBohr * 1e-10) * (299792458.0 * 1e21);
 /// r-centroids are given only where |<v'|v''>| reaches this.
 inline constexpr double kCentroidOverlap = 1e-8;

@@ -216,4 +216,56 @@ std::string franckCondonTable(const FranckCondon& fc)
     return text;
 }
 
+std::string_view dipoleUnitName(DipoleUnit unit)
+{
+    return unit == DipoleUnit::AtomicUnits ? "au" : "debye";
+}
+
+std::optional<DipoleUnit> dipoleUnitFromName(std::string_view name)
+{
+    if (name == "debye")
+        return DipoleUnit::Debye;
+    if (name == "au")
+        return DipoleUnit::AtomicUnits;
+    return std::nullopt;
+}
+
+std::optional<DipoleTable> dipoleTableFromColumns(const ColumnTable& table, LengthUnit xUnit, std::string& error)
+{
+    if (table.rows.size() < 2) {
+        error = "The transition dipole table needs at least two points (x, mu); it has "
+                + std::to_string(table.rows.size()) + ".";
+        return std::nullopt;
+    }
+    struct Point {
+        double x, mu;
+        int line;
+    };
+    std::vector<Point> points;
+    for (std::size_t k = 0; k < table.rows.size(); ++k) {
+        const int line = k < table.lines.size() ? table.lines[k] : static_cast<int>(k) + 1;
+        const double x = toAngstrom(table.rows[k][0], xUnit);
+        if (!std::isfinite(x)) {
+            error = "line " + std::to_string(line) + ": x = " + numberText(table.rows[k][0]) + " "
+                    + std::string(unitName(xUnit)) + " is out of range in angstrom.";
+            return std::nullopt;
+        }
+        points.push_back({x, table.rows[k][1], line});
+    }
+    std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+    DipoleTable out;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (k > 0 && points[k].x == points[k - 1].x) {
+            const int first = std::min(points[k].line, points[k - 1].line);
+            const int second = std::max(points[k].line, points[k - 1].line);
+            error = "lines " + std::to_string(first) + " and " + std::to_string(second) + ": x = "
+                    + numberText(points[k].x) + " A is given twice in the transition dipole table.";
+            return std::nullopt;
+        }
+        out.x.push_back(points[k].x);
+        out.mu.push_back(points[k].mu);
+    }
+    return out;
+}
+
 } // namespace quorin

@@ -4,10 +4,14 @@
 // double, so the command line, the window's Save and Python give the same digits; the aligned
 // table is for reading in a terminal. Every table has rows v' (upper state) and columns v''
 // (lower state), both 0-based.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/franck_condon.h"
+#include "text/column_reader.h"
 #include "text/json_writer.h"
+#include "text/units_conversion.h"
 
 namespace quorin {
 
@@ -47,5 +51,21 @@ std::string spectrumCsv(const Spectrum& s);
  * (s), each a titled block with a heading row of v'' and a first column of v'.
  */
 std::string franckCondonTable(const FranckCondon& fc);
+
+/// Name of a dipole unit on the command line and in files: "debye", "au".
+std::string_view dipoleUnitName(DipoleUnit unit);
+/// The dipole unit of a name (exact match); nothing for any other text.
+std::optional<DipoleUnit> dipoleUnitFromName(std::string_view name);
+
+/**
+ * A transition dipole table from a potential-style file read by parseColumnText or
+ * readColumnFile: x in column 1 (in xUnit, converted to angstrom) and mu in column 2, sorted
+ * by x.
+ * \param[out] error : on failure one sentence: fewer than two points, a converted x beyond
+ *                     the double range, or an x given twice ("lines 4 and 9: x = 1.2 is given
+ *                     twice in the transition dipole table")
+ * \returns the table, or nothing
+ */
+std::optional<DipoleTable> dipoleTableFromColumns(const ColumnTable& table, LengthUnit xUnit, std::string& error);
 
 } // namespace quorin

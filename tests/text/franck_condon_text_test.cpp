@@ -94,5 +94,33 @@ TEST(FranckCondonText, TerminalTableRoundsForReading)
     EXPECT_NE(text.find("v'  lifetime (s)\n 0           inf\n"), std::string::npos) << text;
 }
 
+TEST(FranckCondonText, DipoleTableFromAColumnFile)
+{
+    std::string error;
+    const auto columns = parseColumnText("R/bohr  mu/au\n3.0 0.30\n2.0 0.10\n2.5 0.25\n", error);
+    ASSERT_TRUE(columns) << error;
+    const auto table = dipoleTableFromColumns(*columns, LengthUnit::Bohr, error);
+    ASSERT_TRUE(table) << error;
+    EXPECT_EQ(table->x, (std::vector<double>{2.0 * 0.529177, 2.5 * 0.529177, 3.0 * 0.529177}));
+    EXPECT_EQ(table->mu, (std::vector<double>{0.10, 0.25, 0.30}));
+
+    const struct Case {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"1.2 0.5\n", "The transition dipole table needs at least two points (x, mu); it has 1."},
+        {"1.2 0.5\n1.5 0.6\n1.2 0.7\n", "lines 1 and 3: x = 1.2 A is given twice in the transition dipole table."},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = parseColumnText(c.text, error);
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_FALSE(dipoleTableFromColumns(*parsed, LengthUnit::Angstrom, error));
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(dipoleUnitFromName("au"), DipoleUnit::AtomicUnits);
+    EXPECT_EQ(dipoleUnitFromName("Debye"), std::nullopt);
+}
+
 } // namespace
 } // namespace quorin
