@@ -39,8 +39,21 @@ inline void load(Lanes& v, const double* p) { std::memcpy(&v, p, sizeof v); }
 
 inline double laneSum(const Lanes& s) { return (s[0] + s[1]) + (s[2] + s[3]); }
 
-// Two columns of A against four of B at a time (eight sums in registers), the columns of B
-// taken in tiles that stay in the cache.
+// One element: column a of A against column b of B.
+inline double dot(const double* a0, const double* q0, int ld)
+{
+    Lanes s{};
+    for (int i = 0; i < ld; i += kLanes) {
+        Lanes x0, y0;
+        load(x0, a0 + i);
+        load(y0, q0 + i);
+        s = s + x0 * y0;
+    }
+    return laneSum(s);
+}
+
+// Three columns of A against four of B at a time (twelve sums in registers, each loaded
+// value used three or four times), the columns of B taken in tiles that stay in the cache.
 [[maybe_unused]] void product(const double* A, int ra, const double* B, int cb, int ld, double* C)
 {
     const auto col = [ld](const double* m, int j) { return m + static_cast<long>(j) * ld; };
@@ -48,32 +61,38 @@ inline double laneSum(const Lanes& s) { return (s[0] + s[1]) + (s[2] + s[3]); }
     for (int b0 = 0; b0 < cb; b0 += kTileColumns) {
         const int b1 = cb < b0 + kTileColumns ? cb : b0 + kTileColumns;
         int a = 0;
-        for (; a + 2 <= ra; a += 2) {
+        for (; a + 3 <= ra; a += 3) {
             const double* a0 = col(A, a);
             const double* a1 = col(A, a + 1);
+            const double* a2 = col(A, a + 2);
             int b = b0;
             for (; b + 4 <= b1; b += 4) {
                 const double* q0 = col(B, b);
                 const double* q1 = col(B, b + 1);
                 const double* q2 = col(B, b + 2);
                 const double* q3 = col(B, b + 3);
-                Lanes s00{}, s01{}, s02{}, s03{}, s10{}, s11{}, s12{}, s13{};
+                Lanes s00{}, s01{}, s02{}, s03{}, s10{}, s11{}, s12{}, s13{}, s20{}, s21{}, s22{}, s23{};
                 for (int i = 0; i < ld; i += kLanes) {
-                    Lanes x0, x1, y0, y1, y2, y3;
+                    Lanes x0, x1, x2, y;
                     load(x0, a0 + i);
                     load(x1, a1 + i);
-                    load(y0, q0 + i);
-                    load(y1, q1 + i);
-                    load(y2, q2 + i);
-                    load(y3, q3 + i);
-                    s00 = s00 + x0 * y0;
-                    s01 = s01 + x0 * y1;
-                    s02 = s02 + x0 * y2;
-                    s03 = s03 + x0 * y3;
-                    s10 = s10 + x1 * y0;
-                    s11 = s11 + x1 * y1;
-                    s12 = s12 + x1 * y2;
-                    s13 = s13 + x1 * y3;
+                    load(x2, a2 + i);
+                    load(y, q0 + i);
+                    s00 = s00 + x0 * y;
+                    s10 = s10 + x1 * y;
+                    s20 = s20 + x2 * y;
+                    load(y, q1 + i);
+                    s01 = s01 + x0 * y;
+                    s11 = s11 + x1 * y;
+                    s21 = s21 + x2 * y;
+                    load(y, q2 + i);
+                    s02 = s02 + x0 * y;
+                    s12 = s12 + x1 * y;
+                    s22 = s22 + x2 * y;
+                    load(y, q3 + i);
+                    s03 = s03 + x0 * y;
+                    s13 = s13 + x1 * y;
+                    s23 = s23 + x2 * y;
                 }
                 out(a, b) = laneSum(s00);
                 out(a, b + 1) = laneSum(s01);
@@ -83,36 +102,20 @@ inline double laneSum(const Lanes& s) { return (s[0] + s[1]) + (s[2] + s[3]); }
                 out(a + 1, b + 1) = laneSum(s11);
                 out(a + 1, b + 2) = laneSum(s12);
                 out(a + 1, b + 3) = laneSum(s13);
+                out(a + 2, b) = laneSum(s20);
+                out(a + 2, b + 1) = laneSum(s21);
+                out(a + 2, b + 2) = laneSum(s22);
+                out(a + 2, b + 3) = laneSum(s23);
             }
             for (; b < b1; ++b) {
-                const double* q0 = col(B, b);
-                Lanes s0{}, s1{};
-                for (int i = 0; i < ld; i += kLanes) {
-                    Lanes x0, x1, y0;
-                    load(x0, a0 + i);
-                    load(x1, a1 + i);
-                    load(y0, q0 + i);
-                    s0 = s0 + x0 * y0;
-                    s1 = s1 + x1 * y0;
-                }
-                out(a, b) = laneSum(s0);
-                out(a + 1, b) = laneSum(s1);
+                out(a, b) = dot(a0, col(B, b), ld);
+                out(a + 1, b) = dot(a1, col(B, b), ld);
+                out(a + 2, b) = dot(a2, col(B, b), ld);
             }
         }
-        for (; a < ra; ++a) {
-            const double* a0 = col(A, a);
-            for (int b = b0; b < b1; ++b) {
-                const double* q0 = col(B, b);
-                Lanes s{};
-                for (int i = 0; i < ld; i += kLanes) {
-                    Lanes x0, y0;
-                    load(x0, a0 + i);
-                    load(y0, q0 + i);
-                    s = s + x0 * y0;
-                }
-                out(a, b) = laneSum(s);
-            }
-        }
+        for (; a < ra; ++a)
+            for (int b = b0; b < b1; ++b)
+                out(a, b) = dot(col(A, a), col(B, b), ld);
     }
 }
 
