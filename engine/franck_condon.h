@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "engine/solve.h"
+#include "engine/thermo.h"
 #include "engine/units.h"
 
 namespace quorin {
@@ -63,7 +64,7 @@ namespace quorin {
 inline constexpr double kElementaryCharge = 1.60217733e-19;
 /// Debye per atomic unit of dipole (e a0, a0 the program's bohr): e (kBohr 1e-10 m) / (1e-21 / c
 /// C m) = 2.541747, a debye being 1e-18 esu cm = 1e-21 / c C m.
-inline constexpr double kDebyePerAtomicUnit = kElementaryCharge * (kBohr * 1e-10) * (299792458.0 * 1e21);
+inline constexpr double kDebyePerAtomicUnit = kElementaryCharge * (kBohr * 1e-10) * (static_cast<double>(kLightSpeed) * 1e21);
 /// r-centroids are given only where |<v'|v''>| reaches this.
 inline constexpr double kCentroidOverlap = 1e-8;
 /// Most points of a broadened spectrum; a finer step is widened to keep to it.
