@@ -26,7 +26,7 @@
 //   wavenumber nu(v', v'') as above, cm-1
 //   moment     M(v', v'')  = <v'|mu|v''>, debye, mu(x) the transition dipole function
 //   einsteinA  A(v', v'')  = 64 pi^4 nu^3 |M|^2 / (3 h), s-1 (Gaussian units: nu in cm-1,
-//              M in esu cm = 1e-18 debye, h in erg s); = 3.1363e-7 nu^3 |M|^2 with nu in cm-1
+//              M in esu cm = 1e-18 debye, h in erg s); = 3.1361e-7 nu^3 |M|^2 with nu in cm-1
 //              and M in debye. 0 where nu <= 0 (no emission from v' to a v'' above it). No
 //              electronic degeneracy factor: multiply A by (2 - d(0,L'+L''))/(2 - d(0,L'))
 //              for a transition between states of orbital angular momenta L', L''.
