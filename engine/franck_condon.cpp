@@ -199,27 +199,23 @@ Spectrum spectrum(const BandTable& wavenumber, const BandTable& intensity, LineS
     for (std::size_t i = 0; i < n; ++i)
         s.wavenumber[i] = from + static_cast<double>(i) * step;
 
-    if (shape == LineShape::Gaussian) {
-        const double norm = (2 / fwhm) * std::sqrt(kLn2 / kPi);
-        const double rate = (4 * kLn2) / (fwhm * fwhm);
-        // Beyond 8 widths a Gaussian is below 1e-77 of its peak: those points are skipped.
-        const double window = 8 * fwhm;
-        for (const Stick& k : sticks) {
-            const auto first = static_cast<std::size_t>(std::max(0.0, std::ceil((k.nu - window - from) / step)));
-            for (std::size_t i = first; i < n; ++i) {
-                const double d = s.wavenumber[i] - k.nu;
-                if (d > window)
-                    break;
-                s.intensity[i] = s.intensity[i] + k.intensity * (norm * std::exp(-rate * (d * d)));
-            }
+    // Each line is added where it matters: a Gaussian within 8 widths (beyond, it is below
+    // 1e-77 of its peak), a Lorentzian within 100 widths (beyond, it is below 1/40001 of its
+    // peak; its wings there hold 1/(100 pi) = 0.32% of its area, left out).
+    const bool gaussian = shape == LineShape::Gaussian;
+    const double window = (gaussian ? 8 : 100) * fwhm;
+    const double norm = (2 / fwhm) * std::sqrt(kLn2 / kPi);
+    const double rate = (4 * kLn2) / (fwhm * fwhm);
+    const double half = fwhm / 2;
+    for (const Stick& k : sticks) {
+        const auto first = static_cast<std::size_t>(std::max(0.0, std::ceil((k.nu - window - from) / step)));
+        for (std::size_t i = first; i < n; ++i) {
+            const double d = s.wavenumber[i] - k.nu;
+            if (d > window)
+                break;
+            const double g = gaussian ? norm * std::exp(-rate * (d * d)) : (half / kPi) / (d * d + half * half);
+            s.intensity[i] = s.intensity[i] + k.intensity * g;
         }
-    } else {
-        const double half = fwhm / 2;
-        for (const Stick& k : sticks)
-            for (std::size_t i = 0; i < n; ++i) {
-                const double d = s.wavenumber[i] - k.nu;
-                s.intensity[i] = s.intensity[i] + k.intensity * ((half / kPi) / (d * d + half * half));
-            }
     }
     return s;
 }

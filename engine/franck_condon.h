@@ -47,7 +47,11 @@
 // full width at half maximum w (cm-1) centred on the sticks,
 //   Gaussian   g(d) = (2 / w) sqrt(ln 2 / pi) exp(-4 ln 2 d^2 / w^2)
 //   Lorentzian g(d) = (1 / pi) (w / 2) / (d^2 + (w / 2)^2)
-// times each stick's intensity, so the profile is in the sticks' unit per cm-1.
+// times each stick's intensity, so the profile is in the sticks' unit per cm-1. Each line is
+// added within 8 widths of its centre (Gaussian) or 100 widths (Lorentzian: its wings beyond
+// hold 0.32% of its area), and sticks below 1e-16 of the strongest are left out. The grid runs
+// in steps of w / 10 (wider when more than kMaxSpectrumPoints would be needed) from 5 widths
+// (Gaussian) or 20 widths (Lorentzian) below the lowest stick to as far above the highest.
 #include <cstddef>
 #include <optional>
 #include <span>
