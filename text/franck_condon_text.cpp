@@ -96,7 +96,7 @@ std::string franckCondonErrorText(const FranckCondonError& e)
     const std::string state = stateName(e.upperState);
     switch (e.kind) {
     case Kind::BadCurve:
-        return "The " + state + " state has no levels with eigenvectors on its grid to compare.";
+        return "The " + state + " state has no levels, or its eigenvectors do not match its grid and levels.";
     case Kind::PointCount:
         return "The two curves must be solved on the same grid: the lower state has " + numberText(e.lower[0])
                + " points, the upper state " + numberText(e.upper[0]) + ".";
