@@ -29,7 +29,8 @@ def run():
 @pytest.mark.parametrize("name,sep", [("levels.csv", ","), ("levels.tsv", "\t")])
 def test_results_file_reads_in_pandas_and_numpy(files, run, name, sep):
     path = files / name
-    table = pd.read_csv(path, sep=sep, comment="#")
+    # round_trip: pandas' default parser may miss the last bit of a 17-digit number.
+    table = pd.read_csv(path, sep=sep, comment="#", float_precision="round_trip")
     assert list(table.columns) == ["v", "E(v)", "E(v)-E(0)", "E(v)-E(v-1)", "<x>", "sqrt<x^2>", "Calc E(v)", "Diff", "status"]
     assert len(table) == LEVELS
     assert list(table["v"]) == list(range(LEVELS))
@@ -46,7 +47,7 @@ def test_results_file_reads_in_pandas_and_numpy(files, run, name, sep):
 
 
 def test_eigenvector_files_in_both_normalisations(files, run):
-    total = pd.read_csv(files / "vectors_sum.csv", comment="#")
+    total = pd.read_csv(files / "vectors_sum.csv", comment="#", float_precision="round_trip")
     integral = np.genfromtxt(files / "vectors_integral.csv", delimiter=",", names=True)
     assert list(total.columns[:3]) == ["x (A)", "V (cm-1)", "psi_0"]
     assert len(total) == len(integral) == 60
