@@ -8,10 +8,10 @@ page=$2
 [[ -s $page ]] || { echo "no manual page $page (is help2man installed?)"; exit 1; }
 options() { grep -oE -- '(^|[^a-zA-Z0-9-])--[a-zA-Z][a-zA-Z0-9-]*' | sed -E 's/^[^-]+//; s/^-?-?(--)/\1/' | sort -u; }
 help=$("$program" --help)
-subcommands=$(printf '%s\n' "$help" | awk '/^SUBCOMMANDS:/{on=1; next} on && /^ +[a-z]/{print $1; next} on{on=0}')
+subcommands=$(printf '%s\n' "$help" | awk '/^(SUBCOMMANDS|Subcommands):/{on=1; next} on && /^ +[a-z]/{print $1; next} on{on=0}')
 expected=$( { printf '%s\n' "$help"; for sub in $subcommands; do "$program" "$sub" --help; done; } | options)
-# roff's \- is a minus sign: read it as the hyphen it stands for.
-documented=$(zcat "$page" | sed 's/\\-/-/g; s/\\e/\\/g' | options)
+# roff's \- is a minus sign: read it as the hyphen it stands for; font changes (\fB) go.
+documented=$(zcat "$page" | sed -E 's/\\f[BIRP]//g; s/\\-/-/g; s/\\e/\\/g' | options)
 missing=$(comm -23 <(printf '%s\n' "$expected") <(printf '%s\n' "$documented"))
 stale=$(comm -13 <(printf '%s\n' "$expected") <(printf '%s\n' "$documented"))
 status=0

@@ -1,14 +1,15 @@
 # Writes a help2man include file with a section "COMMANDS": the --help of every subcommand of
 # a program, as literal lines, so that the manual page lists every option there is and not
 # only those of the top level. The subcommands are read from the program's own --help (the
-# indented names under its "SUBCOMMANDS:" heading).
+# indented names under its "Subcommands:" heading).
 #   cmake -DPROGRAM=<path> -DNAME=<name shown> -DOUT=<file> -P subcommand_help.cmake
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE top RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed (${rc})")
 endif()
-string(REGEX MATCH "SUBCOMMANDS:\n(( +[^\n]*\n)+)" _ "${top}")
-string(REGEX MATCHALL "\n? +([a-z][a-z0-9-]*)" names "${CMAKE_MATCH_1}")
+string(REGEX MATCH "(SUBCOMMANDS|Subcommands):\n(( +[^\n]*\n)+)" _ "${top}")
+# The first word of each line of the block.
+string(REGEX MATCHALL "\n +[a-z][a-z0-9-]*" names "\n${CMAKE_MATCH_2}")
 set(text "[COMMANDS]\n")
 foreach(entry ${names})
   string(STRIP "${entry}" sub)
