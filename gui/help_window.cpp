@@ -80,7 +80,8 @@ V, the unit of x (&Aring;, bohr, pm, nm; rad or degree for a torsion angle) and 
 (cm<sup>&minus;1</sup>, hartree, eV, kJ/mol, kcal/mol), preset from a header that names them,
 and whether V is to be measured from its lowest point. A file holds at most 711 points, each x
 once; a file that cannot be read gives one message naming the line and what was wrong, and
-changes nothing.</p>
+changes nothing. <b>File &gt; Recent Potentials</b> opens one of the last potential files
+again.</p>
 <h4>Problems, results and eigenvectors</h4>
 <p><b>Save Problem...</b> and <b>Open Problem...</b> write and read the problem file of
 <tt>quorin-cli</tt> (JSON, in &Aring;, cm<sup>&minus;1</sup> and amu); opening one sets the

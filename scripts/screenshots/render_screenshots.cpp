@@ -140,11 +140,12 @@ int main(int argc, char* argv[])
     type(&window, "Param1", "1.2746");
     type(&window, "Param2", "1.8677");
     type(&window, "Param3", "37244");
-    type(&window, "Text1", "0.8");
+    type(&window, "Text1", "0.7");
     type(&window, "Text2", "3.0");
     type(&window, "Text7", "200");
     type(&window, "Text3", "0.979593");
     child<QAbstractButton>(&window, "StartButton")->click();
+    child<QAbstractButton>(&window, "FitButton")->click();
     settle();
     save(&window, folder, "main_window.png");
 
