@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-screenshots}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUORIN_BUILD_PYTHON=OFF >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUORIN_BUILD_PYTHON=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quorin_screenshots
 QT_QPA_PLATFORM=offscreen "$build/scripts/screenshots/quorin_screenshots" docs/images

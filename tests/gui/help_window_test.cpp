@@ -47,7 +47,7 @@ TEST_F(HelpWindowTest, ExplainsEveryMenuCommand)
     EXPECT_GE(links, 10);
 }
 
-TEST(HelpText, CommandLineAndPythonNamesBothWithAnExample)
+TEST_F(HelpWindowTest, CommandLineAndPythonNamesBothWithAnExample)
 {
     QTextBrowser browser;
     browser.setHtml(commandLineHelpHtml());
