@@ -14,22 +14,29 @@ namespace quorin {
 
 namespace {
 
-const char* const kHelp = R"(
-<h2>Quorin</h2>
+// The help, a page per feature; helpHtml() puts them after a list of contents that links to
+// each. Where the README says the same thing it says it in the same words.
+struct Page {
+    const char* anchor;
+    const char* title;
+    const char* html;
+};
+
+const Page kPages[] = {
+{"run", "A run", R"(
 <p>Quorin computes the bound vibrational levels and wavefunctions of a particle of given mass
 in a one-dimensional potential by the Fourier grid Hamiltonian method (J. Chem. Phys. 91,
 3571 (1989)): the Hamiltonian is set up on an evenly spaced
 grid of N points and diagonalised, which gives N levels and their eigenvectors.</p>
-
-<h3>A run</h3>
 <p>Choose a source under <b>Data</b>, set the grid under <b>Range</b>: <b>min</b> and
 <b>max</b> in &Aring; and <b>Points</b>, an even number from 10 to 710. Give the <b>Mass</b>
 in amu (for a diatomic molecule its reduced mass) and the source's parameters, then press
 <b>Start</b>. The four <b>Status</b> marks tick as the run passes its stages; then the tables
 fill and the plot window opens. Changing a source or a range, mass or point field unticks the
 marks; the results stay until the next run completes.</p>
-
-<h3>Sources and their parameters</h3>
+)"},
+{"sources", "Sources and units", R"(
+<p>x is in &Aring;, energies in cm<sup>&minus;1</sup>, the mass in amu.</p>
 <ul>
 <li><b>Morse</b>: V(x) = De (1 &minus; e<sup>&minus;&beta;(x &minus; Re)</sup>)<sup>2</sup>.
 <b>Re</b> (&Aring;) the equilibrium distance, <b>&beta;</b> (1/&Aring;) the range parameter,
@@ -43,7 +50,7 @@ in cm<sup>&minus;1</sup>. Here x is a torsion angle in radians and the Mass fiel
 reduced moment of inertia in amu &Aring;<sup>2</sup>. Choosing it sets the range to one
 period, 0 to 2&pi;(N &minus; 1)/N; <b>Force 2 pi range</b> keeps that range when Points
 changes.</li>
-<li><b>Read File</b>: a point list from a text file (below), put onto the grid by a natural
+<li><b>Read File</b>: a point list from a text file (see Files), put onto the grid by a natural
 cubic spline, or taken as it is when its points are the grid. <b>Xmin</b>, <b>Xmax</b>
 (&Aring;) and <b>Points</b> show the list's span and count; the range fields take them too.</li>
 <li><b>Read ClipBoard</b>: the same from copied text of numbers, x and V in turn, at most
@@ -52,8 +59,9 @@ cubic spline, or taken as it is when its points are the grid. <b>Xmin</b>, <b>Xm
 cm<sup>&minus;1</sup> elsewhere. Each run writes <b>Error</b> (%):
 100 (s<sup>2</sup> &minus; L<sup>2</sup>) with L = x2 &minus; x1 and s = L + (max &minus; min)/N.</li>
 </ul>
-
-<h3>Point-list files</h3>
+)"},
+{"files", "Files", R"(
+<h4>Point-list files</h4>
 <p>Plain text: the number of points n, then n pairs of x (&Aring;) and V
 (cm<sup>&minus;1</sup>). The numbers are separated by commas or line breaks; a pair may stand
 on one line or be split over two; spaces before a number are ignored, and a number may have an
@@ -63,8 +71,35 @@ the n-th pair is not read. Example, three points:</p>
 1.2, 3500
 1.0,800
 1.1, 0</pre>
-
-<h3>The tables</h3>
+<h4>Open Potential</h4>
+<p><b>File &gt; Open Potential...</b> reads a potential curve of your own as the program's point
+list or as columns: one point per line, two or three numbers separated by commas, TABs,
+semicolons or blanks, with any number of header lines before the first point and <tt>#</tt> or
+<tt>!</tt> comment lines anywhere. The "Import Potential" dialog asks which columns hold x and
+V, the unit of x (&Aring;, bohr, pm, nm; rad or degree for a torsion angle) and of V
+(cm<sup>&minus;1</sup>, hartree, eV, kJ/mol, kcal/mol), preset from a header that names them,
+and whether V is to be measured from its lowest point. A file holds at most 711 points, each x
+once; a file that cannot be read gives one message naming the line and what was wrong, and
+changes nothing. <b>File &gt; Recent Potentials</b> opens one of the last potential files
+again.</p>
+<h4>Problems, results and eigenvectors</h4>
+<p><b>Save Problem...</b> and <b>Open Problem...</b> write and read the problem file of
+<tt>quorin-cli</tt> (JSON, in &Aring;, cm<sup>&minus;1</sup> and amu); opening one sets the
+source and the fields as typing them would, without a run.</p>
+<p><b>Save Results...</b> writes the level table (CSV, or TAB-separated for a <tt>.tsv</tt>
+name) and <b>Save Eigenvectors...</b> x, V and one column per listed level, a row per grid
+point. The column names are the first line and the rows follow; the program, the date, the
+problem and the units come in <tt>#</tt> comment lines after the rows, so
+<tt>pandas.read_csv(path, comment="#")</tt>, <tt>numpy.genfromtxt(path, delimiter=",",
+names=True)</tt> and a spreadsheet read the file unaided. Every number is the shortest text
+that reads back to the same double, and a save that fails leaves the file that was there
+unchanged.</p>
+<p>Eigenvectors are normalised so that the sum of &psi;<sup>2</sup> over the grid points is 1
+(the eigenvector of the matrix), or so that the integral of &psi;<sup>2</sup> dx is 1 with x
+in &Aring; (&psi; in &Aring;<sup>&minus;1/2</sup>, the sum one divided by &radic;dx, dx the grid
+spacing); the file says which in its last comment line.</p>
+)"},
+{"tables", "The tables", R"(
 <p>Of the N levels of a grid only the lowest third are listed: the higher ones depend on the
 grid more than on the potential.</p>
 <p><b>EigenValues</b>: <b>v</b> the vibrational quantum number; <b>E(v)</b> the level in
@@ -77,15 +112,63 @@ the lowest level; <b>E(v)-E(v-1)</b> the spacing to the level below; <b>Calc E(v
 level headings, tab-separated for a spreadsheet; Ctrl+C in either table does the same for its
 selection. <b>EigenVectors to Clipboard</b> copies the grid and every level with its
 eigenvector.</p>
-
-<h3>Fitting</h3>
+)"},
+{"check", "The level check and its verdicts", R"(
+<p>A grid gives good levels only where the wavefunction fits on it. After every run, rows of
+levels that are not confined are drawn in grey, and the line at the bottom of the main window
+says why: a level at or above the potential at an end of the grid is <b>not bound</b> on this
+grid (its energy is set by the grid's end, not by the potential), and a level with more than
+0.1 % of its probability in the outer 5 % of the grid <b>touches the edge</b> and may feel it.
+<b>Tools &gt; Check Levels...</b> solves the run again with twice the points on the same
+range, and on a range widened by a quarter at each end with the same spacing, and gives each
+level a verdict:</p>
+<ul>
+<li><b>converged</b> when every change is below 0.05 cm<sup>&minus;1</sup> (half the last digit
+shown): the level can be trusted to the digits the table shows;</li>
+<li><b>not converged</b> naming the check that moved it: more points (the grid is too coarse
+for it: raise Points) or a wider range (the range cuts it off: widen min and max);</li>
+<li><b>touches the edge</b> where the wider range cannot be tried (a tabulated potential, which
+a spline would only extrapolate, and the cosine series, whose range is one period) and the
+level touches the edge;</li>
+<li><b>not bound</b>: the level lies above the potential at an end of the grid.</li>
+</ul>
+<p>Where the potential has a closed form (Morse; a double well with C2 alone) the exact level
+and the error are shown beside. <b>Copy</b> copies the table as tab-separated text.</p>
+)"},
+{"fit", "Fitting the levels", R"(
 <p><b>Fit</b> fits the listed levels v = 0 to <b>Max EigenValue</b> (as shown, to 0.1
 cm<sup>&minus;1</sup>) to E(v) = Te + &omega;(v + &frac12;) &minus; x(v + &frac12;)<sup>2</sup> +
 y(v + &frac12;)<sup>3</sup> + z(v + &frac12;)<sup>4</sup>, all constants in
 cm<sup>&minus;1</sup>. Tick x, y and z for the higher terms: the highest ticked box sets how
-many terms are fitted. <b>&chi;2</b> is the reduced chi-square of the fit.</p>
-
-<h3>The plot</h3>
+many terms are fitted. <b>&chi;2</b> is the reduced chi-square of the fit. The status line
+warns when the fit used levels that are not confined.</p>
+)"},
+{"thermo", "Thermodynamic functions and the thermo table", R"(
+<p><b>Thermo</b> sums the levels of the last run, counted from the lowest, at the temperature
+given (K) over <b>Max level used</b> levels with the <b>Symmetry number</b>, and shows the
+vibrational partition function Q, entropy S and heat capacity C (J/mol K) and the integrated
+heat capacity H (kJ/mol).</p>
+<p><b>Table</b> writes the same over temperature, from <b>From (K)</b> to <b>To (K)</b> in steps
+of <b>Step (K)</b>, into a window of its own: for the level sum Q, S and Cp in J/mol K,
+H&minus;H(0) in kJ/mol, &minus;(G&minus;H(0))/T in J/mol K and the last Boltzmann factor of the
+sum; then Q, S, Cp and H&minus;H(0) of the harmonic oscillator of E(1)&minus;E(0) and, for
+cos(nx), of the free rotor, the same symmetry number in all. Cp = Cv for these internal modes.
+Below the table Cp and S are plotted against T. <b>Copy</b> copies the table as tab-separated
+text and <b>Save...</b> writes it as CSV.</p>
+)"},
+{"diatomic", "Diatomic tools", R"(
+<p><b>Tools &gt; Reduced Mass...</b> gives the reduced mass &mu; = m<sub>1</sub>m<sub>2</sub> /
+(m<sub>1</sub> + m<sub>2</sub>) in amu of two atoms chosen by element and isotope, with the
+masses of the isotopes; <b>Use</b> puts it into the Mass field as typing would.</p>
+<p><b>Tools &gt; Rotational Constants...</b> gives for each level v of the last run, with x the
+internuclear distance in &Aring; and the reduced mass in amu, the rotational constant
+B<sub>v</sub> = &lt;v|&#295;<sup>2</sup>/(2&mu;x<sup>2</sup>)|v&gt; in cm<sup>&minus;1</sup> and
+MHz and the centrifugal distortion constant D<sub>v</sub>, and fits
+B<sub>v</sub> = B<sub>e</sub> &minus; &alpha;<sub>e</sub>(v + &frac12;) +
+&gamma;<sub>e</sub>(v + &frac12;)<sup>2</sup> to the confined levels. <b>Copy</b> copies the
+table and the fitted constants as tab-separated text.</p>
+)"},
+{"figures", "The plot and figures", R"(
 <p>The potential (black), the levels as lines across it and, with <b>Display
 Eigenvectors</b>, each level's eigenvector drawn about its line in colour. <b>Evec Max</b> is
 the number of levels drawn, <b>Evec Amplitude</b> the cm<sup>&minus;1</sup> drawn per unit of
@@ -94,26 +177,34 @@ Enter in a field) draws again. With <b>Axes</b> the picture is a figure with tic
 titles and a dashed line at the potential of the grid's higher end; without, it is the
 classic picture. <b>Export...</b> and the picture's context menu copy it as an image or save
 it as PNG, SVG or PDF.</p>
+)"},
+{"keyboard", "Keyboard", R"(
+<p>Every control is reached with Tab and Shift+Tab, the sources under Data and the cells of a
+table with the arrow keys, and Space presses the button or ticks the box that has the focus.
+Alt with the underlined letter opens a menu; F1 opens this help from every window, and Esc
+closes it. <b>Help &gt; Keyboard Shortcuts</b> lists every key, read from the menus as they
+are.</p>
+)"},
+{"cli", "Command Line and Python", nullptr}, // the text of commandLineHelpHtml()
+};
 
-<h3>Reading the level check</h3>
-<p>A grid gives good levels only where the wavefunction fits on it. After every run, rows of
-levels that are not confined are drawn in grey, and the line at the bottom of the main window
-says why: a level at or above the potential at an end of the grid is <b>not bound</b> on this
-grid (its energy is set by the grid's end, not by the potential), and a level with more than
-0.1 % of its probability in the outer 5 % of the grid <b>touches the edge</b> and may feel it.
-<b>Tools &gt; Check Levels...</b> solves the run again with twice the points on the same
-range, and on a range widened by a quarter at each end with the same spacing, and gives each
-level a verdict: <b>converged</b> when every change is below 0.05 cm<sup>&minus;1</sup> (half
-the last digit shown), <b>not converged</b> naming the check that moved it (more points, or a
-wider range), <b>touches the edge</b> where the wider range cannot be tried, and <b>not
-bound</b>. Where the potential has a closed form (Morse; a double well with C2 alone) the
-exact level and the error are shown beside.</p>
-
-<h3>Thermodynamic functions</h3>
-<p><b>Thermo</b> sums the levels of the last run, counted from the lowest, at the temperature
-given (K) over <b>Max level used</b> levels with the <b>Symmetry number</b>, and shows the
-vibrational partition function Q, entropy S and heat capacity C (J/mol K) and the integrated
-heat capacity H (kJ/mol).</p>
+const char* const kCommandLine = R"(
+<p><b>quorin-cli</b> runs the same engine without a window, for scripts, scans and runs a
+colleague can repeat, and prints exactly the numbers the window shows for the same inputs. It
+is installed beside <tt>quorin</tt> (<tt>/usr/bin/quorin-cli</tt> from the Debian package; in a
+build folder <tt>build/cli/quorin-cli</tt>). <tt>quorin-cli help solve</tt> (or <tt>fit</tt>,
+<tt>thermo</tt>, <tt>scan</tt>) lists every option, and <tt>man quorin-cli</tt> shows them
+all:</p>
+<pre>quorin-cli solve --source morse --param Re=1.2746 --param beta=1.8677 --param De=37244 \
+                 --xmin 0.8 --xmax 3.0 --points 400 --mass 0.979593</pre>
+<p>The Python module <b>quorin</b> is the same engine for numpy users. The Debian package puts
+it where Debian's <tt>python3</tt> finds it; from the source folder, <tt>pip install
+--no-build-isolation .</tt> builds and installs it into the running Python's environment (a
+virtual environment made with <tt>--system-site-packages</tt> too). <tt>help(quorin.solve)</tt>
+tells the units and defaults:</p>
+<pre>import quorin
+r = quorin.solve(quorin.Morse(re=1.2746, beta=1.8677, de=37244), xmin=0.8, xmax=3.0, points=400, mass=0.979593)
+r.levels[:5]          # numpy array, cm-1, the same doubles the window and quorin-cli give</pre>
 )";
 
 QString row(const QString& keys, const QString& what)
@@ -167,9 +258,22 @@ QString HelpWindow::plainText() const
     return m_text->toPlainText();
 }
 
+QString commandLineHelpHtml()
+{
+    return QStringLiteral("<h2>Command Line and Python</h2>") + QString::fromUtf8(kCommandLine);
+}
+
 QString helpHtml()
 {
-    return QString::fromUtf8(kHelp);
+    QString contents = QStringLiteral("<h2>Quorin</h2><p>");
+    QString pages;
+    for (const Page& page : kPages) {
+        const QString title = QString::fromUtf8(page.title);
+        contents += QStringLiteral("<a href=\"#%1\">%2</a><br>").arg(QLatin1String(page.anchor), title);
+        pages += QStringLiteral("<h3><a name=\"%1\"></a>%2</h3>").arg(QLatin1String(page.anchor), title);
+        pages += page.html ? QString::fromUtf8(page.html) : QString::fromUtf8(kCommandLine);
+    }
+    return contents + QStringLiteral("</p>") + pages;
 }
 
 QString shortcutsHtml(const QMainWindow& window)

@@ -25,10 +25,16 @@ private:
     QTextBrowser* m_text;
 };
 
-/// The help text: what a run does, what each source's parameters mean with their units, the
-/// point-list file format, the columns of the tables, the fit, the plot and how to read the
-/// level check.
+/// The help text, a page per feature after a list of contents that links to each: a run,
+/// sources and units, files (point lists, Open Potential, problems, results and eigenvectors
+/// with their normalisation), the tables, the level check and its verdicts, the fit,
+/// thermodynamics and the thermo table, the diatomic tools, the plot and figures, the keyboard,
+/// and the command line and Python.
 QString helpHtml();
+
+/// "Command Line and Python": where quorin-cli and the module quorin are and one example of
+/// each, for the Help menu item of that name.
+QString commandLineHelpHtml();
 
 /// The keys of the program: the fixed ones (Tab, the arrows, Ctrl+C in a table, Enter in the
 /// plot fields, Esc) and every shortcut the main window has at the moment, read from the

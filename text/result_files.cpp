@@ -66,12 +66,6 @@ std::string resultsFileText(const Result& r, int levels, const std::optional<Fit
     const LevelHints hints = classifyLevels(r, levels);
 
     std::string out;
-    appendComment(out, header.program + " results, written " + header.date);
-    appendComment(out, "problem, as a problem file holds it:");
-    appendComment(out, header.problem);
-    appendComment(out, "energies in cm-1; <x> and sqrt<x^2> in angstrom");
-    appendComment(out, "status: confined; touches-edge (more than 0.1 % of the probability in the outer 5 % of "
-                       "the grid); not-bound (at or above the potential at an end of the grid)");
 
     const char* headings[] = {"v", "E(v)", "E(v)-E(0)", "E(v)-E(v-1)", "<x>", "sqrt<x^2>"};
     for (const char* h : headings) {
@@ -112,10 +106,18 @@ std::string resultsFileText(const Result& r, int levels, const std::optional<Fit
         out += i < hints.levels.size() ? hintName(hints.levels[i].kind) : "";
         out += '\n';
     }
+    // After the rows, so that the column names are the first line a reader sees.
+    appendComment(out, header.program + " results, written " + header.date);
+    appendComment(out, "problem, as a problem file holds it:");
+    appendComment(out, header.problem);
+    appendComment(out, "energies in cm-1; <x> and sqrt<x^2> in angstrom");
+    appendComment(out, "status: confined; touches-edge (more than 0.1 % of the probability in the outer 5 % of "
+                       "the grid); not-bound (at or above the potential at an end of the grid)");
     return out;
 }
 
-std::string eigenvectorFileText(const Result& r, int levels, char separator)
+std::string eigenvectorFileText(const Result& r, int levels, char separator, VectorNormalization normalization,
+                                const ResultsFileHeader* header)
 {
     const int n = r.points();
     levels = std::clamp(levels, 0, n);
@@ -131,21 +133,49 @@ std::string eigenvectorFileText(const Result& r, int levels, char separator)
         out += std::to_string(v);
     }
     out += '\n';
-    std::vector<std::span<const double>> vectors;
+    std::vector<std::vector<double>> vectors;
     for (int v = 0; v < levels; ++v)
-        vectors.push_back(r.vector(v));
+        vectors.push_back(normalizedVector(r, v, normalization));
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
         appendNumber(out, r.x()[k]);
         out += separator;
         appendNumber(out, r.V()[k]);
-        for (const std::span<const double>& psi : vectors) {
+        for (const std::vector<double>& psi : vectors) {
             out += separator;
             appendNumber(out, psi[k]);
         }
         out += '\n';
     }
+    if (header) {
+        appendComment(out, header->program + " eigenvectors, written " + header->date);
+        appendComment(out, "problem, as a problem file holds it:");
+        appendComment(out, header->problem);
+        appendComment(out, "x in angstrom; V in cm-1; psi_v: the eigenvector of level v at each grid point");
+        appendComment(out, normalizationSentence(normalization));
+    }
     return out;
+}
+
+const char* normalizationName(VectorNormalization normalization)
+{
+    return normalization == VectorNormalization::Integral ? "integral" : "sum";
+}
+
+std::optional<VectorNormalization> normalizationFromName(std::string_view text)
+{
+    if (text == "sum")
+        return VectorNormalization::Sum;
+    if (text == "integral")
+        return VectorNormalization::Integral;
+    return std::nullopt;
+}
+
+std::string normalizationSentence(VectorNormalization normalization)
+{
+    if (normalization == VectorNormalization::Integral)
+        return "normalisation: integral of psi^2 dx = 1 with x in angstrom (psi in angstrom^-1/2)";
+    return "normalisation: sum over the grid points of psi^2 = 1";
 }
 
 } // namespace quorin

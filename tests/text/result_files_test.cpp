@@ -1,6 +1,7 @@
 // Results and eigenvector files read back: every number the same double as the run's, the
 // columns where a spreadsheet or plotting program looks for them, TAB for .tsv names.
 #include <charconv>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,10 @@ TEST(ResultFiles, ResultsReadBackToTheRunsDoubles)
             EXPECT_EQ(row[8], status);
         }
     }
+    // The column names are the first line: readers that take the first line as names
+    // (numpy's names=True, a spreadsheet) must not meet a comment first.
+    const std::string text = resultsFileText(r, levels, fit, header, ',');
+    EXPECT_TRUE(text.starts_with("v,E(v),")) << text.substr(0, 40);
     // Without a fit there are no fit columns.
     const Table plain = readTable(resultsFileText(r, levels, std::nullopt, header, ','), ',');
     EXPECT_EQ(plain[0].size(), 7u);
@@ -137,6 +142,53 @@ TEST(ResultFiles, EigenvectorsHaveARowPerGridPointAndAColumnPerLevel)
         for (int v = 0; v < levels; ++v)
             EXPECT_EQ(number(row[static_cast<std::size_t>(v) + 2]), r.vector(v)[i]);
     }
+}
+
+// The integral normalisation is the sum one divided by sqrt(dx), so that the rectangle rule
+// sum psi^2 dx gives 1; both files state which one they hold after the rows.
+TEST(ResultFiles, IntegralAndSumNormalisationsAgree)
+{
+    Problem p;
+    p.grid = Grid{0.9, 1.8, 40};
+    const Result r = std::get<Result>(solve(p));
+    const double dx = (1.8 - 0.9) / 39.0;
+    const ResultsFileHeader header{"Quorin 1.01", "2024-05-01T12:00:00Z", "{}"};
+    const int levels = 5;
+    std::vector<std::string> sumNotes, integralNotes;
+    const Table sum = readTable(eigenvectorFileText(r, levels, ',', VectorNormalization::Sum, &header), ',', &sumNotes);
+    const Table integral =
+        readTable(eigenvectorFileText(r, levels, ',', VectorNormalization::Integral, &header), ',', &integralNotes);
+    ASSERT_EQ(sum.size(), 41u);
+    ASSERT_EQ(integral.size(), 41u);
+    EXPECT_EQ(sum[0], integral[0]);
+    for (int v = 0; v < levels; ++v) {
+        SCOPED_TRACE(v);
+        const auto c = static_cast<std::size_t>(v) + 2;
+        double sumSquares = 0, integralSquares = 0;
+        for (std::size_t i = 1; i <= 40; ++i) {
+            const double a = number(sum[i][c]);
+            const double b = number(integral[i][c]);
+            EXPECT_EQ(a, r.vector(v)[i - 1]); // Sum is the run's own doubles
+            EXPECT_NEAR(b, a / std::sqrt(dx), 1e-14);
+            sumSquares += a * a;
+            integralSquares += b * b * dx;
+        }
+        EXPECT_NEAR(sumSquares, 1.0, 1e-12);
+        EXPECT_NEAR(integralSquares, 1.0, 1e-12);
+    }
+    EXPECT_EQ(sumNotes.back(), "# normalisation: sum over the grid points of psi^2 = 1");
+    EXPECT_EQ(integralNotes.back(),
+              "# normalisation: integral of psi^2 dx = 1 with x in angstrom (psi in angstrom^-1/2)");
+    // Without a header the file is the table alone, as before.
+    EXPECT_EQ(eigenvectorFileText(r, levels, ',').find('#'), std::string::npos);
+}
+
+TEST(ResultFiles, NormalizationNames)
+{
+    for (const VectorNormalization n : {VectorNormalization::Sum, VectorNormalization::Integral})
+        EXPECT_EQ(normalizationFromName(normalizationName(n)), n);
+    for (const char* bad : {"", "Sum", "integral ", "max"})
+        EXPECT_EQ(normalizationFromName(bad), std::nullopt) << bad;
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+"""The files Save Results and Save Eigenvectors write, read by numpy and pandas with nothing but
+the separator and the comment character: column names from the first line, every row, no
+comment taken for data. The helper result_files_writer (built with the tests) writes them for
+the start-up Morse problem on 60 points; quorin.solve gives the same run to compare with."""
+import os
+import subprocess
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import quorin
+
+LEVELS = 20
+
+
+@pytest.fixture(scope="module")
+def files(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("files")
+    subprocess.run([os.environ["QUORIN_RESULT_FILES_WRITER"], str(folder)], check=True)
+    return folder
+
+
+@pytest.fixture(scope="module")
+def run():
+    return quorin.solve(quorin.Morse(re=1.207, beta=2.3931, de=51707), xmin=0.9, xmax=1.8, points=60, mass=1.00787)
+
+
+@pytest.mark.parametrize("name,sep", [("levels.csv", ","), ("levels.tsv", "\t")])
+def test_results_file_reads_in_pandas_and_numpy(files, run, name, sep):
+    path = files / name
+    # round_trip: pandas' default parser may miss the last bit of a 17-digit number.
+    table = pd.read_csv(path, sep=sep, comment="#", float_precision="round_trip")
+    assert list(table.columns) == ["v", "E(v)", "E(v)-E(0)", "E(v)-E(v-1)", "<x>", "sqrt<x^2>", "Calc E(v)", "Diff", "status"]
+    assert len(table) == LEVELS
+    assert list(table["v"]) == list(range(LEVELS))
+    np.testing.assert_array_equal(table["E(v)"].to_numpy(), run.levels[:LEVELS])
+    np.testing.assert_array_equal(table["<x>"].to_numpy(), run.x_mean[:LEVELS])
+    assert np.isnan(table["E(v)-E(v-1)"][0]) and np.isnan(table["Calc E(v)"][3])
+    assert set(table["status"]) <= {"confined", "touches-edge", "not-bound"}
+
+    array = np.genfromtxt(path, delimiter=sep, names=True)
+    assert len(array) == LEVELS
+    # numpy keeps only the letters and digits of a name.
+    assert array.dtype.names[:4] == ("v", "Ev", "EvE0", "EvEv1")
+    np.testing.assert_array_equal(array["Ev"], run.levels[:LEVELS])
+
+
+def test_eigenvector_files_in_both_normalisations(files, run):
+    total = pd.read_csv(files / "vectors_sum.csv", comment="#", float_precision="round_trip")
+    integral = np.genfromtxt(files / "vectors_integral.csv", delimiter=",", names=True)
+    assert list(total.columns[:3]) == ["x (A)", "V (cm-1)", "psi_0"]
+    assert len(total) == len(integral) == 60
+    np.testing.assert_array_equal(total["x (A)"].to_numpy(), run.x)
+    np.testing.assert_array_equal(total["psi_0"].to_numpy(), run.vectors[:, 0])
+    dx = (1.8 - 0.9) / 59
+    for v in range(LEVELS):
+        psi = total[f"psi_{v}"].to_numpy()
+        phi = integral[f"psi_{v}"]
+        assert np.sum(psi**2) == pytest.approx(1, abs=1e-12)
+        assert np.sum(phi**2) * dx == pytest.approx(1, abs=1e-12)
+        np.testing.assert_allclose(phi, psi / np.sqrt(dx), rtol=1e-14, atol=1e-15)
+    notes = [line for line in (files / "vectors_integral.csv").read_text().splitlines() if line.startswith("#")]
+    assert notes[-1] == "# normalisation: integral of psi^2 dx = 1 with x in angstrom (psi in angstrom^-1/2)"
