@@ -14,6 +14,9 @@ namespace {
 /// How far a grid's period may miss a whole number of periods 2 pi, relative: far above the
 /// twelve digits a range field holds and the 1e-10 between the ten-digit and the full 2 pi.
 constexpr double kPeriodSlack = 1e-9;
+/// How far a grid may pass the ends of its point list, relative to the data's span, and still
+/// count as ending there.
+constexpr double kDataEndSlack = 1e-9;
 
 } // namespace
 
@@ -82,8 +85,11 @@ std::vector<ProblemWarning> problemWarnings(const Result& r, int listed)
         BeyondDataWarning w;
         w.dataMin = curve->x.front();
         w.dataMax = curve->x.back();
-        w.below = std::max(0.0, w.dataMin - lowX);
-        w.above = std::max(0.0, highX - w.dataMax);
+        // A grid end that misses the data's end by rounding alone (a range typed from the data's
+        // own texts) is no extrapolation.
+        const double slack = kDataEndSlack * (w.dataMax - w.dataMin);
+        w.below = w.dataMin - lowX > slack ? w.dataMin - lowX : 0;
+        w.above = highX - w.dataMax > slack ? highX - w.dataMax : 0;
         if (w.below > 0 || w.above > 0)
             out.emplace_back(w);
     }

@@ -43,7 +43,7 @@ std::string groupText(const LevelHints& h, int a, int b)
         if (hint.feelsEnd)
             return range(a, b) + (one ? " feels " : " feel ") + side(h, hint.end);
         return range(a, b) + (one ? " comes" : " come") + " close to " + side(h, hint.end) +
-               ", and only the level check can tell whether it moves " + (one ? "it" : "them");
+               ", and only the level check can tell whether that moves " + (one ? "it" : "them");
     }
     return {};
 }
@@ -96,10 +96,10 @@ std::string levelTooltip(const LevelHints& h, int v)
         return "Not bound on this grid: the level lies above the potential at " + side(h, hint.end) + ".";
     case LevelClass::TouchesEdge:
         if (hint.feelsEnd)
-            return "Feels the end of the grid: " + side(h, hint.end) +
-                   " moves it by 0.05 cm-1 or more. Check Levels tells by how much.";
-        return "Close to the end of the grid: only the level check can tell whether " + side(h, hint.end) +
-               " moves it by 0.05 cm-1 or more.";
+            return "Feels " + side(h, hint.end) +
+                   ": a wider range moves it by 0.05 cm-1 or more. Check Levels tells by how much.";
+        return "Close to " + side(h, hint.end) +
+               ": only the level check can tell whether a wider range moves it by 0.05 cm-1 or more.";
     }
     return {};
 }
