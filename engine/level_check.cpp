@@ -13,14 +13,22 @@ namespace quorin {
 
 namespace {
 
-// The wall estimate of LevelHint::endShift at grid point i (0-based) for a level E, cm-1.
-double endShiftAt(std::span<const double> v, std::span<const double> z, int i, double e, double dxBohr, double massAu)
+// The wall estimate of LevelHint::endShift at the end point i (0-based) whose inner neighbour is
+// j, for a level E, cm-1. The larger of the amplitude form (hbar^2 / m) kappa psi(b)^2, right for
+// a tail that runs freely to the end, and the slope form (hbar^2 / 2m) psi'(b)^2 / (2 kappa), right
+// where the far side of the periodic grid walls the tail in (psi(b) near 0, psi'(b) = 2 kappa
+// psi0(b)); both integrate the wall's dE/db = -(hbar^2 / 2m) psi'(b)^2 over the tail.
+double endShiftAt(std::span<const double> v, std::span<const double> z, int i, int j, double e, double dxBohr,
+                  double massAu)
 {
     const auto k = static_cast<std::size_t>(i);
     const double above = (v[k] - e) / kHartree; // hartree
     const double kappa = std::sqrt(2 * massAu * above);
     const double density = z[k] * z[k] / dxBohr; // psi(b)^2, 1/bohr
-    const double shift = 2 * above * density / kappa * kHartree;
+    const double amplitude = 2 * above * density / kappa;
+    const double slope = (z[k] - z[static_cast<std::size_t>(j)]) / dxBohr; // psi'(b) sqrt(dx)
+    const double walled = (1 / (2 * massAu)) * (slope * slope / dxBohr) / (2 * kappa);
+    const double shift = std::max(amplitude, walled) * kHartree;
     return kappa * dxBohr > kUnresolvedTail ? std::max(shift, kConfinedEndShift) : shift;
 }
 
@@ -59,7 +67,7 @@ LevelHints classifyLevels(const Result& r, int count)
     }
 
     const int edge = edgePointCount(n);
-    const double dx = std::fabs(x[1] - x[0]) / kBohr;
+    const double dx = n > 1 ? std::fabs(x[1] - x[0]) / kBohr : 0;
     const double massAu = r.problem().mass * kAmu;
     h.levels.resize(static_cast<std::size_t>(count));
     for (int lv = 0; lv < count; ++lv) {
@@ -82,8 +90,8 @@ LevelHints classifyLevels(const Result& r, int count)
         // (A period has no edge: the ends of the cosine series' grid are neighbours.)
         if (h.periodic)
             continue;
-        const double shiftFirst = endShiftAt(v, z, 0, e, dx, massAu);
-        const double shiftLast = endShiftAt(v, z, n - 1, e, dx, massAu);
+        const double shiftFirst = endShiftAt(v, z, 0, 1, e, dx, massAu);
+        const double shiftLast = endShiftAt(v, z, n - 1, n - 2, e, dx, massAu);
         hint.endShift = std::max(shiftFirst, shiftLast);
         if (hint.endShift >= kConfinedEndShift) {
             hint.kind = LevelClass::TouchesEdge;

@@ -35,17 +35,17 @@ inline constexpr double kCheckTolerance = 0.05;  ///< cm-1: half the last digit 
 
 /// End estimates (LevelHint::endShift, cm-1) below this call a level confined. Tuned against the
 /// wider-range check over some 700 levels of Morse, H2 and double-well grids of 40 to 300 points:
-/// no level below it moved by kCheckTolerance (the estimate fell short of the move by a factor
-/// of 60 at worst, and exceeded it by far more).
-inline constexpr double kConfinedEndShift = 5e-4;
+/// every level that the check moved by kCheckTolerance or more had an estimate of 2.8e-3 or more
+/// (the estimate ran from 18 times below the move to far above it).
+inline constexpr double kConfinedEndShift = 2.5e-3;
 /// End estimates at or above this say the level feels the end: every level tuned on moved by
-/// kCheckTolerance or more (the estimate can fall short of the move by a factor of 1e3 as well).
-/// Between the two only the check can tell.
-inline constexpr double kFeelsEndShift = 20;
+/// kCheckTolerance or more. Between the two only the check can tell.
+inline constexpr double kFeelsEndShift = 50;
 /// A tail that falls by more than e^kUnresolvedTail from one grid point to the next is not
 /// sampled well enough for the estimate: its end point says too little, and only the check can
 /// tell (the estimate is raised to kConfinedEndShift at least).
 inline constexpr double kUnresolvedTail = 4;
+
 struct LevelHint {
     LevelClass kind = LevelClass::Confined;
     GridEnd end = GridEnd::None;   ///< for NotBound: the end(s) whose potential the level reaches;
@@ -53,7 +53,8 @@ struct LevelHint {
     double edgeProbability = 0;    ///< larger of the two ends' probabilities in the outer kEdgeFraction
     /// Estimated move of the level by the nearer end, cm-1 (the larger of the two ends'): with the
     /// wavefunction psi(b) at the end point b, where V(b) - E = hbar^2 kappa^2 / (2 m), a wall at b
-    /// moves a level by about (hbar^2 / m) kappa psi(b)^2 = 2 (V(b) - E) psi(b)^2 / kappa.
+    /// moves a level by about (hbar^2 / m) kappa psi(b)^2 = 2 (V(b) - E) psi(b)^2 / kappa, or by
+    /// (hbar^2 / 2m) psi'(b)^2 / (2 kappa) where the far end walls the tail in; the larger of the two.
     /// 0 for a level that is not bound and for the cosine series.
     double endShift = 0;
     bool feelsEnd = false;         ///< TouchesEdge with endShift >= kFeelsEndShift: the end surely moves it
