@@ -70,7 +70,7 @@ std::string levelSentence(const LevelHints& h)
         int b = a;
         while (b + 1 < n && sameGroup(h.levels[static_cast<std::size_t>(b + 1)], h.levels[static_cast<std::size_t>(a)]))
             ++b;
-        out += out.empty() ? (a == b && n == 1 ? "Level " : "Levels ") : "; ";
+        out += out.empty() ? (a == b ? "Level " : "Levels ") : "; ";
         out += groupText(h, a, b);
         a = b + 1;
     }

@@ -58,7 +58,7 @@ TEST(LevelSentence, EndsAndDataEnds)
     h.levels[2] = LevelHint{LevelClass::TouchesEdge, GridEnd::Both, 0, 270, true};
     h.levels[3] = LevelHint{LevelClass::NotBound, GridEnd::Both, 0, 0, false};
     EXPECT_EQ(levelSentence(h),
-              "Levels v = 0 comes close to the left end of the grid (0.45 \xC3\x85), and only the level check can tell whether "
+              "Level v = 0 comes close to the left end of the grid (0.45 \xC3\x85), and only the level check can tell whether "
               "that moves it; v = 1 to 2 feel both ends of the grid (0.45 \xC3\x85 and 1.3 \xC3\x85); v = 3 lies above the "
               "potential at both ends of the grid (0.45 \xC3\x85 and 1.3 \xC3\x85) and is not bound on this grid.");
     EXPECT_EQ(levelTooltip(h, 1), "Feels both ends of the grid (0.45 \xC3\x85 and 1.3 \xC3\x85): a wider range moves it by "
