@@ -8,6 +8,11 @@
 
 namespace quorin {
 
+double hamiltonianPi(int n)
+{
+    return n <= kTenDigitPiMaxPoints ? kPi : kPiFull;
+}
+
 void Hamiltonian(Workspace& s, int n, double mass)
 {
     const std::vector<double>& x = s.xgrid;
@@ -18,12 +23,13 @@ void Hamiltonian(Workspace& s, int n, double mass)
     // Box length: the span of the grid plus one more spacing, N * dx for an even grid.
     const double boxAngstrom = ((x[n] + x[n]) - x[n - 1]) - x[1];
     const double box = boxAngstrom / kBohr;
-    const double t0 = (kPi * kPi) / ((kAmu * mass) * (box * box));
+    const double pi = hamiltonianPi(n);
+    const double t0 = (pi * pi) / ((kAmu * mass) * (box * box));
 
     // Kinetic diagonal T0 (N^2 + 2) / 6, computed in its three-term form.
     const double c = roundHalfEven((nn - 2) / 2);
     const double kinetic = ((nn - 2) * (nn - 1) / 6 + 1 + c) * t0;
-    const double theta = kPi / nn;
+    const double theta = pi / nn;
 
     // Potential in hartree; vmin keeps cm-1.
     std::vector<double> vh(static_cast<std::size_t>(n) + 1);

@@ -3,10 +3,15 @@
 //
 // classifyLevels is a free hint from the run itself: a level at or above the potential at an
 // end of the grid is not bound on this grid (its wavefunction is the box's, not the
-// molecule's), and a level with much probability near an end may feel the end of the grid.
-// checkLevels decides convergence by solving again: at twice the points on the same range,
-// and on a range widened by a quarter at each end with the same spacing; and it compares with
-// the closed-form levels where the potential has them (Morse; a double well with only C2).
+// molecule's), and a level whose wavefunction is still large at an end may feel the end of the
+// grid. checkLevels decides convergence by solving again: at twice the points on the same
+// range, and on a range widened by a quarter at each end with the same spacing; and it compares
+// with the closed-form levels where the potential has them (Morse; a double well with only C2).
+//
+// Runs are compared on one zero of energy. The double well is shifted so that its lowest grid
+// value is 0, and that value moves with the grid; levels of two grids are compared after each
+// is put back on the potential's own zero (potentialShift), so a moving grid minimum never reads
+// as a level that has not converged.
 #include <optional>
 #include <vector>
 
@@ -17,8 +22,8 @@ namespace quorin {
 
 /// Hint for one level from the run alone.
 enum class LevelClass {
-    Confined,    ///< below the potential at both ends, little probability near them
-    TouchesEdge, ///< more than kEdgeProbability of its probability in the outer kEdgeFraction of the grid
+    Confined,    ///< below the potential at both ends, and the ends move it by far less than kCheckTolerance
+    TouchesEdge, ///< near enough to an end that the end may move it (see LevelHint::feelsEnd)
     NotBound,    ///< at or above the potential at an end of the grid
 };
 
@@ -26,19 +31,41 @@ enum class LevelClass {
 enum class GridEnd { None, First, Last, Both };
 
 inline constexpr double kEdgeFraction = 0.05;    ///< outer part of the grid at each end
-inline constexpr double kEdgeProbability = 1e-3; ///< probability there that makes a level "touch the edge"
 inline constexpr double kCheckTolerance = 0.05;  ///< cm-1: half the last digit the level table shows
+
+/// End estimates (LevelHint::endShift, cm-1) below this call a level confined. Tuned against the
+/// wider-range check over some 700 levels of Morse, H2 and double-well grids of 40 to 300 points:
+/// every level that the check moved by kCheckTolerance or more had an estimate of 2.8e-3 or more
+/// (the estimate ran from 18 times below the move to far above it).
+inline constexpr double kConfinedEndShift = 2.5e-3;
+/// End estimates at or above this say the level feels the end: every level tuned on moved by
+/// kCheckTolerance or more. Between the two only the check can tell.
+inline constexpr double kFeelsEndShift = 50;
+/// A tail that falls by more than e^kUnresolvedTail from one grid point to the next is not
+/// sampled well enough for the estimate: its end point says too little, and only the check can
+/// tell (the estimate is raised to kConfinedEndShift at least).
+inline constexpr double kUnresolvedTail = 4;
 
 struct LevelHint {
     LevelClass kind = LevelClass::Confined;
     GridEnd end = GridEnd::None;   ///< for NotBound: the end(s) whose potential the level reaches;
-                                   ///< for TouchesEdge: the end(s) holding the probability
-    double edgeProbability = 0;    ///< larger of the two ends' probabilities
+                                   ///< for TouchesEdge: the end(s) whose estimate reaches kConfinedEndShift
+    double edgeProbability = 0;    ///< larger of the two ends' probabilities in the outer kEdgeFraction
+    /// Estimated move of the level by the nearer end, cm-1 (the larger of the two ends'): with the
+    /// wavefunction psi(b) at the end point b, where V(b) - E = hbar^2 kappa^2 / (2 m), a wall at b
+    /// moves a level by about (hbar^2 / m) kappa psi(b)^2 = 2 (V(b) - E) psi(b)^2 / kappa, or by
+    /// (hbar^2 / 2m) psi'(b)^2 / (2 kappa) where the far end walls the tail in; the larger of the two.
+    /// 0 for a level that is not bound and for the cosine series.
+    double endShift = 0;
+    bool feelsEnd = false;         ///< TouchesEdge with endShift >= kFeelsEndShift: the end surely moves it
 };
 
 struct LevelHints {
     std::vector<LevelHint> levels; ///< 0-based, one per level asked for
     bool minimumAtEdge = false;    ///< the lowest grid value of V is at the first or last point
+    /// With minimumAtEdge, a point list whose grid already reaches the end of its data there:
+    /// a wider range would only extrapolate the spline.
+    bool minimumAtDataEnd = false;
     bool periodic = false;         ///< cosine series: no level is judged unbound
     double vFirst = 0, vLast = 0;  ///< V at the first and last grid point, cm-1
     double xFirst = 0, xLast = 0;  ///< the grid's first and last point, angstrom
@@ -50,16 +77,25 @@ int edgePointCount(int n);
 /**
  * Classifies levels 0..count-1 of a run (count cut to N).
  * A level is NotBound when E >= V(first) or E >= V(last) (never for the cosine series, whose
- * grid is one period); else TouchesEdge (never for the cosine series either) when the sum of psi^2 over the edgePointCount(N)
- * points at either end exceeds kEdgeProbability; else Confined.
+ * grid is one period); else TouchesEdge (never for the cosine series either) when its endShift
+ * at either end reaches kConfinedEndShift; else Confined.
  */
 LevelHints classifyLevels(const Result& r, int count);
 
-/// The closed-form levels of the problem's potential, cm-1, in the program's own constants:
-/// Morse E(v) = we (v+1/2) - wexe (v+1/2)^2 (up to the last bound v), we = beta sqrt(2 De / m)
-/// and wexe = we^2 / (4 De) in atomic units; a double well with only C2 > 0, the harmonic
-/// oscillator (v+1/2) sqrt(2 C2 / m) less the shift the double well applies (its lowest grid
-/// value). Nothing for a level or a potential without a closed form.
+/**
+ * What the source subtracted from its potential on the grid of p, cm-1: the double well's
+ * lowest grid value (its formula before the shift, on the grid rule, bit for bit as the grid
+ * holds it); 0 for every other source. E(v) + potentialShift(p) is the level above the
+ * potential's own V = 0, the same zero for every grid.
+ */
+double potentialShift(const Problem& p);
+
+/// The closed-form levels of the problem's potential, cm-1, in the program's own constants, on
+/// the run's zero of energy (less potentialShift): Morse E(v) = we (v+1/2) - wexe (v+1/2)^2 (up to
+/// the last bound v), we = beta sqrt(2 De / m) and wexe = we^2 / (4 De) in atomic units; a double
+/// well with only C2 > 0, the harmonic oscillator (v+1/2) sqrt(2 C2 / m). Nothing for a level or
+/// a potential without a closed form, and nothing for a rotating molecule (J above 0), whose
+/// levels have none.
 std::vector<std::optional<double>> exactLevels(const Result& r, int count);
 
 enum class Verdict {
@@ -69,11 +105,14 @@ enum class Verdict {
     Unbound,      ///< not bound on this grid
 };
 
+/// One level of the check. Every energy is on the run's zero (the one the level table shows): a
+/// re-solve's level is moved by the difference of the two grids' potentialShift, so that the
+/// changes compare the same energy above the potential's own zero.
 struct LevelCheckRow {
     double energy = 0;                  ///< E(v) of the run, cm-1
     std::optional<double> energy2N;     ///< E(v) at twice the points, cm-1
     std::optional<double> energyWide;   ///< E(v) on the wider range, cm-1
-    std::optional<double> exact;        ///< closed-form E(v), cm-1
+    std::optional<double> exact;        ///< closed-form E(v), cm-1; nothing with J above 0
     Verdict verdict = Verdict::Converged;
     bool gridChanged = false;           ///< the 2N check moved the level by the tolerance or more
     bool rangeChanged = false;          ///< the wider-range check did
@@ -88,13 +127,22 @@ struct LevelCheck {
     bool wideApplies = false;        ///< false for point lists and the cosine series
     Problem doubled;                 ///< the problem of the 2N check
     std::optional<Problem> widened;  ///< the problem of the wider-range check
+    /// The wider range of a rotating molecule stops at the smallest positive point of its grid
+    /// instead of reaching x <= 0, where the centrifugal term is infinite.
+    bool clipped = false;
+    /// potentialShift of the run: E(v) + zero is the level above the potential's own V = 0, cm-1.
+    double zero = 0;
 };
 
 /// The problem on a range widened by a quarter of its span at each end with the same spacing
 /// (N grows by 2 round(0.25 (N - 1)), so N stays even); nothing for point lists and the cosine
-/// series, where the wider range has no meaning (a spline would extrapolate; one period).
-std::optional<Problem> widenedProblem(const Problem& p);
-/// The problem at twice the points on the same range.
+/// series, where the wider range has no meaning (a spline would extrapolate; one period). For a
+/// rotating molecule (J above 0) the end nearer x = 0 goes no further than the smallest
+/// positive point of the widened grid (then one step more at the other end when that keeps N
+/// even); clipped, when given, tells whether it was cut so.
+std::optional<Problem> widenedProblem(const Problem& p, bool* clipped = nullptr);
+/// The problem at twice the points: on the same range, or for the cosine series on the same
+/// period N dx (the grid repeats after it), so a grid of one period stays one period.
 Problem doubledProblem(const Problem& p);
 
 /**
@@ -104,5 +152,32 @@ Problem doubledProblem(const Problem& p);
  * \returns the check, or the reason a re-solve failed (Cancelled when the observer stopped it)
  */
 std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunObserver* observer = nullptr);
+
+/**
+ * The check that follows a completed run of the window: its listed levels (the lowest N / 3).
+ * It reads nothing but r and keeps no state, so it may run on a worker thread while r stays
+ * alive; the observer is called from that thread, and its stopRequested() ends the check with
+ * RunError::Cancelled (a new Start, a change of source or an edit).
+ */
+std::variant<LevelCheck, RunError> checkListedLevels(const Result& r, RunObserver* observer = nullptr);
+
+/// What the window shows of one level once the check is done: the verdict and what decided it.
+struct LevelVerdict {
+    Verdict verdict = Verdict::Converged;
+    bool byPoints = false;      ///< NotConverged: the 2N check moved it by kCheckTolerance or more
+    bool byRange = false;       ///< NotConverged: the wider range did
+    double change = 0;          ///< the largest change of the checks, cm-1 (signed; 0 when none applied)
+    GridEnd end = GridEnd::None; ///< Unbound and Edge: the end(s) the hint names
+};
+
+/// The verdicts of a check, per listed level, with the run's hints for the ends' positions.
+struct LevelVerdicts {
+    std::vector<LevelVerdict> levels; ///< 0-based, one per listed level
+    LevelHints hints;
+    bool clipped = false;             ///< the wider range was clipped at x > 0 (LevelCheck::clipped)
+};
+
+/// Turns a check into the verdicts that the status bar and the grey rows show.
+LevelVerdicts levelVerdicts(const LevelCheck& check);
 
 } // namespace quorin

@@ -1,8 +1,12 @@
 #include "engine/thermo_table.h"
 
 #include <cmath>
+#include <limits>
 
+#include "engine/potentials.h"
+#include "engine/rotation.h"
 #include "engine/rounding.h"
+#include "engine/tabulated.h"
 #include "engine/units.h"
 
 namespace quorin {
@@ -42,7 +46,117 @@ std::variant<ThermoValues, ThermoError> finiteValues(const ThermoValues& v)
     return v;
 }
 
+/// Step of the curvature's central difference, angstrom (radians for the cosine series).
+constexpr double kCurvatureStep = 1e-4;
+/// Golden-section steps: 0.618^100 of the bracket is below a double's resolution.
+constexpr int kGoldenSteps = 100;
+
+/// The problem's potential at any x, cm-1 (the double well before its shift, which does not
+/// change its shape); nothing for a source without a formula.
+class PotentialAt {
+public:
+    explicit PotentialAt(const Problem& p) : m_p(p)
+    {
+        if (const auto* curve = std::get_if<PointCurve>(&p.potential); curve && usableList(*curve))
+            spline(*curve, m_y2);
+    }
+    std::optional<double> operator()(double x) const
+    {
+        std::optional<double> v;
+        if (const auto* m = std::get_if<Morse>(&m_p.potential)) {
+            const double t = 1 - std::exp(-(m->beta * (x - m->re)));
+            v = (m->de * t) * t;
+        } else if (const auto* w = std::get_if<DoubleWell>(&m_p.potential)) {
+            const auto& c = w->c;
+            const double y = x * x;
+            v = y * (c[0] + y * (c[1] + y * (c[2] + y * (c[3] + y * (c[4] + y * c[5])))));
+        } else if (const auto* cs = std::get_if<CosSeries>(&m_p.potential)) {
+            static constexpr double kMultiple[6] = {1, 2, 3, 4, 6, 12};
+            double sum = cs->v[6];
+            for (int k = 0; k < 6; ++k)
+                sum = sum + (cs->v[k] / 2) * (1 - std::cos(kMultiple[k] * x));
+            v = sum;
+        } else if (const auto* sw = std::get_if<SquareWell>(&m_p.potential)) {
+            v = (sw->x1 < x && x < sw->x2) ? 0.0 : 1e7;
+        } else if (const auto* curve = std::get_if<PointCurve>(&m_p.potential)) {
+            if (m_y2.empty())
+                return std::nullopt;
+            bool bad = false;
+            v = splint(*curve, m_y2, x, bad);
+            if (bad)
+                return std::nullopt;
+        }
+        if (v && m_p.J > 0)
+            *v += static_cast<double>(m_p.J) * (static_cast<double>(m_p.J) + 1) * rotationalFunction(x, m_p.mass);
+        return v;
+    }
+
+private:
+    const Problem& m_p;
+    std::vector<double> m_y2;
+};
+
 } // namespace
+
+std::optional<double> harmonicFrequency(const Problem& p)
+{
+    const int n = gridCount(p.grid.points);
+    if (n < 3 || !positiveFinite(p.mass))
+        return std::nullopt;
+    const PotentialAt potential(p);
+    const bool periodic = std::holds_alternative<CosSeries>(p.potential);
+
+    // The lowest grid point, on the grid rule.
+    const double step = (p.grid.xmax - p.grid.xmin) / (p.grid.points - 1);
+    int lowest = 0;
+    double vLowest = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < n; ++i) {
+        const auto v = potential(p.grid.xmin + i * step);
+        if (!v || !std::isfinite(*v))
+            return std::nullopt;
+        if (*v < vLowest) {
+            vLowest = *v;
+            lowest = i;
+        }
+    }
+    if (!periodic && (lowest == 0 || lowest == n - 1))
+        return std::nullopt;
+
+    // Golden-section search between the neighbours of the lowest point.
+    const double r = (std::sqrt(5.0) - 1) / 2;
+    double a = p.grid.xmin + (lowest - 1) * step, b = p.grid.xmin + (lowest + 1) * step;
+    double c = b - r * (b - a), d = a + r * (b - a);
+    double fc = potential(c).value_or(0), fd = potential(d).value_or(0);
+    for (int k = 0; k < kGoldenSteps; ++k) {
+        if (fc < fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - r * (b - a);
+            fc = potential(c).value_or(0);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + r * (b - a);
+            fd = potential(d).value_or(0);
+        }
+    }
+    const double x0 = (a + b) / 2;
+    const double h = kCurvatureStep;
+    const auto left = potential(x0 - h), mid = potential(x0), right = potential(x0 + h);
+    if (!left || !mid || !right)
+        return std::nullopt;
+    const double curvature = ((*left - *mid) + (*right - *mid)) / (h * h); // cm-1 / A^2
+    if (!positiveFinite(curvature))
+        return std::nullopt;
+    // In atomic units: V'' in hartree / bohr^2 over the mass in electron masses.
+    const double k = curvature / kHartree * (kBohr * kBohr);
+    const double w = std::sqrt(k / (kAmu * p.mass)) * kHartree;
+    if (!positiveFinite(w))
+        return std::nullopt;
+    return w;
+}
 
 std::variant<std::vector<double>, TemperatureRangeError> temperatureRange(double from, double to, double step)
 {
@@ -155,6 +269,7 @@ ThermoModels thermoModels(const Problem& problem, std::span<const double> levels
     ThermoModels m;
     if (levels.size() >= 2)
         m.spacing = levels[1] - levels[0];
+    m.hoFrequency = harmonicFrequency(problem);
     if (std::holds_alternative<CosSeries>(problem.potential) && positiveFinite(problem.mass))
         m.rotorConstant = rotorConstant(problem.mass);
     return m;
@@ -177,8 +292,8 @@ std::variant<std::vector<ThermoRow>, ThermoTableError> thermoTable(std::span<con
         row.minusGOverT = minusGibbsOverT(row.sum, t);
         if (!std::isfinite(row.minusGOverT))
             return ThermoTableError{i, ThermoError::OutOfRange};
-        if (models.spacing > 0)
-            if (const auto ho = harmonicThermo(models.spacing, t, sigma); std::holds_alternative<ThermoValues>(ho))
+        if (models.hoFrequency)
+            if (const auto ho = harmonicThermo(*models.hoFrequency, t, sigma); std::holds_alternative<ThermoValues>(ho))
                 row.harmonic = std::get<ThermoValues>(ho);
         if (models.rotorConstant)
             if (const auto fr = freeRotorThermo(*models.rotorConstant, t, sigma); std::holds_alternative<ThermoValues>(fr))

@@ -1,8 +1,9 @@
 #pragma once
 // Thermodynamic functions over a range of temperatures: the level sum of a run (the same sum,
 // constants and symmetry number as thermoFunctions at one temperature) beside the two models
-// other thermochemistry tools use for the same mode, the harmonic oscillator of the run's first
-// spacing and, for a coordinate that is an angle, the free rotor of the same moment of inertia.
+// other thermochemistry tools use for the same mode, the harmonic oscillator of the potential's
+// curvature at its lowest minimum and, for a coordinate that is an angle, the free rotor of the
+// same moment of inertia.
 //
 // All three are vibrational (or internal-rotation) contributions of a mode whose volume does not
 // change with T, so Cp = Cv = C: the "Cp" of a row is the C of thermoFunctions.
@@ -96,16 +97,33 @@ std::variant<ThermoValues, ThermoError> freeRotorThermo(double rotationalConstan
 /// -(G - H(0)) / T = S - (H - H(0)) / T in J/(mol K), from values with H in kJ/mol.
 double minusGibbsOverT(const ThermoValues& v, double temperature);
 
+/**
+ * Harmonic frequency of the problem's potential at its lowest minimum, in cm-1:
+ *   w = sqrt(V'' / m)  (in atomic units: V'' in hartree/bohr^2, m = mass kAmu),
+ * V'' the curvature of V (with the centrifugal term for J above 0) at the lowest minimum. The
+ * minimum is the lowest point of the grid, refined between its neighbours by golden-section
+ * search on the potential's own formula (the spline through a point list); V'' is the central
+ * difference over 1e-4 A there. For the cosine series x is an angle and the same formula gives
+ * the torsional frequency of I = mass amu A^2.
+ * \param[in] problem : grid (A), mass (amu) and potential (cm-1)
+ * \returns w, or nothing when the lowest grid value lies at an end of the grid (not for the
+ *          cosine series, whose grid is periodic), the curvature there is not above 0 (a flat
+ *          square well) or the values are not finite
+ */
+std::optional<double> harmonicFrequency(const Problem& problem);
+
 /// The models set beside a run's level sum.
 struct ThermoModels {
-    double spacing = 0;                 ///< E(1) - E(0) of the run, cm-1
+    double spacing = 0;                  ///< E(1) - E(0) of the run, cm-1 (a tunnelling splitting in a double well)
+    std::optional<double> hoFrequency;   ///< the harmonic oscillator's w, cm-1: harmonicFrequency of the run's problem
     std::optional<double> rotorConstant; ///< B of the free rotor, cm-1: only for a cosine series
 };
 
 /**
- * The models for a run: the harmonic oscillator of its first spacing, and for a cosine series
- * (x an angle) the free rotor of I = mass amu A^2.
- * \param[in] problem : the problem of the run (mass in amu, the potential's kind)
+ * The models for a run: the harmonic oscillator of the potential's curvature at its lowest
+ * minimum (harmonicFrequency), and for a cosine series (x an angle) the free rotor of
+ * I = mass amu A^2.
+ * \param[in] problem : the problem of the run (grid, mass in amu, the potential)
  * \param[in] levels : the run's levels, cm-1, ascending, 0-based; at least two for a spacing
  */
 ThermoModels thermoModels(const Problem& problem, std::span<const double> levels);
@@ -128,7 +146,7 @@ struct ThermoTableError {
 /**
  * The table: for each temperature the level sum thermoFunctions(levels, T, sigma), its
  * -(G - H(0))/T, and the models' functions. A model that cannot be evaluated at a temperature
- * (a spacing of 0, a result out of range) leaves its columns empty in that row; the level sum
+ * (no harmonic frequency, a result out of range) leaves its columns empty in that row; the level sum
  * failing at any temperature fails the whole table.
  * \param[in] levels : the levels summed, cm-1, ascending, 0-based (the lowest M of the run)
  * \param[in] models : from thermoModels

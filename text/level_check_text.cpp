@@ -1,5 +1,6 @@
 #include "text/level_check_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "text/number_text.h"
@@ -39,13 +40,18 @@ std::string groupText(const LevelHints& h, int a, int b)
         return range(a, b) + (one ? " lies" : " lie") + " above the potential at " + side(h, hint.end) +
                (one ? " and is not bound on this grid" : " and are not bound on this grid");
     case LevelClass::TouchesEdge:
-        return range(a, b) + (one ? " has" : " have") + " more than 0.1 % of " + (one ? "its" : "their") +
-               " probability near " + side(h, hint.end) + " and may feel it";
+        if (hint.feelsEnd)
+            return range(a, b) + (one ? " feels " : " feel ") + side(h, hint.end);
+        return range(a, b) + (one ? " comes" : " come") + " close to " + side(h, hint.end) +
+               ", and only the level check can tell whether that moves " + (one ? "it" : "them");
     }
     return {};
 }
 
-bool sameGroup(const LevelHint& a, const LevelHint& b) { return a.kind == b.kind && a.end == b.end; }
+bool sameGroup(const LevelHint& a, const LevelHint& b)
+{
+    return a.kind == b.kind && a.end == b.end && a.feelsEnd == b.feelsEnd;
+}
 
 std::string fixed(double value, const char* pattern) { return format(value, pattern); }
 
@@ -64,14 +70,17 @@ std::string levelSentence(const LevelHints& h)
         int b = a;
         while (b + 1 < n && sameGroup(h.levels[static_cast<std::size_t>(b + 1)], h.levels[static_cast<std::size_t>(a)]))
             ++b;
-        out += out.empty() ? (a == b && n == 1 ? "Level " : "Levels ") : "; ";
+        out += out.empty() ? (a == b ? "Level " : "Levels ") : "; ";
         out += groupText(h, a, b);
         a = b + 1;
     }
     if (!out.empty())
         out += ".";
     if (h.minimumAtEdge)
-        out += std::string(out.empty() ? "" : " ") + "The minimum lies at the edge of the range: widen it.";
+        out += std::string(out.empty() ? "" : " ") +
+               (h.minimumAtDataEnd ? "The minimum lies at the edge of the range, where the points end: the data reach no "
+                                     "further."
+                                   : "The minimum lies at the edge of the range: widen it.");
     return out;
 }
 
@@ -85,12 +94,12 @@ std::string levelTooltip(const LevelHints& h, int v)
         return {};
     case LevelClass::NotBound:
         return "Not bound on this grid: the level lies above the potential at " + side(h, hint.end) + ".";
-    case LevelClass::TouchesEdge: {
-        char pct[32];
-        std::snprintf(pct, sizeof pct, "%.2g", 100 * hint.edgeProbability);
-        return std::string("Touches the edge: ") + pct + " % of its probability lies in the outer 5 % of the grid at " +
-               side(h, hint.end) + ". Check Levels tells whether it is converged.";
-    }
+    case LevelClass::TouchesEdge:
+        if (hint.feelsEnd)
+            return "Feels " + side(h, hint.end) +
+                   ": a wider range moves it by 0.05 cm-1 or more. Check Levels tells by how much.";
+        return "Close to " + side(h, hint.end) +
+               ": only the level check can tell whether a wider range moves it by 0.05 cm-1 or more.";
     }
     return {};
 }
@@ -189,6 +198,78 @@ std::string levelCheckText(const LevelCheck& c)
     return out;
 }
 
+namespace {
+
+bool sameVerdict(const LevelVerdict& a, const LevelVerdict& b)
+{
+    return a.verdict == b.verdict && a.byPoints == b.byPoints && a.byRange == b.byRange && a.end == b.end;
+}
+
+std::string notConvergedWhy(const LevelVerdict& v)
+{
+    return v.byPoints && v.byRange ? "points and range" : v.byPoints ? "points" : "range";
+}
+
+std::string verdictGroup(const LevelVerdicts& vs, int a, int b)
+{
+    const LevelVerdict& v = vs.levels[static_cast<std::size_t>(a)];
+    const bool one = a == b;
+    const std::string be = one ? " is " : " are ";
+    switch (v.verdict) {
+    case Verdict::Converged:
+        return range(a, b) + be + "converged";
+    case Verdict::NotConverged:
+        return range(a, b) + be + "not converged (" + notConvergedWhy(v) + ")";
+    case Verdict::Edge:
+        return range(a, b) + (one ? " touches " : " touch ") + side(vs.hints, v.end) +
+               " (the wider range does not apply)";
+    case Verdict::Unbound:
+        return range(a, b) + be + "not bound on this grid";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string verdictSentence(const LevelVerdicts& vs)
+{
+    const int n = static_cast<int>(vs.levels.size());
+    std::string out;
+    for (int a = 0; a < n;) {
+        int b = a;
+        while (b + 1 < n && sameVerdict(vs.levels[static_cast<std::size_t>(b + 1)], vs.levels[static_cast<std::size_t>(a)]))
+            ++b;
+        out += out.empty() ? (a == b && n == 1 ? "Level check: level " : "Level check: levels ") : "; ";
+        out += verdictGroup(vs, a, b);
+        a = b + 1;
+    }
+    if (!out.empty())
+        out += ".";
+    if (vs.clipped)
+        out += std::string(out.empty() ? "" : " ") + "The wider range stopped short of x = 0.";
+    return out;
+}
+
+std::string verdictTooltip(const LevelVerdicts& vs, int v)
+{
+    if (v < 0 || v >= static_cast<int>(vs.levels.size()))
+        return {};
+    const LevelVerdict& l = vs.levels[static_cast<std::size_t>(v)];
+    switch (l.verdict) {
+    case Verdict::Converged:
+        return {};
+    case Verdict::NotConverged:
+        return "Not converged (" + notConvergedWhy(l) + "): the level check moves it by " + format(l.change, "0.0000") +
+               " cm-1.";
+    case Verdict::Edge:
+        return "Touches the edge at " + side(vs.hints, l.end) +
+               ": the wider range does not apply to this source, so the check cannot tell whether it moves it.";
+    case Verdict::Unbound:
+        return "Not bound on this grid: the level lies above the potential at " + side(vs.hints, l.end) + ".";
+    }
+    return {};
+}
+
 std::string levelCheckNote(const LevelCheck& c)
 {
     std::string out = "Solved again at " + numberText(c.doubled.grid.points) + " points on the same range";
@@ -196,6 +277,11 @@ std::string levelCheckNote(const LevelCheck& c)
         out += ", and at " + numberText(c.widened->grid.points) + " points on " + format(c.widened->grid.xmin, "0.0###") +
                " to " + format(c.widened->grid.xmax, "0.0###") + " \xC3\x85 (the range widened by a quarter at each end, same spacing)";
     out += ". A level is converged when every change is below 0.05 cm-1.";
+    if (c.clipped && c.widened)
+        out += " The wider range stops at " + format(std::min(c.widened->grid.xmin, c.widened->grid.xmax), "0.0###") +
+               " \xC3\x85, its smallest point above x = 0, where the centrifugal term of a rotating molecule is infinite.";
+    if (c.doubled.J > 0)
+        out += " There is no closed form with J above 0: the exact column is empty.";
     if (!c.widened) {
         if (std::holds_alternative<PointCurve>(c.doubled.potential))
             out += " The wider range does not apply to a point list: its spline would extrapolate beyond the points.";

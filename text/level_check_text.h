@@ -25,6 +25,14 @@ std::string fitWarning(const LevelHints& hints, int fitted);
 /// not confined, or the last one still above 1e-3 of the population; empty when neither.
 std::string thermoWarning(const LevelHints& hints, int summed, double lastInSum);
 
+/// The status-bar sentence once the level check is done, e.g. "Level check: levels v = 0 to
+/// 11 are converged; v = 12 to 15 are not converged (range); v = 16 to 49 are not bound on this
+/// grid.", with a note when the wider range stopped short of x = 0.
+std::string verdictSentence(const LevelVerdicts& verdicts);
+
+/// Why a row is drawn in grey once the check is done; empty for a converged level.
+std::string verdictTooltip(const LevelVerdicts& verdicts, int v);
+
 /// Short name of a verdict: "converged", "not-converged", "edge", "unbound".
 const char* verdictName(Verdict v);
 

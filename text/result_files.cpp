@@ -111,8 +111,9 @@ std::string resultsFileText(const Result& r, int levels, const std::optional<Fit
     appendComment(out, "problem, as a problem file holds it:");
     appendComment(out, header.problem);
     appendComment(out, "energies in cm-1; <x> and sqrt<x^2> in angstrom");
-    appendComment(out, "status: confined; touches-edge (more than 0.1 % of the probability in the outer 5 % of "
-                       "the grid); not-bound (at or above the potential at an end of the grid)");
+    appendComment(out, "status: confined (the ends of the grid move it by far less than 0.05 cm-1); touches-edge "
+                       "(close enough to an end that it may move it: the level check tells); not-bound (at or above "
+                       "the potential at an end of the grid)");
     return out;
 }
 

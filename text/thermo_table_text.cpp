@@ -126,10 +126,11 @@ std::string thermoTableSummary(int summed, int available, int sigma, const Therm
 {
     std::string s = "Level sum over the lowest " + numberText(summed) + " of " + numberText(available) +
                     " levels, symmetry number " + numberText(sigma) + ". ";
-    if (models.spacing > 0)
-        s += "HO: harmonic oscillator of E(1)-E(0) = " + significant(models.spacing) + " cm-1. ";
+    if (models.hoFrequency)
+        s += "HO: harmonic oscillator of the curvature of V at its lowest minimum, ho_frequency = " +
+             significant(*models.hoFrequency) + " cm-1. ";
     else
-        s += "HO: none (E(1)-E(0) is not above 0). ";
+        s += "HO: none (V has no minimum with a curvature above 0 inside the grid). ";
     if (models.rotorConstant)
         s += "FR: free rotor of B = " + significant(*models.rotorConstant) + " cm-1 (I = mass amu A^2). ";
     return s + "Cp = Cv for a vibration or internal rotation.";

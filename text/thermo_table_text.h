@@ -52,8 +52,9 @@ std::vector<std::string> thermoRowTexts(const ThermoRow& row, bool rotor);
 
 /**
  * The line above the table that says what its columns are: the levels summed out of the run's,
- * the symmetry number, the harmonic spacing and the rotor's constant (cm-1, six significant digits),
- * and that Cp = Cv for an internal mode.
+ * the symmetry number, the harmonic frequency of the potential at its lowest minimum
+ * (ho_frequency) and the rotor's constant (cm-1, six significant digits), and that Cp = Cv for
+ * an internal mode.
  */
 std::string thermoTableSummary(int summed, int available, int sigma, const ThermoModels& models);
 

@@ -109,5 +109,30 @@ TEST(Hamiltonian, FreeParticleLevels)
     }
 }
 
+// The periodic grid's constant mode is a zero-kinetic-energy state with the true pi: the row
+// sum of the kinetic matrix vanishes above the window's grids. Up to 710 points the ten-digit pi
+// stays, bit for bit, and leaves that mode a small kinetic energy.
+TEST(Hamiltonian, FullPiAboveTheWindowsGrids)
+{
+    for (const int n : {710, 712}) {
+        SCOPED_TRACE(n);
+        auto s = flatState(n, 0);
+        Hamiltonian(*s, n, kMass);
+        const std::vector<double>& x = s->xgrid;
+        const double box = (((x[n] + x[n]) - x[n - 1]) - x[1]) / kBohr;
+        const double pi = n <= 710 ? 3.141592654 : 3.14159265358979323846;
+        // i - j = N/2: sin(pi/2) is 1, so the element is +-T0 itself.
+        EXPECT_EQ(std::fabs(s->hmat(n / 2 + 1, 1)), (pi * pi) / ((kAmu * kMass) * (box * box)));
+        double constantMode = 0;
+        for (int j = 1; j <= n; ++j)
+            constantMode += s->hmat(1, j);
+        if (n <= 710) {
+            EXPECT_GT(std::fabs(constantMode), 1e-9 * s->hmat(1, 1));
+        } else {
+            EXPECT_LT(std::fabs(constantMode), 1e-12 * s->hmat(1, 1));
+        }
+    }
+}
+
 } // namespace
 } // namespace quorin

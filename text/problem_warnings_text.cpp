@@ -1,0 +1,65 @@
+#include "text/problem_warnings_text.h"
+
+#include "text/number_text.h"
+
+namespace quorin {
+
+namespace {
+
+const char* const kAngstrom = " \xC3\x85";
+
+std::string levelRange(int a, int b)
+{
+    return a == b ? "v = " + std::to_string(a) : "v = " + std::to_string(a) + " to " + std::to_string(b);
+}
+
+// Lengths to a tenth of a milli-angstrom: enough to say how far, without the grid's rounding noise.
+std::string length(double x) { return format(x, "0.0###") + kAngstrom; }
+
+struct Text {
+    std::string operator()(const UnboundLevelsWarning& w) const
+    {
+        const bool one = w.count == 1;
+        const bool all = w.count == w.last - w.first + 1;
+        std::string who = one ? "Level " + levelRange(w.first, w.last)
+                          : all ? "Levels " + levelRange(w.first, w.last)
+                                : std::to_string(w.count) + " of the levels " + levelRange(w.first, w.last);
+        return who + " of the " + std::to_string(w.listed) + " listed " + (one ? "is" : "are") +
+               " not bound on this grid: " + (one ? "it lies" : "they lie") +
+               " at or above the potential at an end of the grid.";
+    }
+    std::string operator()(const MinimumAtEndWarning& w) const
+    {
+        std::string out = "The lowest grid value of V lies at the end of the grid at " + length(w.x);
+        if (w.endOfData)
+            return out + ", where the tabulated points end: the minimum may lie beyond the data.";
+        return out + ": the minimum may lie beyond it; widen the range.";
+    }
+    std::string operator()(const BeyondDataWarning& w) const
+    {
+        std::string how;
+        if (w.below > 0 && w.above > 0)
+            how = length(w.below) + " below and " + length(w.above) + " above";
+        else if (w.below > 0)
+            how = length(w.below) + " below";
+        else
+            how = length(w.above) + " above";
+        return "The grid runs " + how + " the tabulated points (" + numberText(w.dataMin) + " to " +
+               numberText(w.dataMax) + kAngstrom + "): V there is extrapolated by the spline.";
+    }
+    std::string operator()(const NotWholePeriodWarning& w) const
+    {
+        return "The grid of the cosine series repeats after " + numberText(w.period) +
+               " rad, not a whole number of periods 2 pi: xmax = " + numberText(w.onePeriodXmax) +
+               " makes it one period.";
+    }
+};
+
+} // namespace
+
+std::string problemWarningText(const ProblemWarning& warning)
+{
+    return std::visit(Text{}, warning);
+}
+
+} // namespace quorin
