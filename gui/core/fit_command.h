@@ -44,7 +44,7 @@ struct FitOutputs {
  * s.nfitterms.
  *
  * The listed levels are the rows 1..grid1.rows()-1, but no more than the last completed run
- * (s.completedN) put there: floor(completedN / 3). When FitMaxN asks for more, the untitled
+ * (s.result) put there: listedLevels(N), as fitRequest decides. When FitMaxN asks for more, the untitled
  * message fitTooFewLevelsText(listed) is shown, FitMaxN becomes the highest listed v and those
  * levels are fitted.
  *
