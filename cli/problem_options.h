@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli/exit_codes.h"
 #include "engine/problem.h"
 #include "text/fields.h"
 #include "text/problem_file.h"
@@ -16,12 +16,6 @@ namespace quorin::cli {
 
 /// The largest point count --allow-large-grid allows (without it, the window's kWindowMaxPoints).
 inline constexpr double kLargeGridMaxPoints = 4000;
-
-/// A refusal or failure: its exit code and the one line that explains it.
-struct CliFailure {
-    int code;
-    std::string message;
-};
 
 /// The problem options of solve, fit, thermo and scan, as texts; an empty optional is an
 /// option not given.

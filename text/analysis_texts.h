@@ -16,6 +16,7 @@ struct FitTexts {
     std::string x;     ///< -a(3), cm-1, "#.##"
     std::string y;     ///< a(4), cm-1, "#.###"
     std::string z;     ///< a(5), cm-1, "#.######"
+    bool operator==(const FitTexts&) const = default;
 };
 FitTexts fitTexts(const LevelFit& fit, const FitTerms& terms);
 
@@ -30,6 +31,7 @@ struct ThermoTexts {
     std::string H;    ///< H(T) - H(0), kJ/mol, "##0.000"
     std::string Q;    ///< partition function, "#0.00000"
     std::string last; ///< last Boltzmann factor of the sum, "#0.00000"
+    bool operator==(const ThermoTexts&) const = default;
 };
 ThermoTexts thermoTexts(const ThermoValues& v);
 

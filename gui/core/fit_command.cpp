@@ -74,13 +74,7 @@ std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridCont
     s.nfitterms = fit->terms;
     s.efit = efit;
 
-    const FitTexts texts = fitTexts(*fit, terms);
-    out.chi2 = texts.chi2;
-    out.te = texts.te;
-    out.omega = texts.omega;
-    out.x = texts.x;
-    out.y = texts.y;
-    out.z = texts.z;
+    static_cast<FitTexts&>(out) = fitTexts(*fit, terms);
 
     grid1.setCellText(0, kCalcCol, "Calc E(v)");
     grid1.setCellText(0, kDiffCol, "Diff");

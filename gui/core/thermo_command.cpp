@@ -60,12 +60,7 @@ std::optional<ThermoOutputs> thermoCalc(const Result& run, const ThermoInputs& i
 
     ThermoOutputs out;
     out.levels = levelsFieldText(sum, inputs);
-    const ThermoTexts texts = thermoTexts(v);
-    out.H = texts.H;
-    out.C = texts.C;
-    out.S = texts.S;
-    out.Q = texts.Q;
-    out.last = texts.last;
+    static_cast<ThermoTexts&>(out) = thermoTexts(v);
     out.summed = sum.levels;
     out.lastInSum = v.last;
     return out;

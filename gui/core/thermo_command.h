@@ -9,6 +9,7 @@
 #include "engine/thermo.h"
 #include "gui/core/services.h"
 #include "gui/core/solver_state.h"
+#include "text/analysis_texts.h"
 #include "text/messages.h"
 
 namespace quorin {
@@ -21,13 +22,9 @@ struct ThermoInputs {
 };
 
 /// Texts the command writes, and the sum they came from.
-struct ThermoOutputs {
+/// S, C, H, Q and last go to Text1, Text2, Text3, Text6 and Text7 (thermoTexts).
+struct ThermoOutputs : ThermoTexts {
     std::string levels; ///< Text4: the input text, or the count set by the command
-    std::string S;      ///< Text1: entropy, J/(mol K), "##0.000"
-    std::string C;      ///< Text2: heat capacity, J/(mol K), "##0.000"
-    std::string H;      ///< Text3: integrated heat capacity H(T) - H(0), kJ/mol, "##0.000"
-    std::string Q;      ///< Text6: partition function, "#0.00000"
-    std::string last;   ///< Text7: last Boltzmann factor of the sum, "#0.00000"
     int summed = 0;         ///< M, the levels summed
     double lastInSum = 0;   ///< the last Boltzmann factor at full precision
     bool operator==(const ThermoOutputs&) const = default;
