@@ -25,14 +25,12 @@ std::vector<std::string> split(const std::string& text, char separator)
     return parts;
 }
 
-// Every temperature must have a kT in the double range (1e-310 K has none).
+// Every temperature must have a kT in the double range (1e-310 K has none), by the sums' rule.
 void checkKT(const char* option, const std::vector<double>& temperatures)
 {
-    for (const double t : temperatures) {
-        const double theta = kTWavenumbers(t);
-        if (!(theta > 0) || !std::isfinite(theta))
+    for (const double t : temperatures)
+        if (temperatureRefusal(t) == ThermoRefusal::TemperatureRange)
             throw CliFailure{kExitBadInput, std::string(option) + ": " + oneLine(thermoTableOverflowText(t))};
-    }
 }
 
 } // namespace
