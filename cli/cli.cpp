@@ -167,6 +167,60 @@ void refuseLeftovers(const CLI::App* c)
     throw badInput(prefix + "unexpected argument '" + first + "'");
 }
 
+CLI::App* addSolveCommand(CLI::App& app, Options& o)
+{
+    CLI::App* solveCmd = app.add_subcommand("solve", "Solve one problem and list its levels");
+    addProblemOptions(solveCmd, o, false);
+    solveCmd->add_option("--levels", o.levels, "Levels to list: a count or all (default N/3, as the window)");
+    solveCmd->add_flag("--vectors", o.vectors, "Add the grid x, the potential V and the eigenvectors");
+    solveCmd->add_flag("--check", o.check,
+                       "Check each level: bound on the grid, and converged when solved again at twice the points and on a "
+                       "range widened by a quarter at each end (changes below 0.05 cm-1), with the exact value where the "
+                       "potential has one; the verdicts go to the output, a one-sentence summary to standard error");
+    solveCmd->add_flag("--rotational", o.rotational,
+                       "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e, gamma_e fitted to the "
+                       "confined levels");
+    return solveCmd;
+}
+
+CLI::App* addFitCommand(CLI::App& app, Options& o)
+{
+    CLI::App* fitCmd = app.add_subcommand("fit", "Fit the listed levels to Te, omega, x, y, z as the window's Fit");
+    addProblemOptions(fitCmd, o, false);
+    fitCmd->add_option("--vmax", o.vmax, "Highest v fitted (the window's Max EigenValue; default 7)");
+    fitCmd->add_option("--terms", o.terms, "Higher terms: a list of x, y, z (default x,y)");
+    return fitCmd;
+}
+
+CLI::App* addThermoCommand(CLI::App& app, Options& o)
+{
+    CLI::App* thermoCmd = app.add_subcommand("thermo", "Vibrational Q, S, C and H as the window's Thermo");
+    addProblemOptions(thermoCmd, o, false);
+    thermoCmd->add_option("--T", o.temperature,
+                          "Temperature, K (default 298.15), or a list such as 298.15,500,1000 for a table as --T-range");
+    thermoCmd->add_option("--T-range", o.temperatureRange,
+                          "FROM:TO:STEP in K: a table over T of Q, S and Cp (J/mol K), H-H(0) (kJ/mol), -(G-H(0))/T "
+                          "(J/mol K) and the last factor of the level sum, then Q, S, Cp, H-H(0) of the harmonic "
+                          "oscillator of E(1)-E(0) and, for --source cos, of the free rotor of I = mass amu A^2; "
+                          "csv columns T_K,Q,S,Cp,H_minus_H0,minus_G_minus_H0_over_T,last_in_sum,ho_Q,ho_S,ho_Cp,"
+                          "ho_H_minus_H0[,fr_Q,fr_S,fr_Cp,fr_H_minus_H0], at most 10000 rows");
+    thermoCmd->add_option("--sigma", o.sigma, "Symmetry number (default 1)");
+    thermoCmd->add_option("--max-level", o.maxLevel, "Levels summed (default N/3)");
+    return thermoCmd;
+}
+
+CLI::App* addScanCommand(CLI::App& app, Options& o)
+{
+    CLI::App* scanCmd = app.add_subcommand("scan", "Solve a problem for every combination of values");
+    addProblemOptions(scanCmd, o, true);
+    scanCmd->add_option("--vary", o.vary, "KEY=V1,V2,..., repeatable; KEY: mass, points, xmin, xmax or a parameter")
+        ->allow_extra_args(false)
+        ->required();
+    scanCmd->add_option("-j,--jobs", o.jobs, "Threads (default: the number of cores)");
+    scanCmd->add_option("--levels", o.levels, "Levels per combination: a count or all (default N/3)");
+    return scanCmd;
+}
+
 // The program's parser: the options of every command, read into one Options.
 struct Parser {
     explicit Parser(Options& o);
@@ -193,44 +247,10 @@ Parser::Parser(Options& o)
                "  quorin-cli scan problem.json --vary mass=0.979593,0.981077 --vary points=200,400 --format csv -j 2\n"
                "Exit status: 0 done, 2 bad input, 3 a computation failed.");
 
-    solveCmd = app.add_subcommand("solve", "Solve one problem and list its levels");
-    addProblemOptions(solveCmd, o, false);
-    solveCmd->add_option("--levels", o.levels, "Levels to list: a count or all (default N/3, as the window)");
-    solveCmd->add_flag("--vectors", o.vectors, "Add the grid x, the potential V and the eigenvectors");
-    solveCmd->add_flag("--check", o.check,
-                       "Check each level: bound on the grid, and converged when solved again at twice the points and on a "
-                       "range widened by a quarter at each end (changes below 0.05 cm-1), with the exact value where the "
-                       "potential has one; the verdicts go to the output, a one-sentence summary to standard error");
-    solveCmd->add_flag("--rotational", o.rotational,
-                       "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e, gamma_e fitted to the "
-                       "confined levels");
-
-    fitCmd = app.add_subcommand("fit", "Fit the listed levels to Te, omega, x, y, z as the window's Fit");
-    addProblemOptions(fitCmd, o, false);
-    fitCmd->add_option("--vmax", o.vmax, "Highest v fitted (the window's Max EigenValue; default 7)");
-    fitCmd->add_option("--terms", o.terms, "Higher terms: a list of x, y, z (default x,y)");
-
-    thermoCmd = app.add_subcommand("thermo", "Vibrational Q, S, C and H as the window's Thermo");
-    addProblemOptions(thermoCmd, o, false);
-    thermoCmd->add_option("--T", o.temperature,
-                          "Temperature, K (default 298.15), or a list such as 298.15,500,1000 for a table as --T-range");
-    thermoCmd->add_option("--T-range", o.temperatureRange,
-                          "FROM:TO:STEP in K: a table over T of Q, S and Cp (J/mol K), H-H(0) (kJ/mol), -(G-H(0))/T "
-                          "(J/mol K) and the last factor of the level sum, then Q, S, Cp, H-H(0) of the harmonic "
-                          "oscillator of E(1)-E(0) and, for --source cos, of the free rotor of I = mass amu A^2; "
-                          "csv columns T_K,Q,S,Cp,H_minus_H0,minus_G_minus_H0_over_T,last_in_sum,ho_Q,ho_S,ho_Cp,"
-                          "ho_H_minus_H0[,fr_Q,fr_S,fr_Cp,fr_H_minus_H0], at most 10000 rows");
-    thermoCmd->add_option("--sigma", o.sigma, "Symmetry number (default 1)");
-    thermoCmd->add_option("--max-level", o.maxLevel, "Levels summed (default N/3)");
-
-    scanCmd = app.add_subcommand("scan", "Solve a problem for every combination of values");
-    addProblemOptions(scanCmd, o, true);
-    scanCmd->add_option("--vary", o.vary, "KEY=V1,V2,..., repeatable; KEY: mass, points, xmin, xmax or a parameter")
-        ->allow_extra_args(false)
-        ->required();
-    scanCmd->add_option("-j,--jobs", o.jobs, "Threads (default: the number of cores)");
-    scanCmd->add_option("--levels", o.levels, "Levels per combination: a count or all (default N/3)");
-
+    solveCmd = addSolveCommand(app, o);
+    fitCmd = addFitCommand(app, o);
+    thermoCmd = addThermoCommand(app, o);
+    scanCmd = addScanCommand(app, o);
     helpCmd = app.add_subcommand("help", "Show the help of the program or of a command");
     helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo or scan");
 
