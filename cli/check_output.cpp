@@ -3,8 +3,8 @@
 #include <variant>
 #include <vector>
 
-#include "cli/cli.h"
-#include "cli/outputs.h"
+#include "cli/exit_codes.h"
+#include "cli/aligned_table.h"
 #include "cli/problem_options.h"
 #include "text/level_check_text.h"
 #include "text/messages.h"

@@ -19,6 +19,7 @@
 #include "cli/thermo_table_output.h"
 #include "engine/rounding.h"
 #include "text/level_texts.h"
+#include "text/messages.h"
 #include "text/nearest_name.h"
 #include "text/number_text.h"
 
@@ -27,8 +28,6 @@
 #endif
 
 namespace quorin::cli {
-
-const char* version() { return QUORIN_VERSION; }
 
 namespace {
 
@@ -168,24 +167,8 @@ void refuseLeftovers(const CLI::App* c)
     throw badInput(prefix + "unexpected argument '" + first + "'");
 }
 
-} // namespace
-
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context)
+CLI::App* addSolveCommand(CLI::App& app, Options& o)
 {
-    Options o;
-    CLI::App app{"Bound vibrational levels of a 1-D potential by the Fourier grid Hamiltonian method, "
-                 "with the numbers and texts of the Quorin window.",
-                 "quorin-cli"};
-    app.set_version_flag("--version", std::string("quorin-cli ") + version(), "Print the version and exit");
-    app.allow_extras();
-    app.require_subcommand(0, 1);
-    app.footer("Examples:\n"
-               "  quorin-cli solve --source morse --param Re=1.2746 --param beta=1.8677 --param De=37244 \\\n"
-               "                   --xmin 0.8 --xmax 3.0 --points 400 --mass 0.979593\n"
-               "  quorin-cli solve problem.json --format json > levels.json\n"
-               "  quorin-cli scan problem.json --vary mass=0.979593,0.981077 --vary points=200,400 --format csv -j 2\n"
-               "Exit status: 0 done, 2 bad input, 3 a computation failed.");
-
     CLI::App* solveCmd = app.add_subcommand("solve", "Solve one problem and list its levels");
     addProblemOptions(solveCmd, o, false);
     solveCmd->add_option("--levels", o.levels, "Levels to list: a count or all (default N/3, as the window)");
@@ -197,12 +180,20 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     solveCmd->add_flag("--rotational", o.rotational,
                        "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e, gamma_e fitted to the "
                        "confined levels");
+    return solveCmd;
+}
 
+CLI::App* addFitCommand(CLI::App& app, Options& o)
+{
     CLI::App* fitCmd = app.add_subcommand("fit", "Fit the listed levels to Te, omega, x, y, z as the window's Fit");
     addProblemOptions(fitCmd, o, false);
     fitCmd->add_option("--vmax", o.vmax, "Highest v fitted (the window's Max EigenValue; default 7)");
     fitCmd->add_option("--terms", o.terms, "Higher terms: a list of x, y, z (default x,y)");
+    return fitCmd;
+}
 
+CLI::App* addThermoCommand(CLI::App& app, Options& o)
+{
     CLI::App* thermoCmd = app.add_subcommand("thermo", "Vibrational Q, S, C and H as the window's Thermo");
     addProblemOptions(thermoCmd, o, false);
     thermoCmd->add_option("--T", o.temperature,
@@ -215,7 +206,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                           "ho_H_minus_H0[,fr_Q,fr_S,fr_Cp,fr_H_minus_H0], at most 10000 rows");
     thermoCmd->add_option("--sigma", o.sigma, "Symmetry number (default 1)");
     thermoCmd->add_option("--max-level", o.maxLevel, "Levels summed (default N/3)");
+    return thermoCmd;
+}
 
+CLI::App* addScanCommand(CLI::App& app, Options& o)
+{
     CLI::App* scanCmd = app.add_subcommand("scan", "Solve a problem for every combination of values");
     addProblemOptions(scanCmd, o, true);
     scanCmd->add_option("--vary", o.vary, "KEY=V1,V2,..., repeatable; KEY: mass, points, xmin, xmax or a parameter")
@@ -223,132 +218,207 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         ->required();
     scanCmd->add_option("-j,--jobs", o.jobs, "Threads (default: the number of cores)");
     scanCmd->add_option("--levels", o.levels, "Levels per combination: a count or all (default N/3)");
+    return scanCmd;
+}
 
-    CLI::App* helpCmd = app.add_subcommand("help", "Show the help of the program or of a command");
+// The program's parser: the options of every command, read into one Options.
+struct Parser {
+    explicit Parser(Options& o);
+
+    CLI::App app{"Bound vibrational levels of a 1-D potential by the Fourier grid Hamiltonian method, "
+                 "with the numbers and texts of the Quorin window.",
+                 "quorin-cli"};
+    CLI::App* solveCmd = nullptr;
+    CLI::App* fitCmd = nullptr;
+    CLI::App* thermoCmd = nullptr;
+    CLI::App* scanCmd = nullptr;
+    CLI::App* helpCmd = nullptr;
+};
+
+Parser::Parser(Options& o)
+{
+    app.set_version_flag("--version", std::string("quorin-cli ") + version(), "Print the version and exit");
+    app.allow_extras();
+    app.require_subcommand(0, 1);
+    app.footer("Examples:\n"
+               "  quorin-cli solve --source morse --param Re=1.2746 --param beta=1.8677 --param De=37244 \\\n"
+               "                   --xmin 0.8 --xmax 3.0 --points 400 --mass 0.979593\n"
+               "  quorin-cli solve problem.json --format json > levels.json\n"
+               "  quorin-cli scan problem.json --vary mass=0.979593,0.981077 --vary points=200,400 --format csv -j 2\n"
+               "Exit status: 0 done, 2 bad input, 3 a computation failed.");
+
+    solveCmd = addSolveCommand(app, o);
+    fitCmd = addFitCommand(app, o);
+    thermoCmd = addThermoCommand(app, o);
+    scanCmd = addScanCommand(app, o);
+    helpCmd = app.add_subcommand("help", "Show the help of the program or of a command");
     helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo or scan");
 
     for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, helpCmd})
         c->allow_extras();
+}
 
-    std::ostringstream result;
+// The chosen command, after the parser refused every word it did not take.
+CLI::App* chosenCommand(const CLI::App& app)
+{
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    if (chosen.empty()) {
+        if (!app.remaining().empty()) {
+            const std::string word = app.remaining().front();
+            if (!word.empty() && word[0] == '-')
+                throw badInput("unknown option " + word + "; did you mean --help?");
+            throw badInput("unknown command '" + word + "'; did you mean " +
+                           suggestion(word, {"solve", "fit", "thermo", "scan", "help"}) + "?");
+        }
+        throw badInput("a command is required: solve, fit, thermo, scan or help (see quorin-cli --help)");
+    }
+    CLI::App* command = chosen.front();
+    refuseLeftovers(command);
+    return command;
+}
+
+// help [COMMAND]: the program's help, or one command's.
+void runHelp(const Parser& p, const Options& o, std::ostream& out)
+{
+    if (o.helpTopic.empty()) {
+        out << p.app.help();
+        return;
+    }
+    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd})
+        if (c->get_name() == o.helpTopic) {
+            out << c->help();
+            return;
+        }
+    throw badInput("help: unknown command '" + o.helpTopic + "'; did you mean " +
+                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan"}) + "?");
+}
+
+void runSolve(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
+              std::ostream& result, std::ostream& err)
+{
+    const std::optional<int> levels =
+        given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
+    const Solved s = solveOptions(o, context);
+    const int count = levels.value_or(listedLevels(s.result->points()));
+    std::optional<RotationalConstants> rotational;
+    if (o.rotational)
+        rotational = rotationalOption(*s.result, count);
+    std::optional<LevelCheck> check;
+    if (o.check) {
+        check = checkOption(*s.result, count);
+        err << levelSentence(check->hints) << "\n";
+    }
+    writeSolve(result, format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
+               check ? &*check : nullptr);
+}
+
+void runFit(const Options& o, const CliContext& context, OutputFormat format, std::ostream& result, std::ostream& err)
+{
+    const double vmax = strictOption("--vmax", o.vmax);
+    const FitTerms terms = termsOption(o.terms);
+    const Solved s = solveOptions(o, context);
+    const FitRun run = fitCommand(*s.result, vmax, terms);
+    if (!run.note.empty())
+        err << "quorin-cli: " << run.note << "\n";
+    writeFit(result, format, s.problem, run);
+}
+
+// Several temperatures (--T-range, or a list --T) make a table; one is the window's Calc.
+void runThermo(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
+               std::ostream& result, std::ostream& err)
+{
+    const bool range = given(command, "--T-range");
+    if (range && given(command, "--T"))
+        throw badInput("--T-range and --T: give one of them");
+    std::vector<double> temperatures;
+    if (range)
+        temperatures = temperatureRangeOption(o.temperatureRange);
+    else if (o.temperature.find(',') != std::string::npos)
+        temperatures = temperatureListOption(o.temperature);
+    const double temperature = temperatures.empty() ? strictOption("--T", o.temperature) : temperatures.front();
+    const double sigma = strictOption("--sigma", o.sigma);
+    std::optional<double> maxLevel;
+    if (given(command, "--max-level")) {
+        maxLevel = strictNumber(o.maxLevel);
+        if (!maxLevel)
+            throw badInput(std::string("--max-level: ") + thermoRefusalText(ThermoRefusal::LevelCount));
+    }
+    const Solved s = solveOptions(o, context);
+    if (!temperatures.empty()) {
+        const ThermoTableRun table = thermoTableRun(*s.result, temperatures, maxLevel, sigma);
+        if (!table.settings.note.empty())
+            err << "quorin-cli: " << table.settings.note << "\n";
+        writeThermoTable(result, format, s.problem, table);
+    } else {
+        const ThermoRun run = thermoCommand(*s.result, temperature, maxLevel, sigma);
+        if (!run.note.empty())
+            err << "quorin-cli: " << run.note << "\n";
+        writeThermo(result, format, s.problem, run);
+    }
+}
+
+void runScanCommand(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
+                    std::ostream& result, std::ostream& err)
+{
+    const std::optional<int> levels =
+        given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
+    unsigned jobs = context.defaultJobs ? context.defaultJobs : std::max(1u, std::thread::hardware_concurrency());
+    if (given(command, "--jobs"))
+        jobs = static_cast<unsigned>(std::min(countOption("-j", o.jobs, false), 4096));
+    const ResolvedProblem base = resolveProblem(o.problem, context.in);
+    const ScanPlan plan = planScan(base, o.vary);
+    std::function<void(std::size_t, std::size_t)> progress;
+    if (context.errIsTerminal)
+        progress = [&err](std::size_t done, std::size_t total) { drawProgress(err, done, total); };
+    const std::vector<ScanPoint> points = runScan(plan, jobs, levels, format == OutputFormat::Table, progress);
+    writeScan(result, format, base, plan.keys, plan.values, points);
+}
+
+// The whole output at once, to -o or to out, once the command has succeeded.
+void writeResult(const CLI::App* command, const Options& o, const std::string& text, std::ostream& out)
+{
+    if (given(command, "--output")) {
+        std::ofstream file(o.output, std::ios::out | std::ios::binary | std::ios::trunc);
+        if (!file || !(file << text) || !file.flush())
+            throw badInput("-o " + o.output + ": cannot be written");
+    } else {
+        out << text << std::flush;
+    }
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context)
+{
+    Options o;
+    Parser p(o);
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-
-        const std::vector<CLI::App*> chosen = app.get_subcommands();
-        if (chosen.empty()) {
-            if (!app.remaining().empty()) {
-                const std::string word = app.remaining().front();
-                if (!word.empty() && word[0] == '-')
-                    throw badInput("unknown option " + word + "; did you mean --help?");
-                throw badInput("unknown command '" + word + "'; did you mean " +
-                               suggestion(word, {"solve", "fit", "thermo", "scan", "help"}) + "?");
-            }
-            throw badInput("a command is required: solve, fit, thermo, scan or help (see quorin-cli --help)");
-        }
-        CLI::App* command = chosen.front();
-        refuseLeftovers(command);
-
-        if (command == helpCmd) {
-            if (o.helpTopic.empty()) {
-                out << app.help();
-            } else {
-                CLI::App* topic = nullptr;
-                for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd})
-                    if (c->get_name() == o.helpTopic)
-                        topic = c;
-                if (!topic)
-                    throw badInput("help: unknown command '" + o.helpTopic + "'; did you mean " +
-                                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan"}) + "?");
-                out << topic->help();
-            }
+        p.app.parse(reversed);
+        const CLI::App* command = chosenCommand(p.app);
+        if (command == p.helpCmd) {
+            runHelp(p, o, out);
             return kExitOk;
         }
 
         takeProblemOptions(command, o);
         const OutputFormat format = formatOption(o.format);
-
-        if (command == solveCmd) {
-            const std::optional<int> levels =
-                given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
-            const Solved s = solveOptions(o, context);
-            const int count = levels.value_or(listedLevels(s.result->points()));
-            std::optional<RotationalConstants> rotational;
-            if (o.rotational)
-                rotational = rotationalOption(*s.result, count);
-            std::optional<LevelCheck> check;
-            if (o.check) {
-                check = checkOption(*s.result, count);
-                err << levelSentence(check->hints) << "\n";
-            }
-            writeSolve(result, format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
-                       check ? &*check : nullptr);
-        } else if (command == fitCmd) {
-            const double vmax = strictOption("--vmax", o.vmax);
-            const FitTerms terms = termsOption(o.terms);
-            const Solved s = solveOptions(o, context);
-            const FitRun run = fitCommand(*s.result, vmax, terms);
-            if (!run.note.empty())
-                err << "quorin-cli: " << run.note << "\n";
-            writeFit(result, format, s.problem, run);
-        } else if (command == thermoCmd) {
-            // Several temperatures (--T-range, or a list --T) make a table; one is the window's Calc.
-            const bool range = given(command, "--T-range");
-            if (range && given(command, "--T"))
-                throw badInput("--T-range and --T: give one of them");
-            std::vector<double> temperatures;
-            if (range)
-                temperatures = temperatureRangeOption(o.temperatureRange);
-            else if (o.temperature.find(',') != std::string::npos)
-                temperatures = temperatureListOption(o.temperature);
-            const double temperature = temperatures.empty() ? strictOption("--T", o.temperature) : temperatures.front();
-            const double sigma = strictOption("--sigma", o.sigma);
-            std::optional<double> maxLevel;
-            if (given(command, "--max-level")) {
-                maxLevel = strictNumber(o.maxLevel);
-                if (!maxLevel)
-                    throw badInput("--max-level: Max level used must be a whole number from 1 to 32767.");
-            }
-            const Solved s = solveOptions(o, context);
-            if (!temperatures.empty()) {
-                const ThermoTableRun table = thermoTableRun(*s.result, temperatures, maxLevel, sigma);
-                if (!table.settings.note.empty())
-                    err << "quorin-cli: " << table.settings.note << "\n";
-                writeThermoTable(result, format, s.problem, table);
-            } else {
-                const ThermoRun run = thermoCommand(*s.result, temperature, maxLevel, sigma);
-                if (!run.note.empty())
-                    err << "quorin-cli: " << run.note << "\n";
-                writeThermo(result, format, s.problem, run);
-            }
-        } else if (command == scanCmd) {
-            const std::optional<int> levels =
-                given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
-            unsigned jobs = context.defaultJobs ? context.defaultJobs : std::max(1u, std::thread::hardware_concurrency());
-            if (given(command, "--jobs"))
-                jobs = static_cast<unsigned>(std::min(countOption("-j", o.jobs, false), 4096));
-            const ResolvedProblem base = resolveProblem(o.problem, context.in);
-            const ScanPlan plan = planScan(base, o.vary);
-            std::function<void(std::size_t, std::size_t)> progress;
-            if (context.errIsTerminal)
-                progress = [&err](std::size_t done, std::size_t total) { drawProgress(err, done, total); };
-            const std::vector<ScanPoint> points = runScan(plan, jobs, levels, format == OutputFormat::Table, progress);
-            writeScan(result, format, base, plan.keys, plan.values, points);
-        }
-
-        if (given(command, "--output")) {
-            std::ofstream file(o.output, std::ios::out | std::ios::binary | std::ios::trunc);
-            if (!file || !(file << result.str()) || !file.flush())
-                throw badInput("-o " + o.output + ": cannot be written");
-        } else {
-            out << result.str() << std::flush;
-        }
+        std::ostringstream result;
+        if (command == p.solveCmd)
+            runSolve(command, o, context, format, result, err);
+        else if (command == p.fitCmd)
+            runFit(o, context, format, result, err);
+        else if (command == p.thermoCmd)
+            runThermo(command, o, context, format, result, err);
+        else if (command == p.scanCmd)
+            runScanCommand(command, o, context, format, result, err);
+        writeResult(command, o, result.str(), out);
         return kExitOk;
     } catch (const CLI::Success& e) {
         // --help and --version: their text goes to out.
         std::ostringstream text;
         std::ostringstream ignored;
-        app.exit(e, text, ignored);
+        p.app.exit(e, text, ignored);
         out << text.str();
         return kExitOk;
     } catch (const CLI::ParseError& e) {

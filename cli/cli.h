@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace quorin::cli {
+#include "cli/exit_codes.h"
 
-/// Exit status of a run of the program.
-enum ExitCode : int {
-    kExitOk = 0,
-    kExitBadInput = 2, ///< an option, a file or a value was refused; nothing was computed
-    kExitFailed = 3,   ///< the input was accepted but a computation failed
-};
+namespace quorin::cli {
 
 /// What the program may use of its surroundings besides the output streams.
 struct CliContext {
@@ -21,9 +16,6 @@ struct CliContext {
     bool errIsTerminal = false;     ///< err is a terminal: a scan longer than a second draws a progress bar there
     unsigned defaultJobs = 0;       ///< scan threads when -j is not given (0: the number of cores)
 };
-
-/// The program's version, from the build ("1.01").
-const char* version();
 
 /**
  * Runs the program on its arguments (without the program name).

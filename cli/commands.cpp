@@ -4,25 +4,14 @@
 #include <span>
 #include <variant>
 
-#include "engine/rounding.h"
+#include "engine/analysis_rules.h"
+#include "text/error_sentences.h"
 #include "text/level_texts.h"
 #include "text/messages.h"
 #include "text/nearest_name.h"
 #include "text/number_text.h"
 
 namespace quorin::cli {
-
-namespace {
-
-// The window's messages are written for a message box; on one line their breaks become blanks.
-std::string oneLine(std::string text)
-{
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.replace(at, 2, " ");
-    return text;
-}
-
-} // namespace
 
 FitTerms termsOption(const std::string& text)
 {
@@ -50,20 +39,16 @@ FitTerms termsOption(const std::string& text)
 
 FitRun fitCommand(const Result& result, double vmax, const FitTerms& terms)
 {
-    if (vmax < 0)
-        throw CliFailure{kExitBadInput, "--vmax: " + oneLine(kFitNegativeMaxText)};
+    const auto request = fitRequest(result, vmax, terms);
+    if (const FitRefusal* refused = std::get_if<FitRefusal>(&request))
+        throw CliFailure{kExitBadInput, "--vmax: " + oneLine(fitRefusalText(*refused))};
+    const FitRequest& asked = std::get<FitRequest>(request);
     FitRun run;
     run.terms = terms;
-    const int listed = listedLevels(result.points());
-    // A count past the table (or past 16 bits) is cut down to the levels listed.
-    const std::optional<std::int16_t> asked = roundToInt16(vmax + 1);
-    if (asked && *asked <= listed) {
-        run.nfit = *asked;
-    } else {
-        run.nfit = listed;
-        run.note = "--vmax " + numberText(vmax) + ": " + fitTooFewLevelsText(listed) + "; fitting v = 0 to " +
-                   numberText(listed - 1);
-    }
+    run.nfit = asked.levels;
+    if (asked.cut)
+        run.note = "--vmax " + numberText(vmax) + ": " + fitTooFewLevelsText(asked.listed) + "; fitting v = 0 to " +
+                   numberText(asked.listed - 1);
     // The window fits what its table shows: each level with one decimal, read back.
     for (const LevelRowTexts& row : levelRowTexts(result, run.nfit))
         run.levels.push_back(*strictNumber(row.energy));
@@ -74,40 +59,34 @@ FitRun fitCommand(const Result& result, double vmax, const FitTerms& terms)
     return run;
 }
 
+const char* thermoOption(ThermoRefusal refusal)
+{
+    switch (refusal) {
+    case ThermoRefusal::Temperature:
+    case ThermoRefusal::TemperatureRange:
+        return "--T";
+    case ThermoRefusal::LevelCount:
+        return "--max-level";
+    case ThermoRefusal::Symmetry:
+        return "--sigma";
+    case ThermoRefusal::NoLevels:
+        break;
+    }
+    return "thermo";
+}
+
 ThermoRun thermoCommand(const Result& result, double temperature, std::optional<double> maxLevel, double sigma)
 {
-    const auto refuse = [](const char* option, const char* text) {
-        return CliFailure{kExitBadInput, std::string(option) + ": " + oneLine(text)};
-    };
+    const auto request = thermoRequest(result, temperature, maxLevel, sigma);
+    if (const ThermoRefusal* refused = std::get_if<ThermoRefusal>(&request))
+        throw CliFailure{kExitBadInput, std::string(thermoOption(*refused)) + ": " + oneLine(thermoRefusalText(*refused))};
+    const ThermoSum& sum = std::get<ThermoSum>(request);
     ThermoRun run;
     run.temperature = temperature;
-    if (!(temperature > 0))
-        throw refuse("--T", kThermoTemperatureText);
-    // A temperature whose kT leaves the double range is out of range, not below 0 K.
-    const double theta = kTWavenumbers(temperature);
-    if (!(theta > 0) || !std::isfinite(theta))
-        throw refuse("--T", kThermoOverflowText);
-
-    const int n = result.points();
-    if (maxLevel) {
-        const std::optional<std::int16_t> m16 = roundToInt16(*maxLevel);
-        if (m16 ? *m16 < 1 : *maxLevel < 0)
-            throw refuse("--max-level", kThermoLevelCountText);
-        // A count too large for 16 bits is still just "more than there are".
-        if (!m16 || *m16 > n) {
-            run.levels = n;
-            run.note = "--max-level " + numberText(*maxLevel) + ": " + thermoTooFewLevelsText(n);
-        } else {
-            run.levels = *m16;
-        }
-    } else {
-        run.levels = roundToInt16(n / 3.0).value_or(0);
-    }
-
-    const std::optional<std::int16_t> s16 = roundToInt16(sigma);
-    if (!s16 || *s16 < 1)
-        throw refuse("--sigma", kThermoSymmetryText);
-    run.sigma = *s16;
+    run.levels = sum.levels;
+    run.sigma = sum.sigma;
+    if (sum.cut)
+        run.note = "--max-level " + numberText(*maxLevel) + ": " + thermoTooFewLevelsText(sum.available);
 
     const auto levels = result.levels().subspan(0, static_cast<std::size_t>(run.levels));
     const auto values = thermoFunctions(levels, temperature, run.sigma);

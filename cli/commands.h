@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/problem_options.h"
+#include "engine/analysis_rules.h"
 #include "engine/level_fit.h"
 #include "engine/solve.h"
 #include "engine/thermo.h"
@@ -34,6 +35,9 @@ FitTerms termsOption(const std::string& text);
  *         double range
  */
 FitRun fitCommand(const Result& result, double vmax, const FitTerms& terms);
+
+/// The option a refused thermodynamic sum names ("--T", "--max-level", "--sigma").
+const char* thermoOption(ThermoRefusal refusal);
 
 /// The thermodynamic functions as the window's Calc makes them.
 struct ThermoRun {

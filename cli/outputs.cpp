@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "cli/cli.h"
+#include "cli/exit_codes.h"
 #include "cli/rotation_output.h"
+#include "text/analysis_texts.h"
 #include "text/json_writer.h"
 #include "text/nearest_name.h"
 #include "text/number_text.h"
@@ -112,30 +113,6 @@ LevelData levelData(const Result& r, int count, bool withTexts)
     if (withTexts)
         d.texts = levelRowTexts(r, count);
     return d;
-}
-
-std::string alignedTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& leftAligned)
-{
-    std::vector<std::size_t> width;
-    for (const auto& row : rows) {
-        width.resize(std::max(width.size(), row.size()), 0);
-        for (std::size_t c = 0; c < row.size(); ++c)
-            width[c] = std::max(width[c], row[c].size());
-    }
-    std::string text;
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (c > 0)
-                line += "  ";
-            const std::string pad(width[c] - row[c].size(), ' ');
-            const bool left = c < leftAligned.size() && leftAligned[c];
-            line += left ? row[c] + pad : pad + row[c];
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        text += line + "\n";
-    }
-    return text;
 }
 
 std::string levelTable(const std::vector<LevelRowTexts>& rows)
@@ -251,19 +228,16 @@ void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& pro
     switch (format) {
     case OutputFormat::Table: {
         // The "Fitting" frame's boxes, then the level table's E(v), "Calc E(v)" and "Diff".
+        const FitTexts texts = fitTexts(run.fit, t);
         const std::vector<std::vector<std::string>> constants{
-            {"Te", quorin::format(a[1], "#.###")},
-            {"omega", quorin::format(a[2], "#.#")},
-            {"x", t.x ? quorin::format(-a[3], "#.##") : std::string()},
-            {"y", t.y ? quorin::format(a[4], "#.###") : std::string()},
-            {"z", t.z ? quorin::format(a[5], "#.######") : std::string()},
-            {"chi2", quorin::format(run.fit.chi2, "#.###")},
+            {"Te", texts.te}, {"omega", texts.omega}, {"x", texts.x},
+            {"y", texts.y},   {"z", texts.z},         {"chi2", texts.chi2},
         };
         out << alignedTable(constants, {true, false}) << "\n";
         std::vector<std::vector<std::string>> rows{{"v", "E(v)", "Calc E(v)", "Diff"}};
         for (std::size_t v = 0; v < run.levels.size(); ++v)
             rows.push_back({numberText(static_cast<double>(v)), quorin::format(run.levels[v], "0.0"),
-                            quorin::format(run.fit.calc[v], "##.0"), quorin::format(run.fit.diff[v], "0.0")});
+                            fitCalcText(run.fit, v), fitDiffText(run.fit, v)});
         out << alignedTable(rows);
         break;
     }
@@ -341,15 +315,16 @@ void writeThermo(std::ostream& out, OutputFormat format, const ResolvedProblem& 
     switch (format) {
     case OutputFormat::Table: {
         // The captions, texts and units of the "Quorin thermo" window.
+        const ThermoTexts texts = thermoTexts(v);
         const std::vector<std::vector<std::string>> rows{
             {"Temperature (K)", numberText(run.temperature), ""},
             {"Max level used", numberText(run.levels), ""},
             {"Symmetry number", numberText(run.sigma), ""},
-            {"Entropy  S", quorin::format(v.S, "##0.000"), "J/mol K"},
-            {"Heat Capacity  C", quorin::format(v.C, "##0.000"), "J/mol K"},
-            {"Integrated Heat Capacity H", quorin::format(v.H, "##0.000"), "kJ/mol"},
-            {"Partition Function Q", quorin::format(v.Q, "#0.00000"), ""},
-            {"Last in sum", quorin::format(v.last, "#0.00000"), ""},
+            {"Entropy  S", texts.S, "J/mol K"},
+            {"Heat Capacity  C", texts.C, "J/mol K"},
+            {"Integrated Heat Capacity H", texts.H, "kJ/mol"},
+            {"Partition Function Q", texts.Q, ""},
+            {"Last in sum", texts.last, ""},
         };
         out << alignedTable(rows, {true, false, true});
         break;

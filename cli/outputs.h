@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/aligned_table.h"
 #include "cli/commands.h"
 #include "cli/problem_options.h"
 #include "engine/level_check.h"
@@ -33,10 +34,6 @@ struct LevelData {
     std::vector<LevelRowTexts> texts;
 };
 LevelData levelData(const Result& result, int count, bool withTexts);
-
-/// Rows of cells as text lines: each column padded to its widest cell, right-aligned unless
-/// its flag in leftAligned is set, two blanks between columns, no trailing blanks.
-std::string alignedTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& leftAligned = {});
 
 /// The level table: columns v, E(v), E(v)-E(0), E(v)-E(v-1), <x>, sqrt<x^2> with the
 /// window's texts.

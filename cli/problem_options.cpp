@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "text/diatomic_text.h"
+#include "text/error_sentences.h"
 #include "text/column_reader.h"
 #include "text/json_writer.h"
 #include "text/messages.h"
@@ -254,22 +255,19 @@ void checkProblem(const ResolvedProblem& r)
     const auto at = [&](Entry entry, const std::optional<double>& v) {
         return r.origin.at(entry) + " (" + valueText(v) + ")";
     };
-    const std::string most = r.maxPoints > kWindowMaxPoints ? "at most 4000"
-                                                            : "at most 710 (up to 4000 with --allow-large-grid)";
+    const std::string sentence = errorSentence(*refused, r.maxPoints);
     switch (*refused) {
     case RunError::OddCount:
-        throw badInput(at(Entry::Points, f.points) + ": the number of points must be even");
     case RunError::TooFew:
-        throw badInput(at(Entry::Points, f.points) + ": the number of points must be at least 10");
-    case RunError::TooMany:
-        throw badInput(at(Entry::Points, f.points) + ": the number of points must be " + most);
     case RunError::Fraction:
-        throw badInput(at(Entry::Points, f.points) + ": the number of points must be a whole number");
+        throw badInput(at(Entry::Points, f.points) + ": " + sentence);
+    case RunError::TooMany:
+        throw badInput(at(Entry::Points, f.points) + ": " + sentence +
+                       (r.maxPoints > kWindowMaxPoints ? "" : " (up to 4000 with --allow-large-grid)"));
     case RunError::Range:
-        throw badInput(at(Entry::Xmin, f.xmin) + " and " + at(Entry::Xmax, f.xmax) +
-                       ": the range ends must be two different finite numbers (A)");
+        throw badInput(at(Entry::Xmin, f.xmin) + " and " + at(Entry::Xmax, f.xmax) + ": " + sentence);
     case RunError::Mass:
-        throw badInput(at(Entry::Mass, f.mass) + ": the mass must be a number above 0 (amu)");
+        throw badInput(at(Entry::Mass, f.mass) + ": " + sentence);
     case RunError::RotationOfAngle:
         throw badInput("--J " + std::to_string(r.J) +
                        ": a rotating molecule needs x to be an internuclear distance; the cosine series takes x as an angle");
@@ -289,7 +287,7 @@ CliFailure runFailure(const ResolvedProblem& r, RunError error)
         return badInput(label + ": " + kBadDataText + " (at least two points, every x different)");
     }
     const int code = isInputError(error) ? kExitBadInput : kExitFailed;
-    return {code, "the run failed (" + std::string(errorName(error)) + "): " + runErrorMessage(error).text};
+    return {code, "the run failed (" + std::string(errorName(error)) + "): " + oneLine(runErrorMessage(error).text)};
 }
 
 } // namespace quorin::cli

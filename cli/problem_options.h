@@ -7,22 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli/exit_codes.h"
 #include "engine/problem.h"
+#include "text/fields.h"
 #include "text/problem_file.h"
 
 namespace quorin::cli {
 
-/// The window's largest point count (710 is the largest even count up to it), and the one
-/// --allow-large-grid allows.
-inline constexpr double kWindowMaxPoints = 711;
+/// The largest point count --allow-large-grid allows (without it, the window's kWindowMaxPoints).
 inline constexpr double kLargeGridMaxPoints = 4000;
-
-/// A refusal or failure: its exit code and the one line that explains it.
-struct CliFailure {
-    int code;
-    std::string message;
-};
 
 /// The problem options of solve, fit, thermo and scan, as texts; an empty optional is an
 /// option not given.

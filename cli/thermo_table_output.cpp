@@ -3,6 +3,7 @@
 #include <cmath>
 #include <variant>
 
+#include "text/error_sentences.h"
 #include "text/json_writer.h"
 #include "text/messages.h"
 #include "text/number_text.h"
@@ -11,14 +12,6 @@
 namespace quorin::cli {
 
 namespace {
-
-// The window's messages are written for a message box; on one line their breaks become blanks.
-std::string oneLine(std::string text)
-{
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.replace(at, 2, " ");
-    return text;
-}
 
 std::vector<std::string> split(const std::string& text, char separator)
 {
@@ -32,14 +25,12 @@ std::vector<std::string> split(const std::string& text, char separator)
     return parts;
 }
 
-// Every temperature must have a kT in the double range (1e-310 K has none).
+// Every temperature must have a kT in the double range (1e-310 K has none), by the sums' rule.
 void checkKT(const char* option, const std::vector<double>& temperatures)
 {
-    for (const double t : temperatures) {
-        const double theta = kTWavenumbers(t);
-        if (!(theta > 0) || !std::isfinite(theta))
+    for (const double t : temperatures)
+        if (temperatureRefusal(t) == ThermoRefusal::TemperatureRange)
             throw CliFailure{kExitBadInput, std::string(option) + ": " + oneLine(thermoTableOverflowText(t))};
-    }
 }
 
 } // namespace
@@ -82,11 +73,20 @@ std::vector<double> temperatureListOption(const std::string& text)
 ThermoTableRun thermoTableRun(const Result& result, const std::vector<double>& temperatures,
                               std::optional<double> maxLevel, double sigma)
 {
+    const auto request = thermoTableRequest(result, temperatures, maxLevel, sigma);
+    if (const ThermoTableRefusal* refused = std::get_if<ThermoTableRefusal>(&request))
+        throw CliFailure{kExitBadInput, std::string(thermoOption(refused->reason)) + ": " +
+                                            oneLine(thermoRefusalText(refused->reason))};
+    const ThermoSum& sum = std::get<ThermoSum>(request);
     ThermoTableRun run;
-    run.settings = thermoCommand(result, temperatures.at(0), maxLevel, sigma);
-    run.available = result.points();
+    run.settings.temperature = temperatures.at(0);
+    run.settings.levels = sum.levels;
+    run.settings.sigma = sum.sigma;
+    if (sum.cut)
+        run.settings.note = "--max-level " + numberText(*maxLevel) + ": " + thermoTooFewLevelsText(sum.available);
+    run.available = sum.available;
     run.models = thermoModels(result.problem(), result.levels());
-    const auto levels = result.levels().first(static_cast<std::size_t>(run.settings.levels));
+    const auto levels = result.levels().first(static_cast<std::size_t>(sum.levels));
     auto table = thermoTable(levels, run.models, temperatures, run.settings.sigma);
     if (const auto* e = std::get_if<ThermoTableError>(&table))
         throw CliFailure{kExitFailed, "thermo: " + oneLine(thermoTableOverflowText(temperatures[e->row]))};

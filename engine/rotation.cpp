@@ -10,12 +10,6 @@
 
 namespace quorin {
 
-double rotationalFunction(double x, double mass)
-{
-    const double r = x / kBohr;
-    return kHartree * (1 / (2 * (mass * kAmu) * (r * r)));
-}
-
 std::variant<RotationalConstants, RotationRefusal> rotationalConstants(const Result& r, int count)
 {
     const Problem& p = r.problem();

@@ -14,17 +14,10 @@
 #include <variant>
 #include <vector>
 
+#include "engine/centrifugal.h"
 #include "engine/solve.h"
 
 namespace quorin {
-
-/**
- * B(x) = hbar^2 / (2 mass x^2) in cm-1, in the program's own constants: in hartree
- * 1 / (2 (mass kAmu) (x / kBohr)^2), times kHartree.
- * \param[in] x : internuclear distance, angstrom (above 0)
- * \param[in] mass : reduced mass, amu
- */
-double rotationalFunction(double x, double mass);
 
 /// Rotational constants of one level.
 struct RotationalLevel {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/centrifugal.h"
 #include "engine/eigensolver.h"
 #include "engine/expectation.h"
 #include "engine/grid_hamiltonian.h"
 #include "engine/potentials.h"
-#include "engine/rotation.h"
 #include "engine/tabulated.h"
 
 namespace quorin {

@@ -46,8 +46,9 @@ public:
     /// The square well's discretisation error estimate, percent; nothing for other sources
     /// and when the estimate is not a finite number.
     std::optional<double> errorPercent() const { return m_errorPercent; }
-    /// The run's arrays as the kernels left them (1-based), for code that reads them that way.
-    const Workspace& workspace() const { return m_w; }
+    /// Distance in doubles between the starts of vector(v) and vector(v + 1): the vectors lie in
+    /// one column-major block, vector(0).data() + v * vectorStride() is level v's.
+    std::ptrdiff_t vectorStride() const { return m_w.hmat.ld(); }
 
 private:
     static std::span<const double> span(const std::vector<double>& a)

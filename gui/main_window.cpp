@@ -669,12 +669,7 @@ void MainWindow::Command2_Click()
     if (out) {
         m_thermoWindow->showResults(*out);
         // The population of the last level summed, at full precision, for the warning.
-        const int summed = static_cast<int>(strictNumber(out->levels).value_or(0));
-        const auto levels = std::span<const double>(m_state.d).subspan(1, static_cast<std::size_t>(summed));
-        const auto values = thermoFunctions(levels, leadingNumber(inputs.temperature),
-                                            roundToInt16(leadingNumber(inputs.symmetry)).value_or(1));
-        const double last = std::holds_alternative<ThermoValues>(values) ? std::get<ThermoValues>(values).last : 0;
-        setLevelStatus(thermoWarning(m_hints, summed, last));
+        setLevelStatus(thermoWarning(m_hints, out->summed, out->lastInSum));
     }
 }
 

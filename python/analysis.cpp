@@ -3,12 +3,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
 #include "engine/level_check.h"
 #include "engine/level_fit.h"
-#include "engine/rounding.h"
+#include "engine/analysis_rules.h"
 #include "engine/thermo.h"
 #include "python/bindings.h"
 #include "python/interrupt.h"
@@ -23,14 +24,6 @@ namespace quorin::python {
 namespace {
 
 using namespace pybind11::literals;
-
-// The window's messages are written for a message box; on one line their breaks become blanks.
-std::string oneLine(std::string text)
-{
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.replace(at, 2, " ");
-    return text;
-}
 
 py::array_t<double> toArray(const std::vector<double>& values)
 {
@@ -67,18 +60,16 @@ FitTerms termsArgument(const std::string& text)
 FitView fitResult(const ResultHolder& h, double vmax, const std::string& termsText)
 {
     const FitTerms terms = termsArgument(termsText);
-    if (vmax < 0)
-        raiseInput("vmax (" + valueText(vmax) + "): " + oneLine(kFitNegativeMaxText), "bad-vmax");
     const Result& r = *h.result;
-    const int listed = listedLevels(r.points());
-    // A count past the table (or past 16 bits) is cut down to the levels the window lists.
-    const std::optional<std::int16_t> asked = roundToInt16(vmax + 1);
-    int nfit = listed;
-    if (asked && *asked <= listed)
-        nfit = *asked;
-    else
-        warn("vmax " + valueText(vmax) + ": " + fitTooFewLevelsText(listed) + "; fitting v = 0 to " +
-             std::to_string(listed - 1));
+    const auto request = fitRequest(r, vmax, terms);
+    if (std::holds_alternative<FitRefusal>(request))
+        raiseInput("vmax (" + valueText(vmax) + "): " + oneLine(fitRefusalText(std::get<FitRefusal>(request))),
+                   "bad-vmax");
+    const FitRequest& asked = std::get<FitRequest>(request);
+    const int nfit = asked.levels;
+    if (asked.cut)
+        warn("vmax " + valueText(vmax) + ": " + fitTooFewLevelsText(asked.listed) + "; fitting v = 0 to " +
+             std::to_string(asked.listed - 1));
 
     FitView view;
     view.terms = (terms.x ? "x" : "") + std::string(terms.y ? "y" : "") + (terms.z ? "z" : "");
@@ -111,38 +102,26 @@ ThermoView thermoResult(const ResultHolder& h, const py::object& temperature, do
     const double* ts = t.data();
     const auto count = static_cast<std::size_t>(t.size());
 
-    // The window's checks, in its order: temperature, level count, symmetry number.
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!(ts[i] > 0))
-            raiseInput("T (" + valueText(ts[i]) + "): " + oneLine(kThermoTemperatureText), "bad-temperature");
-        // A temperature whose kT leaves the double range is out of range, not below 0 K.
-        const double theta = kTWavenumbers(ts[i]);
-        if (!(theta > 0) || !std::isfinite(theta))
-            raiseInput("T (" + valueText(ts[i]) + "): " + oneLine(kThermoOverflowText), "bad-temperature");
-    }
-
+    // The window's checks, in its order: every temperature, level count, symmetry number.
     const Result& r = *h.result;
-    const int n = r.points();
-    ThermoView view;
-    if (maxLevel) {
-        const std::optional<std::int16_t> m16 = roundToInt16(*maxLevel);
-        if (m16 ? *m16 < 1 : *maxLevel < 0)
-            raiseInput("max_level (" + valueText(*maxLevel) + "): " + oneLine(kThermoLevelCountText),
-                       "bad-level-count");
-        // A count too large for 16 bits is still just "more than there are".
-        if (!m16 || *m16 > n) {
-            view.levels = n;
-            warn("max_level " + valueText(*maxLevel) + ": " + thermoTooFewLevelsText(n));
-        } else {
-            view.levels = *m16;
+    const auto request = thermoTableRequest(r, std::span<const double>(ts, count), maxLevel, sigma);
+    if (const ThermoTableRefusal* refused = std::get_if<ThermoTableRefusal>(&request)) {
+        const std::string text = oneLine(thermoRefusalText(refused->reason));
+        switch (refused->reason) {
+        case ThermoRefusal::LevelCount:
+            raiseInput("max_level (" + (maxLevel ? valueText(*maxLevel) : std::string("None")) + "): " + text, "bad-level-count");
+        case ThermoRefusal::Symmetry:
+            raiseInput("sigma (" + valueText(sigma) + "): " + text, "bad-symmetry");
+        default:
+            raiseInput("T (" + valueText(ts[refused->row]) + "): " + text, "bad-temperature");
         }
-    } else {
-        view.levels = roundToInt16(n / 3.0).value_or(0);
     }
-    const std::optional<std::int16_t> s16 = roundToInt16(sigma);
-    if (!s16 || *s16 < 1)
-        raiseInput("sigma (" + valueText(sigma) + "): " + oneLine(kThermoSymmetryText), "bad-symmetry");
-    view.sigma = *s16;
+    const ThermoSum& sum = std::get<ThermoSum>(request);
+    ThermoView view;
+    view.levels = sum.levels;
+    view.sigma = sum.sigma;
+    if (sum.cut)
+        warn("max_level " + valueText(*maxLevel) + ": " + thermoTooFewLevelsText(sum.available));
 
     const auto levels = r.levels().subspan(0, static_cast<std::size_t>(view.levels));
     std::vector<py::array_t<double>> out;

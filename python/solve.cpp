@@ -149,7 +149,7 @@ K is the levels argument of solve (by default N // 3, the levels the window list
             [](py::object self) {
                 const ResultHolder& h = self.cast<const ResultHolder&>();
                 const Result& r = *h.result;
-                return readOnlyMatrix(r.vector(0).data(), r.points(), h.count, r.workspace().hmat.ld(), self);
+                return readOnlyMatrix(r.vector(0).data(), r.points(), h.count, r.vectorStride(), self);
             },
             "eigenvectors, shape (N, K): vectors[:, v] is the unit eigenvector of level v on the grid x")
         .def_property_readonly(

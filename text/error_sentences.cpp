@@ -28,11 +28,14 @@ std::string errorSentence(RunError error, double maxPoints)
     default:
         break;
     }
-    // The window's texts are written for a message box; on one line their breaks become blanks.
-    std::string text = runErrorMessage(error).text;
+    return "the run failed (" + std::string(errorName(error)) + "): " + oneLine(runErrorMessage(error).text);
+}
+
+std::string oneLine(std::string text)
+{
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
         text.replace(at, 2, " ");
-    return "the run failed (" + std::string(errorName(error)) + "): " + text;
+    return text;
 }
 
 } // namespace quorin

@@ -18,4 +18,7 @@ namespace quorin {
  */
 std::string errorSentence(RunError error, double maxPoints = kEngineMaxPoints);
 
+/// A message written for a message box on one line: each line break ("\r\n") becomes a blank.
+std::string oneLine(std::string text);
+
 } // namespace quorin

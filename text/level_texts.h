@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis_rules.h"
 #include "engine/solve.h"
 
 namespace quorin {
@@ -16,9 +17,6 @@ struct LevelRowTexts {
     std::string xMean;    ///< <x>, angstrom, "0.000"
     std::string xRms;     ///< sqrt<x^2>, angstrom, "0.000"
 };
-
-/// Number of levels the window lists for a run of n points: the lowest third.
-inline int listedLevels(int n) { return n / 3; }
 
 /// Rows for levels 0..count-1 (count cut to the levels of the result).
 std::vector<LevelRowTexts> levelRowTexts(const Result& r, int count);

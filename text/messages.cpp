@@ -14,6 +14,34 @@ std::string fitTooFewLevelsText(int listed)
     return "Only " + numberText(listed) + " energy levels available";
 }
 
+const char* fitRefusalText(FitRefusal refusal)
+{
+    switch (refusal) {
+    case FitRefusal::NoLevels:
+        return kFitNoLevelsText;
+    case FitRefusal::NegativeMax:
+        return kFitNegativeMaxText;
+    }
+    return kFitNoLevelsText;
+}
+
+const char* thermoRefusalText(ThermoRefusal refusal)
+{
+    switch (refusal) {
+    case ThermoRefusal::NoLevels:
+        return kThermoNoLevelsText;
+    case ThermoRefusal::Temperature:
+        return kThermoTemperatureText;
+    case ThermoRefusal::TemperatureRange:
+        return kThermoOverflowText;
+    case ThermoRefusal::LevelCount:
+        return kThermoLevelCountText;
+    case ThermoRefusal::Symmetry:
+        return kThermoSymmetryText;
+    }
+    return kThermoOverflowText;
+}
+
 std::string thermoTooFewLevelsText(int available)
 {
     return "Only " + numberText(available) + " energy levels available";

@@ -3,6 +3,7 @@
 // the tests compare against them.
 #include <string>
 
+#include "engine/analysis_rules.h"
 #include "engine/problem.h"
 
 namespace quorin {
@@ -55,6 +56,8 @@ inline constexpr const char* kFitOverflowText = "The levels cannot be fitted\r\n
 std::string fitBadLevelText(int v);
 /// Untitled message when FitMaxN asks for more levels than the table lists.
 std::string fitTooFewLevelsText(int listed);
+/// The Fit Error text of a refused fit.
+const char* fitRefusalText(FitRefusal refusal);
 
 // Thermo.
 inline constexpr const char* kThermoErrorTitle = "Thermo Error";
@@ -66,6 +69,8 @@ inline constexpr const char* kThermoSymmetryText = "The symmetry number must be 
 inline constexpr const char* kThermoOverflowText = "The functions cannot be evaluated for these inputs\r\n(a result is out of range).";
 /// Untitled message when more levels are asked for than the last run produced.
 std::string thermoTooFewLevelsText(int available);
+/// The Thermo Error text of a refused sum.
+const char* thermoRefusalText(ThermoRefusal refusal);
 
 // Thermo table: the range fields of "Quorin thermo", titled kThermoErrorTitle.
 inline constexpr const char* kThermoFromText = "From (K) must be a number above 0 K.";

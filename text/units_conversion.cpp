@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "engine/units.h"
-
 namespace quorin {
 
 namespace {
@@ -12,31 +10,29 @@ struct LengthInfo {
     LengthUnit unit;
     std::string_view name;
     std::string_view label;
-    double factor; // angstrom (or radian) per unit
 };
 
 struct EnergyInfo {
     EnergyUnit unit;
     std::string_view name;
     std::string_view label;
-    double factor; // cm-1 per unit
 };
 
 constexpr std::array<LengthInfo, 6> kLengths{{
-    {LengthUnit::Angstrom, "angstrom", "\xC3\x85", 1.0},
-    {LengthUnit::Bohr, "bohr", "bohr", kBohr},
-    {LengthUnit::Picometre, "pm", "pm", 0.01},
-    {LengthUnit::Nanometre, "nm", "nm", 10.0},
-    {LengthUnit::Radian, "rad", "rad", 1.0},
-    {LengthUnit::Degree, "degree", "degree", kPi / 180},
+    {LengthUnit::Angstrom, "angstrom", "\xC3\x85"},
+    {LengthUnit::Bohr, "bohr", "bohr"},
+    {LengthUnit::Picometre, "pm", "pm"},
+    {LengthUnit::Nanometre, "nm", "nm"},
+    {LengthUnit::Radian, "rad", "rad"},
+    {LengthUnit::Degree, "degree", "degree"},
 }};
 
 constexpr std::array<EnergyInfo, 5> kEnergies{{
-    {EnergyUnit::Wavenumber, "cm-1", "cm-1", 1.0},
-    {EnergyUnit::Hartree, "hartree", "hartree", kHartree},
-    {EnergyUnit::ElectronVolt, "eV", "eV", kHartree / kHartreeInEv},
-    {EnergyUnit::KilojoulePerMole, "kJ/mol", "kJ/mol", kHartree / kHartreeInKjPerMol},
-    {EnergyUnit::KilocaloriePerMole, "kcal/mol", "kcal/mol", kHartree / (kHartreeInKjPerMol / kJoulePerCalorie)},
+    {EnergyUnit::Wavenumber, "cm-1", "cm-1"},
+    {EnergyUnit::Hartree, "hartree", "hartree"},
+    {EnergyUnit::ElectronVolt, "eV", "eV"},
+    {EnergyUnit::KilojoulePerMole, "kJ/mol", "kJ/mol"},
+    {EnergyUnit::KilocaloriePerMole, "kcal/mol", "kcal/mol"},
 }};
 
 constexpr std::array<LengthUnit, 6> kLengthOrder{LengthUnit::Angstrom, LengthUnit::Bohr,   LengthUnit::Picometre,
@@ -48,9 +44,6 @@ const LengthInfo& info(LengthUnit unit) { return kLengths[static_cast<std::size_
 const EnergyInfo& info(EnergyUnit unit) { return kEnergies[static_cast<std::size_t>(unit)]; }
 
 } // namespace
-
-double lengthFactor(LengthUnit unit) { return info(unit).factor; }
-double energyFactor(EnergyUnit unit) { return info(unit).factor; }
 
 std::string_view unitName(LengthUnit unit) { return info(unit).name; }
 std::string_view unitName(EnergyUnit unit) { return info(unit).name; }

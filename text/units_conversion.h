@@ -1,41 +1,15 @@
 #pragma once
-// Units a potential file may give its points in, and their factors to the program's own
-// units: angstrom for x (radians for an angle, which the cosine series takes as it stands)
-// and cm-1 for V. Every factor is defined here once; bohr and hartree are the program's own
-// (engine/units.h), so a curve in bohr and hartree meets the Hamiltonian's atomic units
+// The names and labels of the units a potential file may give its points in. The units and
+// their factors to angstrom and cm-1 are the engine's (engine/units.h), beside the program's
+// own bohr and hartree, so a curve in bohr and hartree meets the Hamiltonian's atomic units
 // exactly as the program converts them.
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "engine/units.h"
+
 namespace quorin {
-
-/// Unit of the x column.
-enum class LengthUnit { Angstrom, Bohr, Picometre, Nanometre, Radian, Degree };
-
-/// Unit of the V column.
-enum class EnergyUnit { Wavenumber, Hartree, ElectronVolt, KilojoulePerMole, KilocaloriePerMole };
-
-/// Hartree in eV, kJ/mol and kcal/mol, from the same adjustment of the fundamental constants
-/// (1986) that gives the program's bohr (0.529177 A) and hartree (219474.63 cm-1), so that one
-/// curve written in any of the energy units gives the same levels. The calorie is the
-/// thermochemical one, 4.184 J exactly.
-inline constexpr double kHartreeInEv = 27.2113961;
-inline constexpr double kHartreeInKjPerMol = 2625.4996;
-inline constexpr double kJoulePerCalorie = 4.184;
-
-/// Angstrom per unit (radians per unit for Radian and Degree; a degree is pi/180 with the
-/// program's pi).
-double lengthFactor(LengthUnit unit);
-
-/// cm-1 per unit.
-double energyFactor(EnergyUnit unit);
-
-/// x in the given unit to angstrom (or radians): x times the unit's factor.
-inline double toAngstrom(double x, LengthUnit unit) { return x * lengthFactor(unit); }
-
-/// V in the given unit to cm-1: V times the unit's factor.
-inline double toWavenumber(double v, EnergyUnit unit) { return v * energyFactor(unit); }
 
 /// Name on the command line: "angstrom", "bohr", "pm", "nm", "rad", "degree".
 std::string_view unitName(LengthUnit unit);

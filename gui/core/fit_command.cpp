@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <variant>
 #include <cmath>
 #include <vector>
 
+#include "engine/analysis_rules.h"
 #include "engine/level_fit.h"
+#include "text/analysis_texts.h"
 #include "text/number_text.h"
 
 namespace quorin {
@@ -21,34 +24,25 @@ constexpr int kRightAligned = 1;
 
 std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridControl& grid1, Services& services)
 {
-    // Levels the table lists for the last completed run (a third of its points).
-    const int listed = std::min(grid1.rows() - 1, s.completedN / 3);
-    if (s.completedN <= 0 || listed < 1) {
+    const FitTerms terms{in.x, in.y, in.z};
+    if (!s.result) {
         services.message(kFitErrorTitle, kFitNoLevelsText);
         return std::nullopt;
     }
-
-    const double maxV = leadingNumber(in.maxN);
-    if (maxV < 0) {
-        services.message(kFitErrorTitle, kFitNegativeMaxText);
+    // The levels the table lists for the last completed run (a third of its points), as far
+    // as the table shows them.
+    const auto request = fitRequest(*s.result, leadingNumber(in.maxN), terms, grid1.rows() - 1);
+    if (const FitRefusal* refused = std::get_if<FitRefusal>(&request)) {
+        services.message(kFitErrorTitle, fitRefusalText(*refused));
         return std::nullopt;
     }
+    const FitRequest& asked = std::get<FitRequest>(request);
+    const int listed = asked.listed;
+    const int nfit = asked.levels;
+    const bool cut = asked.cut;
 
     FitOutputs out;
     out.maxN = in.maxN;
-
-    // Number of levels v = 0..nfit-1; a count past the table (or past 16 bits) is cut down.
-    const std::optional<std::int16_t> asked = std::isnan(maxV) ? std::nullopt : roundToInt16(maxV + 1);
-    std::int16_t nfit = 0;
-    bool cut = false;
-    if (asked && *asked <= listed) {
-        nfit = *asked;
-    } else {
-        nfit = static_cast<std::int16_t>(listed);
-        cut = true;
-    }
-
-    const FitTerms terms{in.x, in.y, in.z};
 
     // Read every level before anything changes, so a bad cell leaves all as it was.
     GridArray efit = s.efit;
@@ -70,8 +64,6 @@ std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridCont
         services.message(kFitErrorTitle, kFitOverflowText);
         return std::nullopt;
     }
-    const auto& a = fit->a;
-    const double chisq = fit->chi2;
 
     if (cut) {
         services.message("", fitTooFewLevelsText(listed));
@@ -82,12 +74,7 @@ std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridCont
     s.nfitterms = fit->terms;
     s.efit = efit;
 
-    out.chi2 = format(chisq, "#.###");
-    out.te = format(a[1], "#.###");
-    out.omega = format(a[2], "#.#");
-    out.x = in.x ? format(-a[3], "#.##") : std::string();
-    out.y = in.y ? format(a[4], "#.###") : std::string();
-    out.z = in.z ? format(a[5], "#.######") : std::string();
+    static_cast<FitTexts&>(out) = fitTexts(*fit, terms);
 
     grid1.setCellText(0, kCalcCol, "Calc E(v)");
     grid1.setCellText(0, kDiffCol, "Diff");
@@ -95,8 +82,8 @@ std::optional<FitOutputs> levelFit(SolverState& s, const FitInputs& in, GridCont
     grid1.setColAlignment(kDiffCol, kRightAligned);
 
     for (int i = 1; i <= s.nfit; ++i) {
-        grid1.setCellText(i, kCalcCol, format(fit->calc[static_cast<size_t>(i - 1)], "##.0"));
-        grid1.setCellText(i, kDiffCol, format(fit->diff[static_cast<size_t>(i - 1)], "0.0"));
+        grid1.setCellText(i, kCalcCol, fitCalcText(*fit, static_cast<size_t>(i - 1)));
+        grid1.setCellText(i, kDiffCol, fitDiffText(*fit, static_cast<size_t>(i - 1)));
     }
 
     // Blank what an earlier fit with more levels left below the fitted rows.

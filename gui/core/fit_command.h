@@ -9,6 +9,7 @@
 #include "gui/core/grid_control.h"
 #include "gui/core/services.h"
 #include "gui/core/solver_state.h"
+#include "text/analysis_texts.h"
 #include "text/messages.h"
 
 namespace quorin {
@@ -21,16 +22,10 @@ struct FitInputs {
     bool z = false;         ///< CheckZ: (v+1/2)^4 term
 };
 
-/// Texts of the "Fitting" frame after a fit. maxN is the FitMaxN text, rewritten when the
-/// table lists fewer levels than asked for; x, y, z are empty when their box is unchecked.
-struct FitOutputs {
+/// Texts of the "Fitting" frame after a fit (fitTexts). maxN is the FitMaxN text, rewritten
+/// when the table lists fewer levels than asked for; x, y, z are empty when their box is unchecked.
+struct FitOutputs : FitTexts {
     std::string maxN;
-    std::string chi2;  ///< reduced chi-square, cm-2, "#.###"
-    std::string te;    ///< a(1), cm-1, "#.###"
-    std::string omega; ///< a(2), cm-1, "#.#"
-    std::string x;     ///< -a(3), cm-1, "#.##"
-    std::string y;     ///< a(4), cm-1, "#.###"
-    std::string z;     ///< a(5), cm-1, "#.######"
     bool operator==(const FitOutputs&) const = default;
 };
 
@@ -44,7 +39,7 @@ struct FitOutputs {
  * s.nfitterms.
  *
  * The listed levels are the rows 1..grid1.rows()-1, but no more than the last completed run
- * (s.completedN) put there: floor(completedN / 3). When FitMaxN asks for more, the untitled
+ * (s.result) put there: listedLevels(N), as fitRequest decides. When FitMaxN asks for more, the untitled
  * message fitTooFewLevelsText(listed) is shown, FitMaxN becomes the highest listed v and those
  * levels are fitted.
  *

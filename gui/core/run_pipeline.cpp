@@ -67,22 +67,18 @@ void show(Services& services, RunError error)
 // The window's arrays take the completed run's results (1..N).
 void keepResults(SolverState& s, const Result& r)
 {
-    const Workspace& w = r.workspace();
-    const int n = w.points;
+    const int n = r.points();
     for (int i = 1; i <= n; ++i) {
-        s.xgrid[i] = w.xgrid[i];
-        s.vgrid[i] = w.vgrid[i];
-        s.d[i] = w.d[i];
-        s.e[i] = w.e[i];
+        const auto k = static_cast<std::size_t>(i - 1);
+        s.xgrid[i] = r.x()[k];
+        s.vgrid[i] = r.V()[k];
+        s.d[i] = r.levels()[k];
     }
-    if (std::holds_alternative<PointCurve>(r.problem().potential)) {
-        const int m = std::min(static_cast<int>(w.y2.size()) - 1, kMaxPoints);
-        for (int i = 1; i <= m; ++i)
-            s.y2[i] = w.y2[i];
+    s.vmin = r.vmin();
+    for (int j = 1; j <= n; ++j) {
+        const auto z = r.vector(j - 1);
+        std::copy(z.begin(), z.end(), s.hmat.column(j) + 1);
     }
-    s.vmin = w.vmin;
-    for (int j = 1; j <= n; ++j)
-        std::copy(w.hmat.column(j), w.hmat.column(j) + n + 1, s.hmat.column(j));
 }
 
 } // namespace

@@ -19,9 +19,6 @@ enum class Field { Text1, Text2, Text7, Text3, Param1, Param2, Param3, Param4, P
 /// Field for parameter row k = 1..7.
 constexpr Field paramField(int k) { return static_cast<Field>(static_cast<int>(Field::Param1) + k - 1); }
 
-/// The window's largest point count: 710 is the largest even count below it.
-inline constexpr double kWindowMaxPoints = 711;
-
 /// What the pipeline needs of the main window.
 class RunHost {
 public:

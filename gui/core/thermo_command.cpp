@@ -1,97 +1,75 @@
 #include "gui/core/thermo_command.h"
 
-#include <algorithm>
 #include <cmath>
-#include <span>
+#include <limits>
 #include <variant>
 
+#include "engine/analysis_rules.h"
+#include "text/analysis_texts.h"
 #include "text/number_text.h"
 
 namespace quorin {
 
-std::optional<ThermoSumSettings> thermoSumSettings(int n, const ThermoInputs& inputs, Services& services)
+const Result* thermoRun(const SolverState& s, Services& services)
 {
-    auto refuse = [&](const char* text) -> std::optional<ThermoSumSettings> {
-        services.message(kThermoErrorTitle, text);
-        return std::nullopt;
-    };
-
-    ThermoSumSettings out;
-    out.levelsText = inputs.levels;
-    if (!inputs.levels.empty()) {
-        const std::optional<double> asked = strictNumber(inputs.levels);
-        if (!asked || std::isnan(*asked))
-            return refuse(kThermoLevelCountText);
-        const std::optional<std::int16_t> m16 = roundToInt16(*asked);
-        if (m16 ? *m16 < 1 : *asked < 0)
-            return refuse(kThermoLevelCountText);
-        // A count too large for 16 bits is still just "more than there are".
-        if (!m16 || *m16 > n) {
-            out.m = n;
-            out.cut = true;
-            out.levelsText = numberText(out.m);
-        } else {
-            out.m = *m16;
-        }
-    } else {
-        out.m = roundToInt16(n / 3.0).value_or(0);
-        if (out.m < 1)
-            return refuse(kThermoLevelCountText);
-        out.levelsText = numberText(out.m);
+    // The sum reads only a completed run, never one under way.
+    if (s.running) {
+        services.message(kThermoErrorTitle, kThermoRunningText);
+        return nullptr;
     }
-
-    const std::optional<std::int16_t> sigma = roundToInt16(leadingNumber(inputs.symmetry));
-    if (!sigma || *sigma < 1)
-        return refuse(kThermoSymmetryText);
-    out.sigma = *sigma;
-    return out;
+    if (!s.result || s.result->points() < 1) {
+        services.message(kThermoErrorTitle, kThermoNoLevelsText);
+        return nullptr;
+    }
+    return s.result.get();
 }
 
-std::optional<ThermoOutputs> thermoCalc(const SolverState& s, const ThermoInputs& inputs, Services& services)
+std::optional<double> levelCountField(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    return strictNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+std::string levelsFieldText(const ThermoSum& sum, const ThermoInputs& inputs)
+{
+    return sum.cut || sum.defaulted ? numberText(sum.levels) : inputs.levels;
+}
+
+std::optional<ThermoOutputs> thermoCalc(const Result& run, const ThermoInputs& inputs, Services& services)
 {
     auto refuse = [&](const char* text) -> std::optional<ThermoOutputs> {
         services.message(kThermoErrorTitle, text);
         return std::nullopt;
     };
 
-    // The sum reads only what the last completed run stored; d holds the diagonal, not
-    // levels, while a run is under way.
-    if (s.running)
-        return refuse(kThermoRunningText);
-    const int n = std::min(s.completedN, kMaxPoints);
-    if (n < 1)
-        return refuse(kThermoNoLevelsText);
-
     const double t = leadingNumber(inputs.temperature);
-    if (!(t > 0))
-        return refuse(kThermoTemperatureText);
-    // kT in cm-1. A temperature above 0 K whose kT leaves the double range (a text beyond it,
-    // 1e308 K, or a denormal that kT rounds to 0) is out of range, not below 0 K.
-    const double theta = kTWavenumbers(t);
-    if (!std::isfinite(t) || !(theta > 0) || !std::isfinite(theta))
-        return refuse(kThermoOverflowText);
+    const auto request = thermoRequest(run, t, levelCountField(inputs.levels), leadingNumber(inputs.symmetry));
+    if (const ThermoRefusal* refused = std::get_if<ThermoRefusal>(&request))
+        return refuse(thermoRefusalText(*refused));
+    const ThermoSum& sum = std::get<ThermoSum>(request);
 
-    const std::optional<ThermoSumSettings> sum = thermoSumSettings(n, inputs, services);
-    if (!sum)
-        return std::nullopt;
-
-    const auto levels = std::span<const double>(s.d).subspan(1, static_cast<std::size_t>(sum->m));
-    const auto values = thermoFunctions(levels, t, sum->sigma);
+    const auto levels = run.levels().first(static_cast<std::size_t>(sum.levels));
+    const auto values = thermoFunctions(levels, t, sum.sigma);
     if (!std::holds_alternative<ThermoValues>(values))
         return refuse(kThermoOverflowText);
     const ThermoValues& v = std::get<ThermoValues>(values);
 
-    if (sum->cut)
-        services.message("", thermoTooFewLevelsText(n));
+    if (sum.cut)
+        services.message("", thermoTooFewLevelsText(sum.available));
 
     ThermoOutputs out;
-    out.levels = sum->levelsText;
-    out.H = format(v.H, "##0.000");
-    out.C = format(v.C, "##0.000");
-    out.S = format(v.S, "##0.000");
-    out.Q = format(v.Q, "#0.00000");
-    out.last = format(v.last, "#0.00000");
+    out.levels = levelsFieldText(sum, inputs);
+    static_cast<ThermoTexts&>(out) = thermoTexts(v);
+    out.summed = sum.levels;
+    out.lastInSum = v.last;
     return out;
+}
+
+std::optional<ThermoOutputs> thermoCalc(const SolverState& s, const ThermoInputs& inputs, Services& services)
+{
+    const Result* run = thermoRun(s, services);
+    return run ? thermoCalc(*run, inputs, services) : std::nullopt;
 }
 
 } // namespace quorin

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "engine/analysis_rules.h"
 #include "engine/thermo.h"
 #include "gui/core/services.h"
 #include "gui/core/solver_state.h"
+#include "text/analysis_texts.h"
 #include "text/messages.h"
 
 namespace quorin {
@@ -19,51 +21,47 @@ struct ThermoInputs {
     std::string symmetry = "1";         ///< Text8: symmetry number sigma
 };
 
-/// Texts the command writes.
-struct ThermoOutputs {
+/// Texts the command writes, and the sum they came from.
+/// S, C, H, Q and last go to Text1, Text2, Text3, Text6 and Text7 (thermoTexts).
+struct ThermoOutputs : ThermoTexts {
     std::string levels; ///< Text4: the input text, or the count set by the command
-    std::string S;      ///< Text1: entropy, J/(mol K), "##0.000"
-    std::string C;      ///< Text2: heat capacity, J/(mol K), "##0.000"
-    std::string H;      ///< Text3: integrated heat capacity H(T) - H(0), kJ/mol, "##0.000"
-    std::string Q;      ///< Text6: partition function, "#0.00000"
-    std::string last;   ///< Text7: last Boltzmann factor of the sum, "#0.00000"
+    int summed = 0;         ///< M, the levels summed
+    double lastInSum = 0;   ///< the last Boltzmann factor at full precision
     bool operator==(const ThermoOutputs&) const = default;
 };
 
-/// The level count and symmetry number of a sum, as the fields give them.
-struct ThermoSumSettings {
-    int m = 0;              ///< levels summed, 1..n
-    int sigma = 1;          ///< symmetry number, 1..32767
-    bool cut = false;       ///< more levels were asked for than the run has: m = n
-    std::string levelsText; ///< Text4 after the command: the input, or the count set
-};
-
 /**
- * Reads "Max level used" and "Symmetry number" for a sum over the levels of a run of n levels
- * (n at least 1): M as thermoCalc describes it, cut to n without a message (the caller shows
- * thermoTooFewLevelsText(n) when cut is set, once its results are in), sigma the leading number
- * rounded half to even.
- * \returns the settings, or nothing after one message titled kThermoErrorTitle
- *          (kThermoLevelCountText or kThermoSymmetryText)
+ * The run the thermodynamics commands sum over: the last completed one. While a run is in
+ * progress, or before any run completed, shows one message titled kThermoErrorTitle
+ * (kThermoRunningText, kThermoNoLevelsText) and returns nullptr.
  */
-std::optional<ThermoSumSettings> thermoSumSettings(int n, const ThermoInputs& inputs, Services& services);
+const Result* thermoRun(const SolverState& s, Services& services);
+
+/// Text4 after a sum: the input, or the count the rule set (the default, or a count cut to N).
+std::string levelsFieldText(const ThermoSum& sum, const ThermoInputs& inputs);
+
+/// The level count of the Max level field: nothing when empty (the default), NaN for a text
+/// that is not a number, so that the rule refuses it.
+std::optional<double> levelCountField(const std::string& text);
 
 /**
  * The thermodynamics command: Q, S, C and H at temperature T from the lowest M levels of
- * the last completed run, s.d[1..completedN] (cm-1, ascending, 1-based).
+ * a completed run (cm-1, ascending), with the checks of thermoRequest.
  *
- * M is the whole number in inputs.levels; when that is empty, completedN / 3 rounded
- * (half to even) and the field is set to it. A count above the levels of the last run
- * (completedN, never above 711) is cut down to them and the untitled message
- * thermoTooFewLevelsText(completedN) is shown; the command then goes on. sigma is the
+ * M is the whole number in inputs.levels; when that is empty, N / 3 rounded (half to even)
+ * and the field is set to it. A count above the levels of the run is cut down to them and the
+ * untitled message thermoTooFewLevelsText(N) is shown; the command then goes on. sigma is the
  * leading number of inputs.symmetry rounded half to even.
  *
  * \returns the texts of the result fields, or nothing when refused with one message titled
- *          kThermoErrorTitle: no completed run, a run in progress, T not above 0
- *          (kThermoTemperatureText), a count that is not a number within the double range or
- *          below 1, sigma below 1 or beyond 16 bits, or kT or a result that is not finite
- *          (kThermoOverflowText). A refusal shows nothing else and leaves every field as it was.
+ *          kThermoErrorTitle: T not above 0 (kThermoTemperatureText), a count that is not a
+ *          number within the double range or below 1, sigma below 1 or beyond 16 bits, or kT
+ *          or a result that is not finite (kThermoOverflowText). A refusal shows nothing else
+ *          and leaves every field as it was.
  */
+std::optional<ThermoOutputs> thermoCalc(const Result& run, const ThermoInputs& inputs, Services& services);
+
+/// The Calc button: thermoRun, then thermoCalc on the window's last completed run.
 std::optional<ThermoOutputs> thermoCalc(const SolverState& s, const ThermoInputs& inputs, Services& services);
 
 } // namespace quorin

@@ -1,14 +1,14 @@
 #include "gui/core/thermo_table_command.h"
 
-#include <algorithm>
-#include <span>
 #include <variant>
 
+#include "engine/analysis_rules.h"
 #include "text/messages.h"
+#include "text/number_text.h"
 
 namespace quorin {
 
-std::optional<ThermoTableOutputs> thermoTableCommand(const SolverState& s, const ThermoInputs& inputs,
+std::optional<ThermoTableOutputs> thermoTableCommand(const Result& run, const ThermoInputs& inputs,
                                                      const ThermoRangeTexts& range, Services& services)
 {
     auto refuse = [&](const std::string& text) -> std::optional<ThermoTableOutputs> {
@@ -16,45 +16,45 @@ std::optional<ThermoTableOutputs> thermoTableCommand(const SolverState& s, const
         return std::nullopt;
     };
 
-    if (s.running)
-        return refuse(kThermoRunningText);
-    const int n = std::min(s.completedN, kMaxPoints);
-    if (n < 1)
-        return refuse(kThermoNoLevelsText);
-
     auto temperatures = readTemperatureRange(range);
     if (const auto* text = std::get_if<const char*>(&temperatures))
         return refuse(*text);
     const std::vector<double>& t = std::get<std::vector<double>>(temperatures);
 
-    const std::optional<ThermoSumSettings> sum = thermoSumSettings(n, inputs, services);
-    if (!sum)
-        return std::nullopt;
+    const auto request =
+        thermoTableRequest(run, t, levelCountField(inputs.levels), leadingNumber(inputs.symmetry));
+    if (const ThermoTableRefusal* refused = std::get_if<ThermoTableRefusal>(&request)) {
+        // A temperature of the range whose kT leaves the double range is named, as a sum that
+        // leaves it there would be.
+        if (refused->reason == ThermoRefusal::TemperatureRange)
+            return refuse(thermoTableOverflowText(t[refused->row]));
+        return refuse(thermoRefusalText(refused->reason));
+    }
+    const ThermoSum& sum = std::get<ThermoSum>(request);
 
-    // The sum reads the window's levels, as Calc does; the models need the problem as well,
-    // which the run's snapshot holds.
-    const auto run = std::span<const double>(s.d).subspan(1, static_cast<std::size_t>(n));
-    ThermoModels models;
-    if (s.result)
-        models = thermoModels(s.result->problem(), run);
-    else
-        models.spacing = n >= 2 ? run[1] - run[0] : 0;
-
-    auto table = thermoTable(run.first(static_cast<std::size_t>(sum->m)), models, t, sum->sigma);
+    const ThermoModels models = thermoModels(run.problem(), run.levels());
+    auto table = thermoTable(run.levels().first(static_cast<std::size_t>(sum.levels)), models, t, sum.sigma);
     if (const auto* e = std::get_if<ThermoTableError>(&table))
         return refuse(thermoTableOverflowText(t[e->row]));
 
-    if (sum->cut)
-        services.message("", thermoTooFewLevelsText(n));
+    if (sum.cut)
+        services.message("", thermoTooFewLevelsText(sum.available));
 
     ThermoTableOutputs out;
-    out.levels = sum->levelsText;
-    out.summed = sum->m;
-    out.available = n;
-    out.sigma = sum->sigma;
+    out.levels = levelsFieldText(sum, inputs);
+    out.summed = sum.levels;
+    out.available = sum.available;
+    out.sigma = sum.sigma;
     out.models = models;
     out.rows = std::get<std::vector<ThermoRow>>(std::move(table));
     return out;
+}
+
+std::optional<ThermoTableOutputs> thermoTableCommand(const SolverState& s, const ThermoInputs& inputs,
+                                                     const ThermoRangeTexts& range, Services& services)
+{
+    const Result* run = thermoRun(s, services);
+    return run ? thermoTableCommand(*run, inputs, range, services) : std::nullopt;
 }
 
 } // namespace quorin

@@ -26,18 +26,22 @@ struct ThermoTableOutputs {
 
 /**
  * The Table command: for every temperature of the range, the functions of the lowest M levels
- * of the last completed run, s.d[1..M] (cm-1), with the same level count, symmetry number and
+ * of a completed run (cm-1), with the same level count, symmetry number and
  * sum as thermoCalc, so a row at the temperature of the Calc field holds Calc's numbers; beside
  * them the harmonic oscillator of d(2) - d(1) and, when the run's potential is a cosine series,
  * the free rotor of I = mass amu A^2.
  *
- * Checks in this order, each refusal one message titled kThermoErrorTitle: a run in progress,
- * no completed run, the range fields (readTemperatureRange), the level count and symmetry
- * (thermoSumSettings), a level sum out of range at some temperature
+ * Checks in this order, each refusal one message titled kThermoErrorTitle (the run itself is
+ * checked by thermoRun first): the range fields (readTemperatureRange), the level count and symmetry
+ * (the rule thermoTableRequest), a level sum out of range at some temperature
  * (thermoTableOverflowText(T)). A refusal changes nothing. A count above the run's levels is
  * cut to them with the untitled thermoTooFewLevelsText(N), as Calc does.
  * \returns the table, or nothing when refused
  */
+std::optional<ThermoTableOutputs> thermoTableCommand(const Result& run, const ThermoInputs& inputs,
+                                                     const ThermoRangeTexts& range, Services& services);
+
+/// The Table button: thermoRun, then thermoTableCommand on the window's last completed run.
 std::optional<ThermoTableOutputs> thermoTableCommand(const SolverState& s, const ThermoInputs& inputs,
                                                      const ThermoRangeTexts& range, Services& services);
 

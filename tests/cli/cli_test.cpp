@@ -2,6 +2,7 @@
 // the window's doubles in CSV and JSON, and bad inputs one line each with the right status.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -13,13 +14,12 @@
 
 #include "cli/cli_run.h"
 #include "engine/solve.h"
-#include "gui/core/fit_command.h"
-#include "gui/core/level_tables.h"
-#include "gui/core/solver_state.h"
-#include "gui/core/thermo_command.h"
-#include "support/fake_services.h"
+#include "engine/analysis_rules.h"
+#include "engine/thermo.h"
+#include "text/analysis_texts.h"
 #include "text/fields.h"
 #include "text/level_texts.h"
+#include "text/messages.h"
 #include "text/number_text.h"
 #include "text/point_readers.h"
 
@@ -152,19 +152,56 @@ std::string valueAfter(const std::string& output, const std::string& caption)
     return {};
 }
 
-// The window after a completed run of the problem: its state and its two tables.
+// What the window's Fit and Calc show after a completed run of the problem: the rule both
+// front ends follow (fitRequest, thermoRequest) and the texts of the window's fields.
 struct Window {
-    std::unique_ptr<SolverState> state = std::make_unique<SolverState>();
-    MemoryGrid grid1{2, 6};
-    MemoryGrid grid2{2, 3};
-    test::FakeServices services;
+    const Result& run;
+    std::vector<std::string> messages; // the untitled notes the window shows
 
-    explicit Window(const Result& r)
+    struct Fit {
+        FitTexts texts;
+        std::vector<std::vector<std::string>> rows; // v, E(v), Calc E(v), Diff
+    };
+    std::optional<Fit> fit(const std::string& maxN, const FitTerms& terms)
     {
-        state->completedN = r.points();
-        for (int i = 0; i < r.points(); ++i)
-            state->d[static_cast<std::size_t>(i + 1)] = r.levels()[static_cast<std::size_t>(i)];
-        fillLevelTables(r, grid1, grid2);
+        const auto request = fitRequest(run, leadingNumber(maxN), terms);
+        if (!std::holds_alternative<FitRequest>(request))
+            return std::nullopt;
+        const FitRequest& asked = std::get<FitRequest>(request);
+        std::vector<double> levels;
+        const std::vector<LevelRowTexts> shown = levelRowTexts(run, asked.levels);
+        for (const LevelRowTexts& row : shown)
+            levels.push_back(*strictNumber(row.energy));
+        const std::optional<LevelFit> f = fitLevels(levels, terms);
+        if (!f)
+            return std::nullopt;
+        if (asked.cut)
+            messages.push_back(fitTooFewLevelsText(asked.listed));
+        Fit out{fitTexts(*f, terms), {}};
+        for (std::size_t v = 0; v < shown.size(); ++v)
+            out.rows.push_back({shown[v].v, shown[v].energy, fitCalcText(*f, v), fitDiffText(*f, v)});
+        return out;
+    }
+
+    struct Thermo {
+        std::string levels;
+        ThermoTexts texts;
+    };
+    std::optional<Thermo> thermo(const std::string& t, const std::string& levels, const std::string& sigma)
+    {
+        const std::optional<double> count = levels.empty() ? std::nullopt : strictNumber(levels);
+        const auto request = thermoRequest(run, leadingNumber(t), count, leadingNumber(sigma));
+        if (!std::holds_alternative<ThermoSum>(request))
+            return std::nullopt;
+        const ThermoSum& sum = std::get<ThermoSum>(request);
+        const auto values = thermoFunctions(run.levels().first(static_cast<std::size_t>(sum.levels)),
+                                            leadingNumber(t), sum.sigma);
+        if (!std::holds_alternative<ThermoValues>(values))
+            return std::nullopt;
+        if (sum.cut)
+            messages.push_back(thermoTooFewLevelsText(sum.available));
+        return Thermo{sum.cut || sum.defaulted ? numberText(sum.levels) : levels,
+                      thermoTexts(std::get<ThermoValues>(values))};
     }
 };
 
@@ -179,15 +216,16 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
     struct FitCase {
         const char* name;
         const FieldTexts* fields;
-        FitInputs inputs;
+        std::string maxN; // the FitMaxN box
+        FitTerms terms;   // the x, y, z boxes
         std::vector<std::string> options;
     };
     const std::vector<FitCase> fits{
         // 20 points list 6 levels: the default "7" asks for 8, the window says so and fits 6.
-        {"start-up problem, default boxes", &startUp, {"7", true, true, false}, {}},
-        {"2.5 rounds to 4 levels", &morse60, {"2.5", true, true, false}, {"--vmax", "2.5"}},
-        {"z alone fits five terms", &morse60, {"9", false, false, true}, {"--vmax", "9", "--terms", "z"}},
-        {"no box: a straight line", &morse60, {"4", false, false, false}, {"--vmax", "4", "--terms", ""}},
+        {"start-up problem, default boxes", &startUp, "7", {true, true, false}, {}},
+        {"2.5 rounds to 4 levels", &morse60, "2.5", {true, true, false}, {"--vmax", "2.5"}},
+        {"z alone fits five terms", &morse60, "9", {false, false, true}, {"--vmax", "9", "--terms", "z"}},
+        {"no box: a straight line", &morse60, "4", {false, false, false}, {"--vmax", "4", "--terms", ""}},
     };
     for (const FitCase& c : fits) {
         SCOPED_TRACE(c.name);
@@ -198,32 +236,31 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
         const test::CliRun run = runQuorinCli(args);
         ASSERT_EQ(run.code, 0) << run.err;
 
-        Window w(windowRun(*c.fields, Source::Morse));
-        const std::optional<FitOutputs> expected = levelFit(*w.state, c.inputs, w.grid1, w.services);
+        const Result result = windowRun(*c.fields, Source::Morse);
+        Window w{result, {}};
+        const auto expected = w.fit(c.maxN, c.terms);
         ASSERT_TRUE(expected);
-        EXPECT_EQ(valueAfter(run.out, "Te"), expected->te);
-        EXPECT_EQ(valueAfter(run.out, "omega"), expected->omega);
-        EXPECT_EQ(valueAfter(run.out, "x"), expected->x);
-        EXPECT_EQ(valueAfter(run.out, "y"), expected->y);
-        EXPECT_EQ(valueAfter(run.out, "z"), expected->z);
-        EXPECT_EQ(valueAfter(run.out, "chi2"), expected->chi2);
+        EXPECT_EQ(valueAfter(run.out, "Te"), expected->texts.te);
+        EXPECT_EQ(valueAfter(run.out, "omega"), expected->texts.omega);
+        EXPECT_EQ(valueAfter(run.out, "x"), expected->texts.x);
+        EXPECT_EQ(valueAfter(run.out, "y"), expected->texts.y);
+        EXPECT_EQ(valueAfter(run.out, "z"), expected->texts.z);
+        EXPECT_EQ(valueAfter(run.out, "chi2"), expected->texts.chi2);
 
         const auto cells = tableCells(run.out.substr(run.out.find("\n\n") + 2));
-        ASSERT_EQ(cells.size(), static_cast<std::size_t>(w.state->nfit) + 1);
-        for (int r = 1; r <= w.state->nfit; ++r)
-            EXPECT_EQ(cells[static_cast<std::size_t>(r)],
-                      (std::vector<std::string>{w.grid1.cellText(r, 0), w.grid1.cellText(r, 1), w.grid1.cellText(r, 4),
-                                                w.grid1.cellText(r, 5)}));
-        if (w.services.messages.empty()) {
+        ASSERT_EQ(cells.size(), expected->rows.size() + 1);
+        for (std::size_t r = 0; r < expected->rows.size(); ++r)
+            EXPECT_EQ(cells[r + 1], expected->rows[r]);
+        if (w.messages.empty()) {
             EXPECT_EQ(run.err, "");
         } else {
-            EXPECT_NE(run.err.find(w.services.messages.at(0).text), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(w.messages.at(0)), std::string::npos) << run.err;
         }
     }
 
     struct ThermoCase {
         const char* name;
-        ThermoInputs inputs;
+        std::array<std::string, 3> inputs; // T, Max level used, Symmetry number
         std::vector<std::string> options;
     };
     const std::vector<ThermoCase> thermos{
@@ -238,19 +275,20 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
         const test::CliRun run = runQuorinCli(args);
         ASSERT_EQ(run.code, 0) << run.err;
 
-        Window w(windowRun(startUp, Source::Morse));
-        const std::optional<ThermoOutputs> expected = thermoCalc(*w.state, c.inputs, w.services);
+        const Result result = windowRun(startUp, Source::Morse);
+        Window w{result, {}};
+        const auto expected = w.thermo(c.inputs[0], c.inputs[1], c.inputs[2]);
         ASSERT_TRUE(expected);
         EXPECT_EQ(valueAfter(run.out, "Max level used"), expected->levels);
-        EXPECT_EQ(valueAfter(run.out, "Entropy  S"), expected->S);
-        EXPECT_EQ(valueAfter(run.out, "Heat Capacity  C"), expected->C);
-        EXPECT_EQ(valueAfter(run.out, "Integrated Heat Capacity H"), expected->H);
-        EXPECT_EQ(valueAfter(run.out, "Partition Function Q"), expected->Q);
-        EXPECT_EQ(valueAfter(run.out, "Last in sum"), expected->last);
-        if (w.services.messages.empty()) {
+        EXPECT_EQ(valueAfter(run.out, "Entropy  S"), expected->texts.S);
+        EXPECT_EQ(valueAfter(run.out, "Heat Capacity  C"), expected->texts.C);
+        EXPECT_EQ(valueAfter(run.out, "Integrated Heat Capacity H"), expected->texts.H);
+        EXPECT_EQ(valueAfter(run.out, "Partition Function Q"), expected->texts.Q);
+        EXPECT_EQ(valueAfter(run.out, "Last in sum"), expected->texts.last);
+        if (w.messages.empty()) {
             EXPECT_EQ(run.err, "");
         } else {
-            EXPECT_NE(run.err.find(w.services.messages.at(0).text), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(w.messages.at(0)), std::string::npos) << run.err;
         }
     }
 }

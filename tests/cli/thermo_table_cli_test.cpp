@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_run.h"
-#include "gui/core/run_pipeline.h"
-#include "gui/core/thermo_table_command.h"
-#include "support/fake_host.h"
-#include "support/fake_services.h"
+#include "engine/analysis_rules.h"
+#include "engine/solve.h"
+#include "engine/thermo_table.h"
+#include "text/fields.h"
 #include "text/thermo_table_text.h"
 
 namespace quorin {
@@ -89,25 +89,33 @@ TEST(CliThermoTable, RowAtOneTemperatureIsTheSingleTemperatureCommand)
 // The text table holds the cells of the window's Table for the same problem and fields.
 TEST(CliThermoTable, TableIsTheWindowsTable)
 {
-    test::FakeHost host; // the window's start-up Morse problem, as the command line's defaults
-    test::FakeServices services;
-    auto state = std::make_unique<SolverState>();
-    ASSERT_EQ(RunPipeline().start(*state, host, services), RunOutcome::Completed);
-    const auto window = thermoTableCommand(*state, {"298.15", "", "1"}, {"1000", "5000", "1000"}, services);
-    ASSERT_TRUE(window);
+    // The window's start-up Morse problem, as the command line's defaults, and its Table
+    // button with the default fields over 1000..5000 K: the rule both follow, then the table.
+    const SolveOutcome solved = solve(problemFromFields(
+        {"0.9", "1.8", "20", "1.00787", {"1.207", "2.3931", "51707", "", "", "", ""}}, Source::Morse, {}));
+    ASSERT_TRUE(std::holds_alternative<Result>(solved));
+    const Result& result = std::get<Result>(solved);
+    const std::vector<double> temperatures{1000, 2000, 3000, 4000, 5000};
+    const auto request = thermoTableRequest(result, temperatures, std::nullopt, 1);
+    ASSERT_TRUE(std::holds_alternative<ThermoSum>(request));
+    const ThermoSum& sum = std::get<ThermoSum>(request);
+    const auto table = thermoTable(result.levels().first(static_cast<std::size_t>(sum.levels)),
+                                   thermoModels(result.problem(), result.levels()), temperatures, sum.sigma);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ThermoRow>>(table));
+    const std::vector<ThermoRow>* window = &std::get<std::vector<ThermoRow>>(table);
 
     const test::CliRun run = runQuorinCli({"thermo", "--T-range", "1000:5000:1000"});
     ASSERT_EQ(run.code, 0) << run.err;
     const auto cells = test::tableCells(run.out);
     ASSERT_EQ(cells.size(), 6u);
     EXPECT_EQ(cells[0], thermoTableHeadings(false));
-    for (std::size_t r = 0; r < window->rows.size(); ++r) {
+    for (std::size_t r = 0; r < window->size(); ++r) {
         std::vector<std::string> shown = cells[r + 1];
         const bool flagged = shown[6].back() == '*';
-        EXPECT_EQ(flagged, window->rows[r].sum.last > kLastInSumFlag);
+        EXPECT_EQ(flagged, (*window)[r].sum.last > kLastInSumFlag);
         if (flagged)
             shown[6].pop_back();
-        EXPECT_EQ(shown, thermoRowTexts(window->rows[r], false)) << "row " << r;
+        EXPECT_EQ(shown, thermoRowTexts((*window)[r], false)) << "row " << r;
     }
 
     const test::CliRun help = runQuorinCli({"help", "thermo"});

@@ -7,6 +7,11 @@
 // Numbers are read by strtod, so hexadecimal floats ("0x1.3p+0") pass every bit.
 // Output: N as a double, then x, V, levels, <x>, sqrt<x^2> (N each), vmin, and the N
 // eigenvectors (N each, level by level). Exit 1 with the error's name for a failed run.
+//
+//   engine_reference analysis-rules
+// prints the table of the analysis rules' limits, one case a line, for the module's test:
+//   fit VMAX LEVELS CUT REFUSAL      thermo T MAXLEVEL SIGMA LEVELS CUT REFUSAL
+// (MAXLEVEL "-" when not given, REFUSAL "-" when accepted, else the rule's refusal).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "engine/solve.h"
+#include "support/analysis_rule_cases.h"
 
 namespace {
 
@@ -31,9 +37,46 @@ void put(std::span<const double> values) { std::fwrite(values.data(), sizeof(dou
 
 } // namespace
 
+const char* refusalName(std::optional<quorin::FitRefusal> r)
+{
+    return !r ? "-" : *r == quorin::FitRefusal::NoLevels ? "no-levels" : "negative-max";
+}
+
+const char* refusalName(std::optional<quorin::ThermoRefusal> r)
+{
+    using quorin::ThermoRefusal;
+    if (!r)
+        return "-";
+    switch (*r) {
+    case ThermoRefusal::NoLevels:
+        return "no-levels";
+    case ThermoRefusal::Temperature:
+        return "temperature";
+    case ThermoRefusal::TemperatureRange:
+        return "temperature-range";
+    case ThermoRefusal::LevelCount:
+        return "level-count";
+    case ThermoRefusal::Symmetry:
+        return "symmetry";
+    }
+    return "?";
+}
+
+int printAnalysisRules()
+{
+    for (const auto& c : quorin::test::kFitRuleCases)
+        std::printf("fit %s %d %d %s\n", c.vmax, c.levels, c.cut ? 1 : 0, refusalName(c.refused));
+    for (const auto& c : quorin::test::kThermoRuleCases)
+        std::printf("thermo %s %s %s %d %d %s\n", c.temperature, c.maxLevel ? c.maxLevel : "-", c.sigma, c.levels,
+                    c.cut ? 1 : 0, refusalName(c.refused));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     using namespace quorin;
+    if (argc == 2 && std::strcmp(argv[1], "analysis-rules") == 0)
+        return printAnalysisRules();
     if (argc < 6) {
         std::fprintf(stderr, "usage: engine_reference SOURCE XMIN XMAX POINTS MASS PARAM...\n");
         return 2;

@@ -1,5 +1,7 @@
 """Refused inputs and failed runs: the exception class, its short name and the whole message,
 and the warnings of the counts that are cut down as the window cuts them."""
+import os
+import subprocess
 import warnings
 
 import pytest
@@ -96,3 +98,37 @@ def test_counts_past_the_levels_are_cut_with_a_warning(result):
         warnings.simplefilter("error")
         assert len(quorin.fit(result, vmax=19).levels) == 20
         assert quorin.thermo(result, T=300, max_level=60).levels == 60
+
+
+def analysis_rule_cases():
+    """The table of the analysis rules' limits, as the engine's tests and the other front ends read it."""
+    lines = subprocess.run([os.environ["QUORIN_ENGINE_REFERENCE"], "analysis-rules"], check=True,
+                           capture_output=True, text=True).stdout.splitlines()
+    return [line.split() for line in lines]
+
+
+RULE_NAMES = {"negative-max": "bad-vmax", "temperature": "bad-temperature", "temperature-range": "bad-temperature",
+              "level-count": "bad-level-count", "symmetry": "bad-symmetry"}
+
+
+def test_every_limit_of_the_analysis_rules_on_both_sides():
+    # The window's and quorin-cli's start-up problem: 20 points, 6 levels listed.
+    run = quorin.solve(quorin.Morse(re=1.207, beta=2.3931, de=51707), xmin=0.9, xmax=1.8, points=20, mass=1.00787)
+    for case in analysis_rule_cases():
+        if case[0] == "fit":
+            call = lambda: quorin.fit(run, vmax=float(case[1]))
+            levels, cut, refusal = int(case[2]), case[3] == "1", case[4]
+        else:
+            max_level = None if case[2] == "-" else float(case[2])
+            call = lambda: quorin.thermo(run, T=float(case[1]), sigma=float(case[3]), max_level=max_level)
+            levels, cut, refusal = int(case[4]), case[5] == "1", case[6]
+        if refusal != "-":
+            with pytest.raises(quorin.InputError) as caught:
+                call()
+            assert caught.value.name == RULE_NAMES[refusal], case
+            continue
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            out = call()
+        assert (len(out.levels) if case[0] == "fit" else out.levels) == levels, case
+        assert bool(caught) == cut, case

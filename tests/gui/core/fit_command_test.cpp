@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_services.h"
+#include "support/ladder_run.h"
 
 namespace quorin {
 namespace {
@@ -35,10 +36,16 @@ protected:
     /// A level table as a run of n points leaves it: n/3 level rows, E(v) in column 1.
     void listLevels(int completedN, const std::vector<std::string>& levels)
     {
-        s->completedN = completedN;
+        completed(completedN);
         grid.setRows(static_cast<int>(levels.size()) + 1);
         for (size_t r = 0; r < levels.size(); ++r)
             grid.setCellText(static_cast<int>(r) + 1, 1, levels[r]);
+    }
+    /// The last completed run: n points (none for 0).
+    void completed(int n)
+    {
+        s->completedN = n;
+        s->result = n > 0 ? test::ladderRun(n) : nullptr;
     }
     void listCubic(int completedN)
     {
@@ -226,7 +233,7 @@ TEST_F(LevelFit, UnreadableLevelsAreRefusedAndChangeNothing)
         if (c.badRow > 0)
             grid.setCellText(c.badRow, 1, c.badRow == 8 ? "" : "12x");
         grid.setCellText(1, 4, "old");
-        s->completedN = c.completedN;
+        completed(c.completedN);
         s->nfit = 3;
         s->nfitterms = 2;
         s->efit[1] = -7.0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_services.h"
+#include "support/ladder_run.h"
 
 namespace quorin {
 namespace {
@@ -22,9 +23,7 @@ protected:
     void ladder(int n, double lowest, double spacing)
     {
         s->completedN = n;
-        s->ngrid = n;
-        for (int i = 1; i <= n; ++i)
-            s->d[static_cast<size_t>(i)] = lowest + (i - 1) * spacing;
+        s->result = test::ladderRun(n, lowest, spacing);
     }
 
     std::unique_ptr<SolverState> s = std::make_unique<SolverState>();
@@ -94,11 +93,8 @@ TEST_F(Thermo, LevelCountDefaultsToAThirdAndIsCutToTheRun)
     EXPECT_EQ(*empty, *seven);
     EXPECT_TRUE(services.messages.empty());
 
-    // The points field may have been edited since the run, and d past the run's levels
-    // holds no levels: the sum stops at the run's 20.
+    // The points field may have been edited since the run: the sum stops at the run's 20.
     s->ngrid = 700;
-    for (int i = 21; i <= kMaxPoints; ++i)
-        s->d[static_cast<size_t>(i)] = std::numeric_limits<double>::quiet_NaN();
     for (const char* asked : {"25", "40000"}) {
         SCOPED_TRACE(asked);
         services.messages.clear();
@@ -153,6 +149,7 @@ TEST_F(Thermo, NoLevelsToSumAreRefused)
     EXPECT_FALSE(thermoCalc(*s, {}, services));
     s->running = false;
     s->completedN = 0;
+    s->result.reset();
     EXPECT_FALSE(thermoCalc(*s, {}, services));
     EXPECT_EQ(services.messages, (std::vector<Message>{{kThermoErrorTitle, kThermoRunningText},
                                                        {kThermoErrorTitle, kThermoNoLevelsText}}));

@@ -74,7 +74,7 @@ TEST_F(ThermoTableCommand, RowAtTheCalcTemperatureIsWhatCalcShows)
     // The models of this run: its first spacing, and the rotor of I = 3.2 amu A^2.
     const auto table = thermoTableCommand(*s, {"298.15", "", "3"}, {}, services);
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->models.spacing, s->d[2] - s->d[1]);
+    EXPECT_EQ(table->models.spacing, s->result->levels()[1] - s->result->levels()[0]);
     ASSERT_TRUE(table->models.rotorConstant);
     EXPECT_EQ(*table->models.rotorConstant, rotorConstant(3.2));
     EXPECT_EQ(table->summed, 20);
@@ -118,6 +118,7 @@ TEST_F(ThermoTableCommand, RefusalsAreOneMessage)
     EXPECT_FALSE(thermoTableCommand(*s, {}, {}, services));
     s->running = false;
     s->completedN = 0;
+    s->result.reset();
     EXPECT_FALSE(thermoTableCommand(*s, {}, {}, services));
     EXPECT_EQ(services.messages, (std::vector<Message>{{kThermoErrorTitle, kThermoRunningText},
                                                        {kThermoErrorTitle, kThermoNoLevelsText}}));
