@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "gui/core/analysis_state.h"
 #include "gui/core/guarded.h"
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/fit_command.h"
@@ -28,6 +29,7 @@
 #include "gui/file_actions.h"
 #include "gui/level_check_window.h"
 #include "text/level_check_text.h"
+#include "text/level_texts.h"
 #include "text/point_readers.h"
 #include "gui/plot_window.h"
 #include "gui/help_window.h"
@@ -127,7 +129,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorin"));
     buildControls();
-    new DiatomicTools(*this, m_services); // Tools: Reduced Mass, Rotational Constants
+    new DiatomicTools(*this, m_services, this); // Tools: Reduced Mass, Rotational Constants
 }
 
 MainWindow::~MainWindow() = default;
@@ -143,10 +145,27 @@ void MainWindow::buildControls()
     face.setPointSizeF(8);
     setFont(face);
 
-    // Menu.
+    buildMenus();
+    buildSourceGroup(client);
+    buildRangeGroup(client);
+    buildMassGroup(client);
+    buildParameterGroup(client);
+    buildRunGroup(client);
+    buildResultTables(client);
+    buildClipboardButtons(client);
+    buildFitGroup(client);
+    connectFieldEdits();
+    orderTabStops();
+    widenCaptions(client);
+    buildStatusBar();
+}
+
+// The File, Tools and Help menus.
+void MainWindow::buildMenus()
+{
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("mf"));
-    m_files = new FileActions(*this, m_services, file);
+    m_files = new FileActions(*this, m_services, file, this);
     file->addSeparator();
     QAction* exitAction = file->addAction(QStringLiteral("Exit"));
     exitAction->setObjectName(QStringLiteral("MenuExit"));
@@ -166,8 +185,11 @@ void MainWindow::buildControls()
     addHelpEntries(*this, *help);
     addMenuKey(this, file, QKeySequence(Qt::ALT | Qt::Key_F), QStringLiteral("Open the File menu"));
     addMenuKey(this, help, QKeySequence(Qt::ALT | Qt::Key_H), QStringLiteral("Open the Help menu"));
+}
 
-    // Data: the six source options.
+// Data: the six source options.
+void MainWindow::buildSourceGroup(QWidget* client)
+{
     auto* frame3 = make<QGroupBox>(client, "Frame3", QStringLiteral("Data"), 240, 0, 1932, 1812);
     struct OptionSpec {
         Source source;
@@ -188,8 +210,11 @@ void MainWindow::buildControls()
         connect(radio, &QRadioButton::clicked, this, [this, source] { guarded([this, source] { onOption(source); }); });
     }
     m_options[static_cast<size_t>(Source::Morse)]->setChecked(true);
+}
 
-    // Range.
+// Range.
+void MainWindow::buildRangeGroup(QWidget* client)
+{
     auto* frame1 = make<QGroupBox>(client, "Frame1", QStringLiteral("Range"), 240, 1920, 1932, 2052);
     auto* label1 = make<QLabel>(frame1, "Label1", QStringLiteral("min"), 120, 240, 732, 252);
     auto* label2 = make<QLabel>(frame1, "Label2", QStringLiteral("max"), 1080, 240, 612, 252);
@@ -203,13 +228,19 @@ void MainWindow::buildControls()
     label1->setBuddy(m_text1);
     label2->setBuddy(m_text2);
     label12->setBuddy(m_text7);
+}
 
-    // Mass.
+// Mass.
+void MainWindow::buildMassGroup(QWidget* client)
+{
     auto* frame2 = make<QGroupBox>(client, "Frame2", QStringLiteral("Mass"), 240, 3960, 1932, 852);
     m_text3 = makeField(frame2, "Text3", QStringLiteral("1.00787"), QStringLiteral("Mass"), 120, 360, 852, 288);
     make<QLabel>(frame2, "Label3", QStringLiteral("amu"), 1080, 360, 492, 252);
+}
 
-    // Parameters.
+// Parameters.
+void MainWindow::buildParameterGroup(QWidget* client)
+{
     m_frame4 = make<QGroupBox>(client, "Frame4", QStringLiteral("Morse Parameters"), 240, 4920, 2412, 2892);
     for (int k = 1; k <= 7; ++k) {
         const QByteArray pl = "PL" + QByteArray::number(k);
@@ -224,13 +255,16 @@ void MainWindow::buildControls()
     m_param[2]->setText(QStringLiteral("2.3931"));
     m_param[3]->setText(QStringLiteral("51707"));
     relabel(Source::Morse);
+}
 
-    // Start, Thermo and the status marks.
-    auto* start = make<QPushButton>(client, "StartButton", QStringLiteral("Start"), 2400, 0, 1212, 372);
-    connect(start, &QPushButton::clicked, this, [this] { guarded([this] { onStart(); }); });
+// Start, Thermo and the status marks.
+void MainWindow::buildRunGroup(QWidget* client)
+{
+    m_startButton = make<QPushButton>(client, "StartButton", QStringLiteral("Start"), 2400, 0, 1212, 372);
+    connect(m_startButton, &QPushButton::clicked, this, [this] { guarded([this] { onStart(); }); });
     m_thermoButton = make<QPushButton>(client, "Command2", QStringLiteral("Thermo"), 3840, 0, 972, 372);
     m_thermoButton->setEnabled(false);
-    connect(m_thermoButton, &QPushButton::clicked, this, [this] { guarded([this] { Command2_Click(); }); });
+    connect(m_thermoButton, &QPushButton::clicked, this, [this] { guarded([this] { showThermo(); }); });
     auto* frame5 = make<QGroupBox>(client, "Frame5", QStringLiteral("Status"), 2400, 480, 2412, 1572);
     m_marks[1] = make<QCheckBox>(frame5, "Check1", QStringLiteral("Generating Hamiltonian"), 120, 240, 1932, 252);
     m_marks[2] = make<QCheckBox>(frame5, "Check2", QStringLiteral("Tridiagonalizing"), 120, 480, 1932, 372);
@@ -241,8 +275,11 @@ void MainWindow::buildControls()
         m_marks[static_cast<size_t>(mark)]->setFocusPolicy(Qt::NoFocus);
         m_marks[static_cast<size_t>(mark)]->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+}
 
-    // Result tables.
+// Result tables.
+void MainWindow::buildResultTables(QWidget* client)
+{
     auto* frame7 = make<QGroupBox>(client, "Frame7", QStringLiteral("Expectation Values"), 2400, 2160, 2412, 2172);
     m_grid2 = new ResultsGrid(3, frame7);
     m_grid2->setObjectName(QStringLiteral("Grid2"));
@@ -256,22 +293,28 @@ void MainWindow::buildControls()
     label13->setBuddy(m_grid1);
     connect(m_grid1, &ResultsGrid::copyRequested, this, [this] { guarded([this] { copyTable(*m_grid1); }); });
     connect(m_grid2, &ResultsGrid::copyRequested, this, [this] { guarded([this] { copyTable(*m_grid2); }); });
+}
 
-    // Clipboard export.
-    auto* copy = make<QPushButton>(client, "Copy2Clip", QStringLiteral("Copy to Clipboard"), 6600, 0, 1692, 312);
-    copy->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 255, 192); }"));
-    connect(copy, &QPushButton::clicked, this, [this] { guarded([this] { onCopyTable(); }); });
-    auto* vectors =
+// Clipboard export.
+void MainWindow::buildClipboardButtons(QWidget* client)
+{
+    m_copyButton = make<QPushButton>(client, "Copy2Clip", QStringLiteral("Copy to Clipboard"), 6600, 0, 1692, 312);
+    m_copyButton->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 255, 192); }"));
+    connect(m_copyButton, &QPushButton::clicked, this, [this] { guarded([this] { onCopyTable(); }); });
+    m_vectorsButton =
         make<QPushButton>(client, "Command1", QStringLiteral("EigenVectors to Clipboard"), 8520, 0, 2412, 372);
-    connect(vectors, &QPushButton::clicked, this, [this] { guarded([this] { onCopyVectors(); }); });
+    connect(m_vectorsButton, &QPushButton::clicked, this, [this] { guarded([this] { onCopyVectors(); }); });
+}
 
-    // Fitting.
+// Fitting.
+void MainWindow::buildFitGroup(QWidget* client)
+{
     auto* frame6 = make<QGroupBox>(client, "Frame6", QStringLiteral("Fitting"), 3000, 4320, 1812, 3372);
     make<QLabel>(frame6, "Label14", QStringLiteral("Max EigenValue"), 120, 240, 1332, 252)->setObjectName("Label14");
     m_fitMaxN = makeField(frame6, "FitMaxN", QStringLiteral("7"), QStringLiteral("Max EigenValue"), 120, 600, 492, 288);
     frame6->findChild<QLabel*>(QStringLiteral("Label14"))->setBuddy(m_fitMaxN);
-    auto* fit = make<QPushButton>(frame6, "FitButton", QStringLiteral("Fit"), 840, 600, 732, 372);
-    connect(fit, &QPushButton::clicked, this, [this] { guarded([this] { onFit(); }); });
+    m_fitButton = make<QPushButton>(frame6, "FitButton", QStringLiteral("Fit"), 840, 600, 732, 372);
+    connect(m_fitButton, &QPushButton::clicked, this, [this] { guarded([this] { onFit(); }); });
     make<QLabel>(frame6, "Label16", QStringLiteral("Te"), 240, 1200, 372, 252);
     m_fitTe = makeField(frame6, "FitTe", QString(), QStringLiteral("Te"), 720, 1200, 972, 288);
     auto* label15 = make<QLabel>(frame6, "Label15", symbolText(QStringLiteral("     w")), 120, 1560, 492, 252);
@@ -288,28 +331,35 @@ void MainWindow::buildControls()
     auto* label17 = make<QLabel>(frame6, "Label17", symbolText(QStringLiteral("c2")), 480, 3000, 252, 252);
     label17->setFont(symbolFont(label17->font()));
     m_chi2 = makeField(frame6, "Chi2", QString(), QStringLiteral("χ2"), 720, 3000, 972, 288);
+}
 
-    // Change handlers of the range, mass and points fields.
+// Change handlers of the range, mass and points fields.
+void MainWindow::connectFieldEdits()
+{
     connect(m_text1, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
     connect(m_text2, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
     connect(m_text3, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
     connect(m_text7, &QLineEdit::textChanged, this, [this] { guarded([this] { onPointsEdited(); }); });
     connect(m_check5, &QCheckBox::clicked, this, [this] { guarded([this] { onForce2Pi(); }); });
+}
 
-    // Tab order by columns, each from top to bottom: the sources, range, mass and parameters;
+// Tab order by columns, each from top to bottom: the sources, range, mass and parameters;
+void MainWindow::orderTabStops()
+{
     // Start, Thermo, the expectation table and the fit; the clipboard buttons and the level
     // table. The source options are one stop, the arrow keys choose among them.
     std::vector<QWidget*> tabOrder(m_options.begin(), m_options.end());
     tabOrder.insert(tabOrder.end(), {m_text1, m_text2, m_text7, m_check5, m_text3});
     tabOrder.insert(tabOrder.end(), m_param.begin() + 1, m_param.end());
-    tabOrder.insert(tabOrder.end(), {start, m_thermoButton, m_grid2, m_fitMaxN, fit, m_fitTe, m_fitOmega, m_checkX,
-                                     m_fitX, m_checkY, m_fitY, m_checkZ, m_fitZ, m_chi2, copy, vectors, m_grid1});
+    tabOrder.insert(tabOrder.end(), {m_startButton, m_thermoButton, m_grid2, m_fitMaxN, m_fitButton, m_fitTe, m_fitOmega, m_checkX,
+                                     m_fitX, m_checkY, m_fitY, m_checkZ, m_fitZ, m_chi2, m_copyButton, m_vectorsButton, m_grid1});
     for (size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
 
-    widenCaptions(client);
-
-    // The status bar below every control: a sentence on the levels of the last run.
+// The status bar below every control: a sentence on the levels of the last run.
+void MainWindow::buildStatusBar()
+{
     m_levelStatus = new QLabel(this);
     m_levelStatus->setObjectName(QStringLiteral("LevelStatus"));
     m_levelStatus->setAccessibleName(QStringLiteral("Level status"));
@@ -419,6 +469,40 @@ void MainWindow::enableThermo()
     m_thermoButton->setEnabled(true);
 }
 
+// ---- FileHost and DiatomicHost ----
+
+QWidget* MainWindow::dialogParent()
+{
+    return this;
+}
+
+RunHost& MainWindow::fields()
+{
+    return *this;
+}
+
+const ResultsGrid& MainWindow::levelGrid() const
+{
+    return *m_grid1;
+}
+
+FitTerms MainWindow::shownFitTerms() const
+{
+    return FitTerms{!m_fitX->text().isEmpty(), !m_fitY->text().isEmpty(), !m_fitZ->text().isEmpty()};
+}
+
+void MainWindow::setMassText(const QString& text)
+{
+    m_text3->setText(text);
+    m_text3->setCursorPosition(0); // the leading digits in sight in the narrow field
+}
+
+// Connected after the window's own handler, so the action runs once the press is over.
+void MainWindow::afterEachStart(QObject* context, std::function<void()> action)
+{
+    connect(m_startButton, &QPushButton::clicked, context, std::move(action));
+}
+
 // ---- handlers ----
 
 void MainWindow::onStart()
@@ -431,7 +515,7 @@ void MainWindow::onStart()
 // confined drawn in grey with the reason as their tooltip.
 void MainWindow::showLevelHints()
 {
-    m_hints = classifyLevels(*m_state.result, m_state.completedN / 3);
+    m_hints = classifyLevels(*m_state.result, listedLevels(m_state.completedPoints()));
     std::vector<QString> tips(m_hints.levels.size() + 1);
     for (std::size_t v = 0; v < m_hints.levels.size(); ++v)
         tips[v + 1] = QString::fromStdString(levelTooltip(m_hints, static_cast<int>(v)));
@@ -485,7 +569,6 @@ void MainWindow::onPointsEdited()
     if (!m_options[static_cast<size_t>(Source::Cos)]->isChecked() && !m_check5->isChecked())
         return;
     const double n = leadingNumber(m_text7->text().toStdString());
-    m_state.ngrid = n;
     if (!(n >= 10))
         return;
     setTwoPiRange(n);
@@ -500,7 +583,6 @@ void MainWindow::onForce2Pi()
     }
     if (m_check5->isChecked()) {
         const double n = leadingNumber(m_text7->text().toStdString());
-        m_state.ngrid = n;
         // A count of 0 or below has no range: the fields stay as they are.
         if (!(n > 0))
             return;
@@ -577,10 +659,8 @@ void MainWindow::readPointList(Source source)
     std::optional<PointList> list;
     if (source == Source::ReadFile) {
         list = ReadPoints(m_services);
-        if (!list) {
-            m_state.errflag = 1;
+        if (!list)
             return;
-        }
     } else {
         list = ReadClipBoard(m_services);
     }
@@ -633,9 +713,11 @@ void MainWindow::onFit()
         return;
     const FitInputs in{m_fitMaxN->text().toStdString(), m_checkX->isChecked(), m_checkY->isChecked(),
                        m_checkZ->isChecked()};
-    const std::optional<FitOutputs> out = levelFit(m_state, in, *m_grid1, m_services);
+    SolverState analysis = analysisState(m_state);
+    const std::optional<FitOutputs> out = levelFit(analysis, in, *m_grid1, m_services);
     if (!out)
         return;
+    keepFittedLevels(m_state, analysis);
     m_fitMaxN->setText(QString::fromStdString(out->maxN));
     m_chi2->setText(QString::fromStdString(out->chi2));
     m_fitTe->setText(QString::fromStdString(out->te));
@@ -643,20 +725,20 @@ void MainWindow::onFit()
     m_fitX->setText(QString::fromStdString(out->x));
     m_fitY->setText(QString::fromStdString(out->y));
     m_fitZ->setText(QString::fromStdString(out->z));
-    setLevelStatus(fitWarning(m_hints, m_state.nfit));
+    setLevelStatus(fitWarning(m_hints, static_cast<int>(m_state.fittedLevels.size())));
 }
 
-void MainWindow::Command2_Click()
+void MainWindow::showThermo()
 {
     if (busy())
         return;
     if (!m_thermoWindow) {
-        m_thermoWindow = new ThermoWindow([this] { guarded([this] { Command2_Click(); }); }, this);
+        m_thermoWindow = new ThermoWindow([this] { guarded([this] { showThermo(); }); }, this);
         // Table: the same level sum over a range of temperatures, in a window of its own.
         m_thermoWindow->setTableAction([this] {
             guarded([this] {
                 const std::optional<ThermoTableOutputs> table = thermoTableCommand(
-                    m_state, m_thermoWindow->inputs(), m_thermoWindow->rangeInputs(), m_services);
+                    analysisState(m_state), m_thermoWindow->inputs(), m_thermoWindow->rangeInputs(), m_services);
                 if (table)
                     m_thermoWindow->showTable(*table, m_services);
             });
@@ -665,12 +747,12 @@ void MainWindow::Command2_Click()
     m_thermoWindow->show();
     m_thermoWindow->raise();
     const ThermoInputs inputs = m_thermoWindow->inputs();
-    const std::optional<ThermoOutputs> out = thermoCalc(m_state, inputs, m_services);
+    const std::optional<ThermoOutputs> out = thermoCalc(analysisState(m_state), inputs, m_services);
     if (out) {
         m_thermoWindow->showResults(*out);
         // The population of the last level summed, at full precision, for the warning.
         const int summed = static_cast<int>(strictNumber(out->levels).value_or(0));
-        const auto levels = std::span<const double>(m_state.d).subspan(1, static_cast<std::size_t>(summed));
+        const auto levels = m_state.result->levels().first(static_cast<std::size_t>(summed));
         const auto values = thermoFunctions(levels, leadingNumber(inputs.temperature),
                                             roundToInt16(leadingNumber(inputs.symmetry)).value_or(1));
         const double last = std::holds_alternative<ThermoValues>(values) ? std::get<ThermoValues>(values).last : 0;
@@ -688,7 +770,7 @@ void MainWindow::copyTable(ResultsGrid& grid)
 {
     if (busy())
         return;
-    if (m_state.completedN == 0) {
+    if (!m_state.result) {
         m_services.message(kCopyTitle, kNothingToCopyText);
         return;
     }
@@ -699,11 +781,11 @@ void MainWindow::onCopyVectors()
 {
     if (busy())
         return;
-    if (m_state.completedN == 0) {
+    if (!m_state.result) {
         m_services.message(kCopyTitle, kNothingToCopyText);
         return;
     }
-    m_services.setClipboardText(eigenvectorText(m_state, m_state.completedN));
+    m_services.setClipboardText(eigenvectorText(*m_state.result, m_state.completedPoints()));
 }
 
 void MainWindow::onAbout()

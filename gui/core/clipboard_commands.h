@@ -5,7 +5,7 @@
 
 #include "gui/core/grid_control.h"
 #include "gui/core/services.h"
-#include "gui/core/solver_state.h"
+#include "engine/solve.h"
 #include "text/point_readers.h"
 
 namespace quorin {
@@ -17,9 +17,9 @@ namespace quorin {
 /// it is. Selection bounds past the grid's last row or column are cut to it.
 std::string tableText(GridControl& grid);
 
-/// Eigenvector text (see the overload in text/export_text.h) of the window's arrays; n is
-/// cut to 0..kMaxPoints.
-std::string eigenvectorText(const SolverState& s, int n);
+/// Eigenvector text (see the overload in text/export_text.h) of the first n points and levels
+/// of a run; n is cut to 0..min(N, kMaxPoints).
+std::string eigenvectorText(const Result& run, int n);
 
 /// Asks for a file name ("File Name? ", "ReadPoints") and reads it. On failure shows
 /// "File Error" titled "ERROR" and returns nothing; the caller's list stays as it was.

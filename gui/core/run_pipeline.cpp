@@ -1,6 +1,5 @@
 #include "gui/core/run_pipeline.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -64,27 +63,6 @@ void show(Services& services, RunError error)
     services.message(m.title, m.text);
 }
 
-// The window's arrays take the completed run's results (1..N).
-void keepResults(SolverState& s, const Result& r)
-{
-    const Workspace& w = r.workspace();
-    const int n = w.points;
-    for (int i = 1; i <= n; ++i) {
-        s.xgrid[i] = w.xgrid[i];
-        s.vgrid[i] = w.vgrid[i];
-        s.d[i] = w.d[i];
-        s.e[i] = w.e[i];
-    }
-    if (std::holds_alternative<PointCurve>(r.problem().potential)) {
-        const int m = std::min(static_cast<int>(w.y2.size()) - 1, kMaxPoints);
-        for (int i = 1; i <= m; ++i)
-            s.y2[i] = w.y2[i];
-    }
-    s.vmin = w.vmin;
-    for (int j = 1; j <= n; ++j)
-        std::copy(w.hmat.column(j), w.hmat.column(j) + n + 1, s.hmat.column(j));
-}
-
 } // namespace
 
 FieldTexts readFields(RunHost& host)
@@ -99,18 +77,14 @@ FieldTexts readFields(RunHost& host)
     return f;
 }
 
-RunOutcome RunPipeline::start(SolverState& s, RunHost& host, Services& services)
+RunOutcome RunPipeline::start(WindowState& s, RunHost& host, Services& services)
 {
     // A press that arrives through the event pump of a run in progress is ignored.
     if (s.running)
         return RunOutcome::Busy;
 
-    s.errflag = 0;
     const Source source = host.source();
     const Problem problem = problemFromFields(readFields(host), source, s.points);
-    s.xmin = problem.grid.xmin;
-    s.xmax = problem.grid.xmax;
-    s.ngrid = problem.grid.points;
 
     // An odd count is refused with the marks as they are; every other refusal clears them.
     const std::optional<RunError> refused = validate(problem, kWindowMaxPoints);
@@ -119,12 +93,11 @@ RunOutcome RunPipeline::start(SolverState& s, RunHost& host, Services& services)
         return RunOutcome::Refused;
     }
     clearMarks(host);
-    s.plotscaled = false;
+    s.plotScaled = false;
     if (refused) {
         show(services, *refused);
         return RunOutcome::Refused;
     }
-    s.mass = problem.mass;
 
     RunningGuard running(s.running);
     if (source == Source::SquareWell) {
@@ -139,17 +112,14 @@ RunOutcome RunPipeline::start(SolverState& s, RunHost& host, Services& services)
     SolveOutcome outcome = solve(problem, m_work, &observer, kWindowMaxPoints);
     if (const RunError* error = std::get_if<RunError>(&outcome)) {
         show(services, *error);
-        s.errflag = 1;
         return RunOutcome::Failed;
     }
 
     // The run completed: its results replace the previous run's.
-    auto result = std::make_shared<const Result>(std::move(std::get<Result>(outcome)));
-    keepResults(s, *result);
-    s.completedN = result->points();
-    s.result = result;
+    s.result = std::make_shared<const Result>(std::move(std::get<Result>(outcome)));
+    const Result& result = *s.result;
 
-    fillLevelTables(*result, host.levelTable(), host.expectationTable());
+    fillLevelTables(result, host.levelTable(), host.expectationTable());
     host.setStatusMark(4, true);
     host.plot();
     host.enableThermo();
