@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_run.h"
+#include "gui/core/analysis_state.h"
 #include "gui/core/run_pipeline.h"
 #include "gui/core/thermo_table_command.h"
 #include "support/fake_host.h"
@@ -91,9 +92,9 @@ TEST(CliThermoTable, TableIsTheWindowsTable)
 {
     test::FakeHost host; // the window's start-up Morse problem, as the command line's defaults
     test::FakeServices services;
-    auto state = std::make_unique<SolverState>();
-    ASSERT_EQ(RunPipeline().start(*state, host, services), RunOutcome::Completed);
-    const auto window = thermoTableCommand(*state, {"298.15", "", "1"}, {"1000", "5000", "1000"}, services);
+    WindowState state;
+    ASSERT_EQ(RunPipeline().start(state, host, services), RunOutcome::Completed);
+    const auto window = thermoTableCommand(analysisState(state), {"298.15", "", "1"}, {"1000", "5000", "1000"}, services);
     ASSERT_TRUE(window);
 
     const test::CliRun run = runQuorinCli({"thermo", "--T-range", "1000:5000:1000"});

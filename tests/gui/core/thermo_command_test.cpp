@@ -22,7 +22,6 @@ protected:
     void ladder(int n, double lowest, double spacing)
     {
         s->completedN = n;
-        s->ngrid = n;
         for (int i = 1; i <= n; ++i)
             s->d[static_cast<size_t>(i)] = lowest + (i - 1) * spacing;
     }
@@ -94,9 +93,7 @@ TEST_F(Thermo, LevelCountDefaultsToAThirdAndIsCutToTheRun)
     EXPECT_EQ(*empty, *seven);
     EXPECT_TRUE(services.messages.empty());
 
-    // The points field may have been edited since the run, and d past the run's levels
-    // holds no levels: the sum stops at the run's 20.
-    s->ngrid = 700;
+    // d past the run's levels holds no levels: the sum stops at the run's 20.
     for (int i = 21; i <= kMaxPoints; ++i)
         s->d[static_cast<size_t>(i)] = std::numeric_limits<double>::quiet_NaN();
     for (const char* asked : {"25", "40000"}) {
