@@ -16,11 +16,8 @@
 #include <cmath>
 #include <exception>
 #include <optional>
-#include <span>
-#include <variant>
 #include <vector>
 
-#include "gui/core/analysis_state.h"
 #include "gui/core/guarded.h"
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/fit_command.h"
@@ -124,7 +121,8 @@ QLineEdit* makeField(QWidget* parent, const char* name, const QString& text, con
 } // namespace
 
 MainWindow::MainWindow(Services& services, QWidget* parent)
-    : QMainWindow(parent), m_services(services), m_exit([] { QApplication::closeAllWindows(); QApplication::quit(); })
+    : QMainWindow(parent), m_services(services), m_analyses(m_state, services), m_clipboard(m_state, services),
+      m_exit([] { QApplication::closeAllWindows(); QApplication::quit(); })
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorin"));
@@ -291,8 +289,8 @@ void MainWindow::buildResultTables(QWidget* client)
     m_grid1->setAccessibleName(QStringLiteral("EigenValues"));
     placeTwips(m_grid1, 5040, 480, 6012, 7212);
     label13->setBuddy(m_grid1);
-    connect(m_grid1, &ResultsGrid::copyRequested, this, [this] { guarded([this] { copyTable(*m_grid1); }); });
-    connect(m_grid2, &ResultsGrid::copyRequested, this, [this] { guarded([this] { copyTable(*m_grid2); }); });
+    connect(m_grid1, &ResultsGrid::copyRequested, this, [this] { guarded([this] { m_clipboard.copyTable(*m_grid1); }); });
+    connect(m_grid2, &ResultsGrid::copyRequested, this, [this] { guarded([this] { m_clipboard.copyTable(*m_grid2); }); });
 }
 
 // Clipboard export.
@@ -300,10 +298,10 @@ void MainWindow::buildClipboardButtons(QWidget* client)
 {
     m_copyButton = make<QPushButton>(client, "Copy2Clip", QStringLiteral("Copy to Clipboard"), 6600, 0, 1692, 312);
     m_copyButton->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 255, 192); }"));
-    connect(m_copyButton, &QPushButton::clicked, this, [this] { guarded([this] { onCopyTable(); }); });
+    connect(m_copyButton, &QPushButton::clicked, this, [this] { guarded([this] { m_clipboard.copyTable(*m_grid1); }); });
     m_vectorsButton =
         make<QPushButton>(client, "Command1", QStringLiteral("EigenVectors to Clipboard"), 8520, 0, 2412, 372);
-    connect(m_vectorsButton, &QPushButton::clicked, this, [this] { guarded([this] { onCopyVectors(); }); });
+    connect(m_vectorsButton, &QPushButton::clicked, this, [this] { guarded([this] { m_clipboard.copyVectors(); }); });
 }
 
 // Fitting.
@@ -713,11 +711,9 @@ void MainWindow::onFit()
         return;
     const FitInputs in{m_fitMaxN->text().toStdString(), m_checkX->isChecked(), m_checkY->isChecked(),
                        m_checkZ->isChecked()};
-    SolverState analysis = analysisState(m_state);
-    const std::optional<FitOutputs> out = levelFit(analysis, in, *m_grid1, m_services);
+    const std::optional<FitOutputs> out = m_analyses.fit(in, *m_grid1);
     if (!out)
         return;
-    keepFittedLevels(m_state, analysis);
     m_fitMaxN->setText(QString::fromStdString(out->maxN));
     m_chi2->setText(QString::fromStdString(out->chi2));
     m_fitTe->setText(QString::fromStdString(out->te));
@@ -737,8 +733,8 @@ void MainWindow::showThermo()
         // Table: the same level sum over a range of temperatures, in a window of its own.
         m_thermoWindow->setTableAction([this] {
             guarded([this] {
-                const std::optional<ThermoTableOutputs> table = thermoTableCommand(
-                    analysisState(m_state), m_thermoWindow->inputs(), m_thermoWindow->rangeInputs(), m_services);
+                const std::optional<ThermoTableOutputs> table =
+                    m_analyses.thermoTable(m_thermoWindow->inputs(), m_thermoWindow->rangeInputs());
                 if (table)
                     m_thermoWindow->showTable(*table, m_services);
             });
@@ -746,46 +742,10 @@ void MainWindow::showThermo()
     }
     m_thermoWindow->show();
     m_thermoWindow->raise();
-    const ThermoInputs inputs = m_thermoWindow->inputs();
-    const std::optional<ThermoOutputs> out = thermoCalc(analysisState(m_state), inputs, m_services);
-    if (out) {
-        m_thermoWindow->showResults(*out);
-        // The population of the last level summed, at full precision, for the warning.
-        const int summed = static_cast<int>(strictNumber(out->levels).value_or(0));
-        const auto levels = m_state.result->levels().first(static_cast<std::size_t>(summed));
-        const auto values = thermoFunctions(levels, leadingNumber(inputs.temperature),
-                                            roundToInt16(leadingNumber(inputs.symmetry)).value_or(1));
-        const double last = std::holds_alternative<ThermoValues>(values) ? std::get<ThermoValues>(values).last : 0;
-        setLevelStatus(thermoWarning(m_hints, summed, last));
+    if (const std::optional<ThermoShown> shown = m_analyses.thermo(m_thermoWindow->inputs())) {
+        m_thermoWindow->showResults(shown->outputs);
+        setLevelStatus(thermoWarning(m_hints, shown->summed, shown->lastInSum));
     }
-}
-
-void MainWindow::onCopyTable()
-{
-    copyTable(*m_grid1);
-}
-
-// "Copy to Clipboard" for the level table, and Ctrl+C in either table.
-void MainWindow::copyTable(ResultsGrid& grid)
-{
-    if (busy())
-        return;
-    if (!m_state.result) {
-        m_services.message(kCopyTitle, kNothingToCopyText);
-        return;
-    }
-    m_services.setClipboardText(tableText(grid));
-}
-
-void MainWindow::onCopyVectors()
-{
-    if (busy())
-        return;
-    if (!m_state.result) {
-        m_services.message(kCopyTitle, kNothingToCopyText);
-        return;
-    }
-    m_services.setClipboardText(eigenvectorText(*m_state.result, m_state.completedPoints()));
 }
 
 void MainWindow::onAbout()

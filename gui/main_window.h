@@ -9,7 +9,9 @@
 #include <functional>
 
 #include "engine/level_check.h"
+#include "gui/core/clipboard_commands.h"
 #include "gui/core/run_pipeline.h"
+#include "gui/core/window_analyses.h"
 #include "gui/core/window_state.h"
 #include "gui/diatomic_tools.h"
 #include "gui/file_actions.h"
@@ -113,9 +115,6 @@ private:
     void onPointsEdited();
     void onForce2Pi();
     void onFit();
-    void onCopyTable();
-    void copyTable(ResultsGrid& grid);
-    void onCopyVectors();
     void onAbout();
     void statusReset();
     void showLevelHints();
@@ -130,6 +129,8 @@ private:
     Services& m_services;
     WindowState m_state;
     RunPipeline m_pipeline;
+    WindowAnalyses m_analyses;
+    ClipboardActions m_clipboard;
     std::function<void()> m_exit;
 
     QGroupBox* m_frame4 = nullptr;

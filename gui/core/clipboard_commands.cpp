@@ -65,4 +65,27 @@ PointList ReadClipBoard(Services& services)
     return parseClipboardPoints(services.clipboardText());
 }
 
+bool ClipboardActions::ready()
+{
+    if (m_state.running)
+        return false;
+    if (!m_state.result) {
+        m_services.message(kCopyTitle, kNothingToCopyText);
+        return false;
+    }
+    return true;
+}
+
+void ClipboardActions::copyTable(GridControl& grid)
+{
+    if (ready())
+        m_services.setClipboardText(tableText(grid));
+}
+
+void ClipboardActions::copyVectors()
+{
+    if (ready())
+        m_services.setClipboardText(eigenvectorText(*m_state.result, m_state.completedPoints()));
+}
+
 } // namespace quorin

@@ -6,6 +6,7 @@
 #include "gui/core/grid_control.h"
 #include "gui/core/services.h"
 #include "engine/solve.h"
+#include "gui/core/window_state.h"
 #include "text/point_readers.h"
 
 namespace quorin {
@@ -27,5 +28,21 @@ std::optional<PointList> ReadPoints(Services& services);
 
 /// Reads the clipboard text of the services and parses it.
 PointList ReadClipBoard(Services& services);
+
+/// What the main window puts on the clipboard: a table's text ("Copy to Clipboard", Ctrl+C) and
+/// the eigenvectors of the last completed run ("EigenVectors to Clipboard"). Before any run
+/// each shows kNothingToCopyText titled kCopyTitle; during a run each does nothing.
+class ClipboardActions {
+public:
+    ClipboardActions(const WindowState& state, Services& services) : m_state(state), m_services(services) {}
+    void copyTable(GridControl& grid);
+    void copyVectors();
+
+private:
+    bool ready();
+
+    const WindowState& m_state;
+    Services& m_services;
+};
 
 } // namespace quorin
