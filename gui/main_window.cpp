@@ -31,6 +31,7 @@
 #include "gui/plot_window.h"
 #include "gui/help_window.h"
 #include "gui/results_grid.h"
+#include "gui/source_logic.h"
 #include "gui/thermo_window.h"
 #include "text/number_text.h"
 #include "gui/twips.h"
@@ -39,53 +40,6 @@
 namespace quorin {
 
 namespace {
-
-// Under the Symbol font Latin letters show as Greek ones (b as beta, w as omega, c as chi).
-QString symbolText(const QString& latin)
-{
-    static const char16_t* greek = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
-    QString out;
-    for (QChar ch : latin) {
-        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
-            out += QChar(greek[ch.unicode() - u'a']);
-        else
-            out += ch;
-    }
-    return out;
-}
-
-struct SourceLayout {
-    const char* frameCaption;
-    std::array<const char*, 7> captions;
-    bool symbolCaption2;
-    std::array<const char*, 7> units;
-    int enabledBoxes;
-};
-
-// Frame caption, row captions, units and enabled boxes of each source, indexed by Source.
-const SourceLayout kLayouts[6] = {
-    {"Morse Parameters", {"Re", "b", "De", "", "", "", ""}, true, {"A", "1/A", "cm-1", "", "", "", ""}, 3},
-    {"Double Well Parameters",
-     {"C2", "C4", "C6", "C8", "C10", "C12", ""},
-     false,
-     {"cm-1 A-2", "cm-1 A-4", "cm-1 A-6", "cm-1 A-8", "cm-1 A-10", "cm-1 A-12", ""},
-     6},
-    {"Data File Parameters", {"Xmin", "Xmax", "Points", "", "", "", ""}, false, {"A", "A", "", "", "", "", ""}, 3},
-    {"Data Parameters", {"Xmin", "Xmax", "Points", "", "", "", ""}, false, {"A", "A", "", "", "", "", ""}, 3},
-    {"cos(nx) Parameters",
-     {"V1", "V2", "V3", "V4", "V6", "V12", "V0"},
-     false,
-     {"cm-1", "cm-1", "cm-1", "cm-1", "cm-1", "cm-1", "cm-1"},
-     7},
-    {"Square Well Parameters", {"x1", "x2", "Error", "", "", "", ""}, false, {"A", "A", "%", "", "", "", ""}, 2},
-};
-
-QFont symbolFont(const QFont& base)
-{
-    QFont f = base;
-    f.setPointSizeF(7.8 > base.pointSizeF() ? base.pointSizeF() : 7.8);
-    return f;
-}
 
 template <typename W>
 W* make(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
@@ -249,10 +203,21 @@ void MainWindow::buildParameterGroup(QWidget* client)
         m_ul[k] = make<QLabel>(m_frame4, ul.constData(), QString(), 1560, 360 * k, 732, 252);
         m_pl[k]->setBuddy(m_param[k]);
     }
+    SourceWidgets widgets;
+    widgets.options = m_options;
+    widgets.frame = m_frame4;
+    widgets.captions = m_pl;
+    widgets.units = m_ul;
+    widgets.params = m_param;
+    widgets.xmin = m_text1;
+    widgets.xmax = m_text2;
+    widgets.points = m_text7;
+    widgets.force2Pi = m_check5;
+    m_sources = std::make_unique<SourceLogic>(widgets, m_state, m_services);
     m_param[1]->setText(QStringLiteral("1.207"));
     m_param[2]->setText(QStringLiteral("2.3931"));
     m_param[3]->setText(QStringLiteral("51707"));
-    relabel(Source::Morse);
+    m_sources->relabel(Source::Morse);
 }
 
 // Start, Thermo and the status marks.
@@ -429,12 +394,7 @@ void MainWindow::setFieldText(Field f, const std::string& text)
 
 Source MainWindow::source()
 {
-    // Tested in the order of the option group.
-    for (Source s : {Source::Morse, Source::DoubleWell, Source::ReadFile, Source::ReadClipboard, Source::Cos,
-                     Source::SquareWell})
-        if (m_options[static_cast<size_t>(s)]->isChecked())
-            return s;
-    return Source::Morse;
+    return m_sources->selected();
 }
 
 void MainWindow::setStatusMark(int mark, bool ticked)
@@ -457,7 +417,7 @@ void MainWindow::plot()
 {
     if (!m_plotWindow)
         m_plotWindow = new PlotWindow(
-            m_state, [this] { return m_options[static_cast<size_t>(Source::ReadFile)]->isChecked(); }, this,
+            m_state, [this] { return m_sources->isSelected(Source::ReadFile); }, this,
             &m_services);
     m_plotWindow->plot();
 }
@@ -564,70 +524,12 @@ void MainWindow::onPointsEdited()
     if (busy())
         return;
     statusReset();
-    if (!m_options[static_cast<size_t>(Source::Cos)]->isChecked() && !m_check5->isChecked())
-        return;
-    const double n = leadingNumber(m_text7->text().toStdString());
-    if (!(n >= 10))
-        return;
-    setTwoPiRange(n);
+    m_sources->pointsEdited();
 }
 
 void MainWindow::onForce2Pi()
 {
-    if (busy()) {
-        // The click has already toggled the box; put it back so the window shows what holds.
-        m_check5->setChecked(!m_check5->isChecked());
-        return;
-    }
-    if (m_check5->isChecked()) {
-        const double n = leadingNumber(m_text7->text().toStdString());
-        // A count of 0 or below has no range: the fields stay as they are.
-        if (!(n > 0))
-            return;
-        setTwoPiRange(n);
-    } else if (m_options[static_cast<size_t>(Source::ReadFile)]->isChecked()) {
-        m_text1->setText(m_param[1]->text());
-        m_text2->setText(m_param[2]->text());
-    }
-}
-
-// The range 0 .. (N - 1) T / N for a count N > 0. A count so large that (N - 1) T overflows,
-// or so small that T / N does, has no range a grid could use: the fields stay as they are
-// rather than show an infinity.
-void MainWindow::setTwoPiRange(double n)
-{
-    const double end = (n - 1) * kTwoPi / n;
-    if (!std::isfinite(end))
-        return;
-    m_text1->setText(QStringLiteral("0"));
-    m_text2->setText(QString::fromStdString(numberText(end)));
-}
-
-void MainWindow::cosRangeShortcut()
-{
-    const auto n = roundToInt16(leadingNumber(m_text7->text().toStdString()));
-    // A count of 0 or below (or beyond 16 bits) has no range: the fields stay as they are.
-    if (!n || *n <= 0)
-        return;
-    m_text1->setText(QStringLiteral("0"));
-    m_text2->setText(QString::fromStdString(numberText(kTwoPi * (*n - 1) / *n)));
-}
-
-void MainWindow::relabel(Source source)
-{
-    const SourceLayout& layout = kLayouts[static_cast<size_t>(source)];
-    m_frame4->setTitle(QString::fromLatin1(layout.frameCaption));
-    for (int k = 1; k <= 7; ++k) {
-        const QString caption = QString::fromLatin1(layout.captions[static_cast<size_t>(k - 1)]);
-        const bool symbol = k == 2 && layout.symbolCaption2;
-        m_pl[k]->setText(symbol ? symbolText(caption) : caption);
-        m_pl[k]->setFont(symbol ? symbolFont(font()) : font());
-        m_param[k]->setAccessibleName(m_pl[k]->text());
-    }
-    for (int k = 1; k <= 7; ++k)
-        m_ul[k]->setText(QString::fromLatin1(layout.units[static_cast<size_t>(k - 1)]));
-    for (int k = 1; k <= 7; ++k)
-        m_param[k]->setEnabled(k <= layout.enabledBoxes);
+    m_sources->force2PiClicked(busy());
 }
 
 void MainWindow::onOption(Source source)
@@ -635,74 +537,23 @@ void MainWindow::onOption(Source source)
     if (busy())
         return;
     statusReset();
-    relabel(source);
-    switch (source) {
-    case Source::Cos:
-        cosRangeShortcut();
-        break;
-    case Source::ReadFile:
-    case Source::ReadClipboard:
-        readPointList(source);
-        break;
-    default:
-        break;
-    }
-}
-
-// The reader runs when its option is chosen (also when it is chosen again, to load the next
-// file or the next copied table). A failed file read changes neither the stored list nor
-// the fields.
-void MainWindow::readPointList(Source source)
-{
-    std::optional<PointList> list;
-    if (source == Source::ReadFile) {
-        list = ReadPoints(m_services);
-        if (!list)
-            return;
-    } else {
-        list = ReadClipBoard(m_services);
-    }
-    m_state.points = *list;
-    showListFields();
+    m_sources->optionClicked(source);
 }
 
 void MainWindow::selectSource(Source source)
 {
     if (busy())
         return;
-    m_options[static_cast<size_t>(source)]->setChecked(true);
     statusReset();
-    relabel(source);
-    if (source == Source::Cos)
-        cosRangeShortcut();
+    m_sources->select(source);
 }
 
 void MainWindow::usePointList(const PointList& list)
 {
     if (busy())
         return;
-    m_options[static_cast<size_t>(Source::ReadFile)]->setChecked(true);
     statusReset();
-    relabel(Source::ReadFile);
-    m_state.points = list;
-    showListFields();
-}
-
-// The stored list's span and size in the range and parameter fields, as a read writes them.
-void MainWindow::showListFields()
-{
-    const ListFieldTexts t = listFieldTexts(m_state.points);
-    // Text7 after the range, so that its range shortcut has the last word.
-    if (!t.min.empty())
-        m_text1->setText(QString::fromStdString(t.min));
-    if (!t.max.empty())
-        m_text2->setText(QString::fromStdString(t.max));
-    m_text7->setText(QString::fromStdString(t.count));
-    if (!t.min.empty())
-        m_param[1]->setText(QString::fromStdString(t.min));
-    if (!t.max.empty())
-        m_param[2]->setText(QString::fromStdString(t.max));
-    m_param[3]->setText(QString::fromStdString(t.count));
+    m_sources->usePointList(list);
 }
 
 void MainWindow::onFit()

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "engine/level_check.h"
 #include "gui/core/clipboard_commands.h"
@@ -32,6 +33,7 @@ class ResultsGrid;
 class PlotWindow;
 class ThermoWindow;
 class LevelCheckWindow;
+class SourceLogic;
 
 class MainWindow : public QMainWindow, public RunHost, public FileHost, public DiatomicHost {
     Q_OBJECT
@@ -119,11 +121,6 @@ private:
     void statusReset();
     void showLevelHints();
     void setLevelStatus(const std::string& warning);
-    void relabel(Source source);
-    void cosRangeShortcut();
-    void setTwoPiRange(double n);
-    void readPointList(Source source);
-    void showListFields();
     QLineEdit* field(Field f);
 
     Services& m_services;
@@ -131,6 +128,7 @@ private:
     RunPipeline m_pipeline;
     WindowAnalyses m_analyses;
     ClipboardActions m_clipboard;
+    std::unique_ptr<SourceLogic> m_sources; // made once its widgets are
     std::function<void()> m_exit;
 
     QGroupBox* m_frame4 = nullptr;
