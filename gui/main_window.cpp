@@ -32,6 +32,7 @@
 #include "gui/help_window.h"
 #include "gui/results_grid.h"
 #include "gui/source_logic.h"
+#include "gui/window_run_host.h"
 #include "gui/thermo_window.h"
 #include "text/number_text.h"
 #include "gui/twips.h"
@@ -106,6 +107,7 @@ void MainWindow::buildControls()
     buildResultTables(client);
     buildClipboardButtons(client);
     buildFitGroup(client);
+    makeRunHost();
     connectFieldEdits();
     orderTabStops();
     widenCaptions(client);
@@ -364,67 +366,37 @@ void MainWindow::guarded(const std::function<void()>& body)
     quorin::guarded(m_services, body);
 }
 
-// ---- RunHost ----
+// ---- the run ----
 
-QLineEdit* MainWindow::field(Field f)
+// The run host is made once every widget it reaches is.
+void MainWindow::makeRunHost()
 {
-    switch (f) {
-    case Field::Text1:
-        return m_text1;
-    case Field::Text2:
-        return m_text2;
-    case Field::Text7:
-        return m_text7;
-    case Field::Text3:
-        return m_text3;
-    default:
-        return m_param[static_cast<size_t>(static_cast<int>(f) - static_cast<int>(Field::Param1) + 1)];
-    }
-}
-
-std::string MainWindow::fieldText(Field f)
-{
-    return field(f)->text().toStdString();
-}
-
-void MainWindow::setFieldText(Field f, const std::string& text)
-{
-    field(f)->setText(QString::fromStdString(text));
-}
-
-Source MainWindow::source()
-{
-    return m_sources->selected();
+    RunWidgets w;
+    const auto at = [](Field f) { return static_cast<std::size_t>(f); };
+    w.fields[at(Field::Text1)] = m_text1;
+    w.fields[at(Field::Text2)] = m_text2;
+    w.fields[at(Field::Text7)] = m_text7;
+    w.fields[at(Field::Text3)] = m_text3;
+    for (int k = 1; k <= 7; ++k)
+        w.fields[at(paramField(k))] = m_param[static_cast<std::size_t>(k)];
+    w.marks = m_marks;
+    w.levels = m_grid1;
+    w.expectations = m_grid2;
+    w.thermo = m_thermoButton;
+    m_runHost = std::make_unique<WindowRunHost>(w, *m_sources, [this] { plot(); });
 }
 
 void MainWindow::setStatusMark(int mark, bool ticked)
 {
-    if (mark >= 1 && mark <= 4)
-        m_marks[static_cast<size_t>(mark)]->setChecked(ticked);
-}
-
-GridControl& MainWindow::levelTable()
-{
-    return *m_grid1;
-}
-
-GridControl& MainWindow::expectationTable()
-{
-    return *m_grid2;
+    m_runHost->setStatusMark(mark, ticked);
 }
 
 void MainWindow::plot()
 {
     if (!m_plotWindow)
         m_plotWindow = new PlotWindow(
-            m_state, [this] { return m_sources->isSelected(Source::ReadFile); }, this,
-            &m_services);
+            m_state, [this] { return m_sources->isSelected(Source::ReadFile); }, this, &m_services);
     m_plotWindow->plot();
-}
-
-void MainWindow::enableThermo()
-{
-    m_thermoButton->setEnabled(true);
 }
 
 // ---- FileHost and DiatomicHost ----
@@ -436,7 +408,7 @@ QWidget* MainWindow::dialogParent()
 
 RunHost& MainWindow::fields()
 {
-    return *this;
+    return *m_runHost;
 }
 
 const ResultsGrid& MainWindow::levelGrid() const
@@ -465,7 +437,7 @@ void MainWindow::afterEachStart(QObject* context, std::function<void()> action)
 
 void MainWindow::onStart()
 {
-    if (m_pipeline.start(m_state, *this, m_services) == RunOutcome::Completed)
+    if (m_pipeline.start(m_state, *m_runHost, m_services) == RunOutcome::Completed)
         showLevelHints();
 }
 

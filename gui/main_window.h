@@ -34,8 +34,9 @@ class PlotWindow;
 class ThermoWindow;
 class LevelCheckWindow;
 class SourceLogic;
+class WindowRunHost;
 
-class MainWindow : public QMainWindow, public RunHost, public FileHost, public DiatomicHost {
+class MainWindow : public QMainWindow, public FileHost, public DiatomicHost {
     Q_OBJECT
 public:
     explicit MainWindow(Services& services, QWidget* parent = nullptr);
@@ -72,15 +73,10 @@ public:
     /// What "Exit" does; tests replace it.
     void setExitAction(std::function<void()> action) { m_exit = std::move(action); }
 
-    // RunHost
-    std::string fieldText(Field field) override;
-    void setFieldText(Field field, const std::string& text) override;
-    Source source() override;
-    void setStatusMark(int mark, bool ticked) override;
-    GridControl& levelTable() override;
-    GridControl& expectationTable() override;
-    void plot() override;
-    void enableThermo() override;
+    /// Ticks (true) or clears status mark 1..4.
+    void setStatusMark(int mark, bool ticked);
+    /// Draws the last completed run in the plot window, made on first use.
+    void plot();
 
     // FileHost and DiatomicHost
     QWidget* dialogParent() override;
@@ -107,6 +103,7 @@ private:
     void connectFieldEdits();
     void orderTabStops();
     void buildStatusBar();
+    void makeRunHost();
     void widenCaptions(QWidget* root);
     void guarded(const std::function<void()>& body);
     bool busy() const { return m_state.running; }
@@ -121,14 +118,14 @@ private:
     void statusReset();
     void showLevelHints();
     void setLevelStatus(const std::string& warning);
-    QLineEdit* field(Field f);
 
     Services& m_services;
     WindowState m_state;
     RunPipeline m_pipeline;
     WindowAnalyses m_analyses;
     ClipboardActions m_clipboard;
-    std::unique_ptr<SourceLogic> m_sources; // made once its widgets are
+    std::unique_ptr<SourceLogic> m_sources;    // made once its widgets are
+    std::unique_ptr<WindowRunHost> m_runHost; // made once its widgets are
     std::function<void()> m_exit;
 
     QGroupBox* m_frame4 = nullptr;
