@@ -34,25 +34,25 @@ constexpr int kFg = DrawingSurface::kForeground;
 // in the picture or the fields.
 struct HandRun {
     double xmin = 1, xmax = 20;
-    int completedN = kN;
+    int pointCount = kN;
     double vmin = 0;
     std::vector<double> xgrid, vgrid, d; // 1-based, index 0 NaN
     PointList points;
-    bool plotscaled = false;
+    bool plotScaled = false;
 
     /// The run as the engine's snapshot of it.
     std::shared_ptr<const Result> result() const
     {
         Problem problem;
-        problem.grid = Grid{xmin, xmax, static_cast<double>(completedN)};
-        Workspace w(completedN);
+        problem.grid = Grid{xmin, xmax, static_cast<double>(pointCount)};
+        Workspace w(pointCount);
         w.vmin = vmin;
-        for (int i = 0; i <= completedN; ++i) {
+        for (int i = 0; i <= pointCount; ++i) {
             const auto k = static_cast<std::size_t>(i);
             w.xgrid[k] = xgrid[k];
             w.vgrid[k] = vgrid[k];
             w.d[k] = d[k];
-            for (int j = 1; i >= 1 && j <= completedN; ++j)
+            for (int j = 1; i >= 1 && j <= pointCount; ++j)
                 w.hmat(j, i) = 0.125 * ((j % 3) - 1);
         }
         return std::make_shared<const Result>(problem, std::move(w), std::nullopt);
@@ -140,7 +140,7 @@ class PlotTest : public ::testing::Test {
 protected:
     Picture draw(bool fileSource = false)
     {
-        plot(*s.result(), s.plotscaled, f, surface, fileSource ? &s.points : nullptr);
+        plot(*s.result(), s.plotScaled, f, surface, fileSource ? &s.points : nullptr);
         return split(surface);
     }
 
@@ -175,7 +175,7 @@ TEST_F(PlotTest, MapsTheRangeAndTheEnergiesOntoTheMargins)
     EXPECT_EQ(f.energyMax, "10000.0");
     EXPECT_EQ(f.levels, "15");
     EXPECT_EQ(f.amplitude, "2000");
-    EXPECT_TRUE(s.plotscaled);
+    EXPECT_TRUE(s.plotScaled);
 }
 
 TEST_F(PlotTest, LevelCountIsClampedToTheRunAndShown)
@@ -195,7 +195,7 @@ TEST_F(PlotTest, LevelCountIsClampedToTheRunAndShown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        s.plotscaled = false;
+        s.plotScaled = false;
         f.levels = c.typed;
         f.eigenvectors = true;
         const Picture pic = draw();
@@ -226,8 +226,8 @@ TEST_F(PlotTest, FirstDrawingIsCappedAt32000AndRePlotUsesTheTopLevel)
     EXPECT_EQ(f.energyMax, "40000.0");
     EXPECT_EQ(f.amplitude, "123");
 
-    // The next Start clears plotscaled: its first drawing writes the default again.
-    s.plotscaled = false;
+    // The next Start clears plotScaled: its first drawing writes the default again.
+    s.plotScaled = false;
     draw();
     EXPECT_EQ(f.amplitude, "6400");
 }
@@ -250,11 +250,11 @@ TEST_F(PlotTest, DefaultAmplitudeIsTenTimesAFiftiethOfTheRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vmin);
         s.vmin = c.vmin;
-        s.plotscaled = false;
+        s.plotScaled = false;
         f.amplitude = "5";
         draw();
         EXPECT_EQ(f.amplitude, c.amplitude);
-        EXPECT_TRUE(s.plotscaled);
+        EXPECT_TRUE(s.plotScaled);
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(PlotTest, EigenvectorsAboutTheirLevelsInPaletteColours)
 
 TEST_F(PlotTest, UncheckedDrawsNoEigenvectorsWhateverTheAmplitude)
 {
-    s.plotscaled = true;
+    s.plotScaled = true;
     f.amplitude = "99999";
     const Picture pic = draw();
     EXPECT_TRUE(pic.vectors.empty());
@@ -301,7 +301,7 @@ TEST_F(PlotTest, TypedAmplitudeBeyond16BitsIsClampedAndShown)
         {"99999", "32767", 3327},  {"32767", "32767", 3327}, {"32767.5", "32767", 3327},
         {"-99999", "-32768", 7423}, {"12abc", "12abc", 5374},
     };
-    s.plotscaled = true;
+    s.plotScaled = true;
     f.eigenvectors = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -337,13 +337,13 @@ TEST_F(PlotTest, DataPointsOnlyForAFileSource)
 
 TEST_F(PlotTest, NothingBeforeTheFirstCompletedRun)
 {
-    s.completedN = 0;
+    s.pointCount = 0;
     draw();
     EXPECT_EQ(surface.clears(), 0);
     EXPECT_TRUE(surface.primitives().empty());
     EXPECT_EQ(f.energyMax, "10000");
     EXPECT_EQ(f.amplitude, "2000");
-    EXPECT_FALSE(s.plotscaled);
+    EXPECT_FALSE(s.plotScaled);
 }
 
 // ---- the window ----
