@@ -1,8 +1,9 @@
 #pragma once
 // The main window "Quorin": source options, grid range, mass, the seven parameter rows,
 // Start with its status marks, the two result tables, the fit frame, the clipboard buttons
-// and Thermo. It owns the window's record (WindowState); each handler reads its fields, calls
-// one core function and shows the result.
+// and Thermo. It owns the window's record (WindowState) and builds the controls; its roles are
+// classes of their own: SourceLogic (what choosing a source does), WindowRunHost (the window as
+// a run sees it), WindowAnalyses (fit and thermodynamics) and ClipboardActions.
 #include <QMainWindow>
 
 #include <array>
