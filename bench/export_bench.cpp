@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/clipboard_commands.h"
+#include "engine/workspace.h"
+#include "text/export_text.h"
 
 namespace {
 
@@ -41,17 +42,15 @@ private:
 /// A completed run of kN points with results shaped like real ones: the grid 0.5..3.0 A,
 /// ascending levels in cm-1 up to about 1e5, and eigenvector components of the size of a
 /// unit vector's (a few hundredths, some far smaller), with random signs.
-std::unique_ptr<SolverState> pseudoRun()
+std::unique_ptr<Workspace> pseudoRun()
 {
-    auto s = std::make_unique<SolverState>();
-    s->xmin = 0.5;
-    s->xmax = 3.0;
-    s->ngrid = kN;
-    s->completedN = kN;
+    auto s = std::make_unique<Workspace>(kN);
+    const double xmin = 0.5;
+    const double xmax = 3.0;
     Rng rng(710);
     double level = 1000;
     for (int i = 1; i <= kN; ++i) {
-        s->xgrid[i] = s->xmin + (i - 1) * (s->xmax - s->xmin) / (kN - 1);
+        s->xgrid[i] = xmin + (i - 1) * (xmax - xmin) / (kN - 1);
         level += 150 * (1.0 + rng.unit());
         s->d[i] = level;
         for (int j = 1; j <= kN; ++j)
@@ -60,9 +59,9 @@ std::unique_ptr<SolverState> pseudoRun()
     return s;
 }
 
-const SolverState& run()
+const Workspace& run()
 {
-    static const std::unique_ptr<SolverState> s = pseudoRun();
+    static const std::unique_ptr<Workspace> s = pseudoRun();
     return *s;
 }
 
@@ -70,7 +69,7 @@ const SolverState& run()
 const std::vector<double>& exportNumbers()
 {
     static const std::vector<double> numbers = [] {
-        const SolverState& s = run();
+        const Workspace& s = run();
         std::vector<double> v;
         v.reserve(static_cast<std::size_t>(kN) * (kN + 3));
         for (int j = 1; j <= kN; ++j)
@@ -88,10 +87,10 @@ const std::vector<double>& exportNumbers()
 
 void eigenvectorExport(benchmark::State& state)
 {
-    const SolverState& s = run();
+    const Workspace& s = run();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = eigenvectorText(s, kN);
+        std::string text = eigenvectorText(s.xgrid, s.d, s.hmat, kN);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/core/analysis_state.h"
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/fit_command.h"
 #include "gui/core/thermo_command.h"
@@ -71,13 +72,12 @@ bool sameList(const PointList& a, const PointList& b)
 
 // What a refused or failed press must leave untouched.
 struct Kept {
-    explicit Kept(const SolverState& s, const test::FakeHost& host)
-        : completedN(s.completedN), d(s.d), points(s.points), fields(host.fields), grid1(cellsOf(host.grid1)),
+    explicit Kept(const WindowState& s, const test::FakeHost& host)
+        : result(s.result), points(s.points), fields(host.fields), grid1(cellsOf(host.grid1)),
           grid2(cellsOf(host.grid2))
     {
     }
-    int completedN;
-    GridArray d;
+    std::shared_ptr<const Result> result;
     PointList points;
     std::map<Field, std::string> fields;
     Cells grid1;
@@ -107,21 +107,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return i < lines.size() ? std::string(lines[i]) : fallback;
     };
 
-    // One state and one pipeline for the whole session, as one main window has: making the
-    // two 4 MB matrices anew for every input would take most of the time. The state starts
-    // every input as a fresh one (copied in place); the pipeline's scratch copy only ever
-    // holds what its own stages write before they read it.
-    static const SolverState* const blank = new SolverState;
-    static SolverState* const state = new SolverState;
+    // One pipeline for the whole session, as one main window has; its scratch copy only ever
+    // holds what its own stages write before they read it. The state starts every input fresh.
     static RunPipeline* const pipeline = new RunPipeline;
-    SolverState& s = *state;
-    s = *blank;
+    WindowState s;
     test::FakeHost host;
     test::FakeServices services;
 
     // A run with the start-up fields first, so there is a previous run to keep.
     FUZZ_CHECK(pipeline->start(s, host, services) == RunOutcome::Completed);
-    FUZZ_CHECK(s.completedN == 20);
+    FUZZ_CHECK(s.completedPoints() == 20);
 
     const Field fieldOrder[] = {Field::Text1,  Field::Text2,  Field::Text7,  Field::Text3,
                                 Field::Param1, Field::Param2, Field::Param3, Field::Param4,
@@ -151,17 +146,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!s.running);
     FUZZ_CHECK(sameList(s.points, before.points));
     if (outcome == RunOutcome::Completed) {
-        const int n = s.completedN;
+        const int n = s.completedPoints();
         FUZZ_CHECK(n >= 10 && n <= 710 && n % 2 == 0);
-        for (int i = 1; i <= n; ++i) {
-            FUZZ_CHECK(std::isfinite(s.d[i]));
-            if (i > 1)
-                FUZZ_CHECK(s.d[i - 1] <= s.d[i]);
+        const auto d = s.result->levels();
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            FUZZ_CHECK(std::isfinite(d[i]));
+            if (i > 0)
+                FUZZ_CHECK(d[i - 1] <= d[i]);
         }
         FUZZ_CHECK(host.grid1.rows() == n / 3 + 1);
     } else {
         FUZZ_CHECK(!services.messages.empty());
-        FUZZ_CHECK(s.completedN == before.completedN && s.d == before.d);
+        FUZZ_CHECK(s.result == before.result);
         FUZZ_CHECK(cellsOf(host.grid1) == before.grid1 && cellsOf(host.grid2) == before.grid2);
         for (const auto& [field, text] : before.fields) {
             // The square well writes its discretisation error during the potential stage.
@@ -181,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           boxes.find('z') != std::string::npos};
     services.messages.clear();
     const Cells tableBeforeFit = cellsOf(host.grid1);
-    if (const std::optional<FitOutputs> fit = levelFit(s, fitIn, host.grid1, services)) {
+    SolverState analysis = analysisState(s);
+    if (const std::optional<FitOutputs> fit = levelFit(analysis, fitIn, host.grid1, services)) {
         // FitMaxN keeps the user's own text unless the command rewrites it.
         FUZZ_CHECK(fit->maxN == fitIn.maxN || showsNoNonFinite(fit->maxN));
         for (const std::string* text : {&fit->chi2, &fit->te, &fit->omega, &fit->x, &fit->y, &fit->z})
@@ -195,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Thermodynamic functions from the levels of the last completed run.
     const ThermoInputs thermoIn{line(14, "298.15"), line(15, ""), line(16, "1")};
     services.messages.clear();
-    if (const std::optional<ThermoOutputs> thermo = thermoCalc(s, thermoIn, services)) {
+    if (const std::optional<ThermoOutputs> thermo = thermoCalc(analysisState(s), thermoIn, services)) {
         FUZZ_CHECK(thermo->levels == thermoIn.levels || showsNoNonFinite(thermo->levels));
         for (const std::string* text : {&thermo->S, &thermo->C, &thermo->H, &thermo->Q, &thermo->last})
             FUZZ_CHECK(showsNoNonFinite(*text));
@@ -206,6 +203,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Both exports: the whole level table, and every eigenvector of the run.
     host.grid1.setSelection({1, host.grid1.rows() - 1, 1, host.grid1.cols() - 1});
     FUZZ_CHECK(showsNoNonFinite(tableText(host.grid1)));
-    FUZZ_CHECK(showsNoNonFinite(eigenvectorText(s, s.completedN)));
+    FUZZ_CHECK(showsNoNonFinite(eigenvectorText(*s.result, s.completedPoints())));
     return 0;
 }

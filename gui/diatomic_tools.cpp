@@ -1,22 +1,19 @@
 #include "gui/diatomic_tools.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 
 #include <exception>
 
 #include "gui/core/guarded.h"
-#include "gui/main_window.h"
 #include "gui/reduced_mass_dialog.h"
 #include "gui/rotation_window.h"
 #include "text/level_texts.h"
 
 namespace quorin {
 
-DiatomicTools::DiatomicTools(MainWindow& window, Services& services)
-    : QObject(&window), m_window(window), m_services(services)
+DiatomicTools::DiatomicTools(DiatomicHost& window, Services& services, QObject* owner)
+    : QObject(owner), m_window(window), m_services(services)
 {
     setObjectName(QStringLiteral("DiatomicTools"));
     QMenu* tools = window.toolsMenu();
@@ -28,9 +25,7 @@ DiatomicTools::DiatomicTools(MainWindow& window, Services& services)
     rotation->setObjectName(QStringLiteral("MenuRotationalConstants"));
     connect(rotation, &QAction::triggered, this, [this] { guarded([this] { openRotationalConstants(); }); });
 
-    // Connected after the window's own handler, so this runs once the Start press is over.
-    if (auto* start = window.findChild<QPushButton*>(QStringLiteral("StartButton")))
-        connect(start, &QPushButton::clicked, this, [this] { guarded([this] { refreshRotation(); }); });
+    window.afterEachStart(this, [this] { guarded([this] { refreshRotation(); }); });
 }
 
 void DiatomicTools::guarded(const std::function<void()>& body)
@@ -43,13 +38,7 @@ void DiatomicTools::openReducedMass()
     if (!m_massDialog) {
         // "Use" puts the text into the Mass field as typing would: its edit handlers run.
         m_massDialog = new ReducedMassDialog(
-            [this](const QString& mu) {
-                if (auto* mass = m_window.findChild<QLineEdit*>(QStringLiteral("Text3"))) {
-                    mass->setText(mu);
-                    mass->setCursorPosition(0); // the leading digits in sight in the narrow field
-                }
-            },
-            &m_window);
+            [this](const QString& mu) { m_window.setMassText(mu); }, m_window.dialogParent());
     }
     m_massDialog->show();
     m_massDialog->raise();
@@ -59,7 +48,7 @@ void DiatomicTools::openReducedMass()
 void DiatomicTools::openRotationalConstants()
 {
     if (!m_rotationWindow)
-        m_rotationWindow = new RotationWindow(m_services, &m_window);
+        m_rotationWindow = new RotationWindow(m_services, m_window.dialogParent());
     m_rotationWindow->show();
     m_rotationWindow->raise();
     m_rotationWindow->activateWindow();
@@ -68,9 +57,9 @@ void DiatomicTools::openRotationalConstants()
 
 void DiatomicTools::refreshRotation()
 {
-    if (!m_rotationWindow || !m_rotationWindow->isVisible() || m_window.state().running)
+    if (!m_rotationWindow || !m_rotationWindow->isVisible() || m_window.windowState().running)
         return;
-    const SolverState& s = m_window.state();
+    const WindowState& s = m_window.windowState();
     m_rotationWindow->showRun(s.result, s.result ? listedLevels(s.result->points()) : 0);
 }
 

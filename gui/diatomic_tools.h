@@ -6,9 +6,27 @@
 
 #include <functional>
 
+#include "gui/core/window_state.h"
+
+class QMenu;
+class QString;
+class QWidget;
+
 namespace quorin {
 
-class MainWindow;
+/// What the diatomic tools need of the main window.
+class DiatomicHost {
+public:
+    virtual ~DiatomicHost() = default;
+    /// The window the tools' windows belong to.
+    virtual QWidget* dialogParent() = 0;
+    virtual const WindowState& windowState() const = 0;
+    virtual QMenu* toolsMenu() = 0;
+    /// Puts text into the Mass field as typing would: its edit handlers run.
+    virtual void setMassText(const QString& text) = 0;
+    /// Calls action after each press of Start, once the window's own handling is over.
+    virtual void afterEachStart(QObject* context, std::function<void()> action) = 0;
+};
 class ReducedMassDialog;
 class RotationWindow;
 class Services;
@@ -16,8 +34,8 @@ class Services;
 class DiatomicTools : public QObject {
     Q_OBJECT
 public:
-    /// Adds the two entries to window.toolsMenu(); owned by the window.
-    DiatomicTools(MainWindow& window, Services& services);
+    /// Adds the two entries to window.toolsMenu(); owned by owner.
+    DiatomicTools(DiatomicHost& window, Services& services, QObject* owner);
 
     void openReducedMass();
     void openRotationalConstants();
@@ -28,7 +46,7 @@ private:
     void guarded(const std::function<void()>& body);
     void refreshRotation();
 
-    MainWindow& m_window;
+    DiatomicHost& m_window;
     Services& m_services;
     ReducedMassDialog* m_massDialog = nullptr;
     RotationWindow* m_rotationWindow = nullptr;

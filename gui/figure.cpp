@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/core/axis_ticks.h"
+#include "gui/plot_painter.h"
 #include "text/number_text.h"
 
 namespace quorin {
@@ -26,11 +27,6 @@ bool finite(const PlotPrimitive& p)
 {
     return std::isfinite(p.x1) && std::isfinite(p.y1) && std::isfinite(p.x2) && std::isfinite(p.y2) &&
            std::isfinite(p.r);
-}
-
-QString qs(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 // ---- Classic: the display list as the window always painted it ----
@@ -65,14 +61,9 @@ void paintClassic(QPainter& painter, const QSizeF& size, const PlotPicture& pict
 
 // ---- Figure ----
 
-// Where the data land in the frame: the x range across its width and the energies from
-// eLo at the bottom to eHi at the top.
-struct FrameMap {
-    QRectF frame;
-    double xLo, xHi, eLo, eHi;
-    double px(double x) const { return frame.left() + (x - xLo) / (xHi - xLo) * frame.width(); }
-    double py(double e) const { return frame.top() + (eHi - e) / (eHi - eLo) * frame.height(); }
-};
+using plotting::crisp;
+using plotting::FrameMap;
+using plotting::qs;
 
 // Cuts the segment a-b to the rectangle (Liang-Barsky); false when nothing of it is inside.
 // Done here rather than by the painter's clip, which an SVG drawing does not keep.
@@ -103,57 +94,31 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& r)
     return true;
 }
 
-// Half a logical pixel off the grid, so that a one-pixel line covers whole pixels.
-double crisp(double v)
-{
-    return std::floor(v) + 0.5;
-}
-
-double widest(const std::vector<AxisTick>& ticks, const QFontMetricsF& fm)
-{
-    double w = 0;
-    for (const AxisTick& t : ticks)
-        w = std::max(w, fm.horizontalAdvance(qs(t.label)));
-    return w;
-}
-
-// The ticks of an axis length pixels long: as many as fit with room between the labels.
-// labelExtent gives the room a set of labels needs along the axis.
-template <typename Extent>
-std::vector<AxisTick> fittingTicks(double lo, double hi, double length, double minSpacing, Extent labelExtent)
-{
-    if (!(length > 0))
-        return {};
-    for (int n = std::max(1, static_cast<int>(length / minSpacing)); n >= 1; --n) {
-        std::vector<AxisTick> ticks = axisTicks(lo, hi, n);
-        if (ticks.size() < 2)
-            return ticks;
-        const double spacing = (ticks[1].value - ticks[0].value) / (hi - lo) * length;
-        if (spacing >= labelExtent(ticks))
-            return ticks;
-    }
-    return axisTicks(lo, hi, 1);
-}
-
 QString edgeLabel(double energy)
 {
     return QStringLiteral("V at range end %1 cm\u207b\u00b9").arg(qs(format(energy, "0.0")));
 }
 
-void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& picture, const QFont& font)
-{
-    const QRectF all(QPointF(0, 0), size);
-    painter.fillRect(all, Qt::white);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(font);
-    const QFontMetricsF fm(font, painter.device());
-    const double line = fm.height();
-    const double gap = std::ceil(line / 3);
-    const double tickLength = std::ceil(line / 2);
+// The figure's layout: the data range (the grid's x range, and the energies of the scale
+// with a little room above the top level for its eigenvector and below the potential's
+// minimum), the ticks that fit, and the frame they leave room for.
+struct FigureLayout {
+    bool haveData = false;
+    FrameMap map;
+    std::vector<AxisTick> xTicks, yTicks;
+    double line = 0, gap = 0, tickLength = 0;
+    bool fits = false; ///< the area is large enough for a frame
+};
 
-    // The data range: the grid's x range, and the energies of the scale with a little room
-    // above the top level for its eigenvector and below the potential's minimum.
+FigureLayout layoutFigure(const QSizeF& size, const PlotPicture& picture, const QFontMetricsF& fm)
+{
+    FigureLayout l;
+    l.line = fm.height();
+    l.gap = std::ceil(l.line / 3);
+    l.tickLength = std::ceil(l.line / 2);
+    const double line = l.line;
+    const double gap = l.gap;
+
     const PlotScale& sc = picture.scale;
     const bool drawn = picture.list.clears() > 0 && !picture.list.primitives().empty();
     const double xLo = std::min(sc.xmin, sc.xmax);
@@ -161,119 +126,130 @@ void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& pictu
     const double range = sc.eTop - sc.eBottom;
     const double eLo = sc.eBottom - 0.03 * range;
     const double eHi = sc.eTop + 0.08 * range;
-    const bool haveData = drawn && std::isfinite(xLo) && std::isfinite(xHi) && xHi > xLo && std::isfinite(range) &&
-                          range > 0 && std::isfinite(eLo) && std::isfinite(eHi) && sc.sx != 0 && sc.sy != 0 &&
-                          std::isfinite(sc.sx) && std::isfinite(sc.sy) && std::isfinite(sc.ox) && std::isfinite(sc.oy);
+    l.haveData = drawn && std::isfinite(xLo) && std::isfinite(xHi) && xHi > xLo && std::isfinite(range) &&
+                 range > 0 && std::isfinite(eLo) && std::isfinite(eHi) && sc.sx != 0 && sc.sy != 0 &&
+                 std::isfinite(sc.sx) && std::isfinite(sc.sy) && std::isfinite(sc.ox) && std::isfinite(sc.oy);
 
     // Margins: tick labels and axis titles outside the frame.
     const double top = std::ceil(line / 2) + gap;
     const double bottom = gap + line + gap + line + gap;
     const double frameHeight = size.height() - top - bottom;
-    const std::vector<AxisTick> yTicks =
-        haveData ? fittingTicks(eLo, eHi, frameHeight, 2.5 * line, [&](const auto&) { return 1.5 * line; })
-                 : std::vector<AxisTick>{};
-    const double left = std::ceil(gap + line + 2 * gap + std::max(widest(yTicks, fm), fm.horizontalAdvance(QStringLiteral("0"))) + gap);
+    if (l.haveData)
+        l.yTicks = plotting::fittingTicks(eLo, eHi, frameHeight, 2.5 * line, [&](const auto&) { return 1.5 * line; });
+    const double left = std::ceil(gap + line + 2 * gap +
+                                  std::max(plotting::widest(l.yTicks, fm), fm.horizontalAdvance(QStringLiteral("0"))) +
+                                  gap);
     const double right = std::ceil(line * 1.5);
     const double frameWidth = size.width() - left - right;
-    const std::vector<AxisTick> xTicks =
-        haveData ? fittingTicks(xLo, xHi, frameWidth, 4 * line, [&](const auto& t) { return widest(t, fm) + 2 * line; })
-                 : std::vector<AxisTick>{};
-    if (frameWidth < 2 * line || frameHeight < 2 * line)
+    if (l.haveData)
+        l.xTicks = plotting::fittingTicks(xLo, xHi, frameWidth, 4 * line,
+                                          [&](const auto& t) { return plotting::widest(t, fm) + 2 * line; });
+    l.fits = !(frameWidth < 2 * line || frameHeight < 2 * line);
+    l.map = FrameMap{QRectF(crisp(left), crisp(top), std::floor(frameWidth), std::floor(frameHeight)), xLo, xHi, eLo,
+                     eHi};
+    return l;
+}
+
+// The display list mapped from its twips back to its data, then into the frame; lines are
+// cut to the frame and points outside it left out.
+void paintFigureData(QPainter& painter, const PlotPicture& picture, const FrameMap& map, QPen pen)
+{
+    const PlotScale& sc = picture.scale;
+    const QRectF& frame = map.frame;
+    painter.save();
+    auto fx = [&](double X) { return map.px((X - sc.ox) / sc.sx); };
+    auto fy = [&](double Y) { return map.py((Y - sc.oy) / sc.sy); };
+    const double pointRadius = kPointRadiusTwips * picture.dpiX / kTwipsPerInch;
+    painter.setBrush(Qt::NoBrush);
+    for (const PlotPrimitive& p : picture.list.primitives()) {
+        if (!finite(p))
+            continue;
+        pen.setColor(plotColour(p.paletteIndex, PlotStyle::Figure));
+        painter.setPen(pen);
+        if (p.kind == PlotPrimitive::Kind::Circle) {
+            const QPointF centre(fx(p.x1), fy(p.y1));
+            if (frame.contains(centre))
+                painter.drawEllipse(centre, pointRadius, pointRadius);
+            continue;
+        }
+        QPointF a(fx(p.x1), fy(p.y1));
+        QPointF b(fx(p.x2), fy(p.y2));
+        if (p.y1 == p.y2 && p.paletteIndex == DrawingSurface::kForeground) {
+            const double y = crisp(a.y()); // a level line: sharp across the frame
+            a.setY(y);
+            b.setY(y);
+        }
+        // A point far off the scale (a huge potential wall) may not map to a finite pixel.
+        if (std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y()) &&
+            clipSegment(a, b, frame))
+            painter.drawLine(a, b);
+    }
+    painter.restore();
+}
+
+// Axis titles: x below its labels, the energy turned along the left edge.
+void paintFigureTitles(QPainter& painter, const FigureLayout& l, bool angle)
+{
+    const QRectF& frame = l.map.frame;
+    const QString xTitle = angle ? QStringLiteral("angle (rad)") : QStringLiteral("x (\u00c5)");
+    painter.drawText(QRectF(frame.left(), frame.bottom() + l.gap + l.line + l.gap, frame.width(), l.line),
+                     Qt::AlignCenter, xTitle);
+    plotting::drawTurnedTitle(painter, QPointF(l.gap, frame.center().y()),
+                              QRectF(-frame.height() / 2, 0, frame.height(), l.line),
+                              QStringLiteral("E (cm\u207b\u00b9)"));
+}
+
+// The potential at the grid's higher end: levels above it are not held in by the walls.
+// A cosine series has no walls: its grid is one period, and its ends are the same place.
+void paintEdgeLine(QPainter& painter, const FigureLayout& l, const PlotPicture& picture, const QPen& pen)
+{
+    const double edge = picture.edgeEnergy;
+    const FrameMap& map = l.map;
+    const QRectF& frame = map.frame;
+    if (!l.haveData || picture.angle || !std::isfinite(edge) || !(edge >= map.yLo))
+        return;
+    const QFontMetricsF fm(painter.font(), painter.device());
+    const bool above = edge > map.yHi;
+    const QString label = above ? edgeLabel(edge) + QStringLiteral(" (above)") : edgeLabel(edge);
+    const double textWidth = fm.horizontalAdvance(label);
+    double textTop = frame.top() + 2;
+    if (!above) {
+        const double y = crisp(map.py(edge));
+        painter.setPen(QPen(pen.color(), 1.0, Qt::DashLine));
+        painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
+        // Above the line, or below it when the line runs along the top of the frame.
+        textTop = y - l.line - 1 >= frame.top() + 1 ? y - l.line - 1 : y + 2;
+    }
+    // On a white ground, so that the lines under it do not cross the text.
+    const QRectF textBox(frame.right() - l.gap - textWidth, textTop, textWidth, l.line);
+    painter.fillRect(textBox.adjusted(-2, 0, 2, 0), Qt::white);
+    painter.setPen(pen);
+    painter.drawText(textBox, Qt::AlignRight | Qt::AlignVCenter, label);
+}
+
+void paintFigure(QPainter& painter, const QSizeF& size, const PlotPicture& picture, const QFont& font)
+{
+    painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(font);
+    const QFontMetricsF fm(font, painter.device());
+    const FigureLayout l = layoutFigure(size, picture, fm);
+    if (!l.fits)
         return; // too small for a figure: a white area
 
-    const FrameMap map{QRectF(crisp(left), crisp(top), std::floor(frameWidth), std::floor(frameHeight)), xLo, xHi, eLo,
-                       eHi};
-    const QRectF& frame = map.frame;
-    const QColor ink(0, 0, 0);
-    QPen pen(ink, 1.0);
+    QPen pen(QColor(0, 0, 0), 1.0);
     pen.setCapStyle(Qt::FlatCap);
-
-    if (haveData) {
-        painter.save();
-        // Each twip position back to its data, then into the frame.
-        auto fx = [&](double X) { return map.px((X - sc.ox) / sc.sx); };
-        auto fy = [&](double Y) { return map.py((Y - sc.oy) / sc.sy); };
-        const double pointRadius = kPointRadiusTwips * picture.dpiX / kTwipsPerInch;
-        painter.setBrush(Qt::NoBrush);
-        for (const PlotPrimitive& p : picture.list.primitives()) {
-            if (!finite(p))
-                continue;
-            pen.setColor(plotColour(p.paletteIndex, PlotStyle::Figure));
-            painter.setPen(pen);
-            if (p.kind == PlotPrimitive::Kind::Circle) {
-                const QPointF centre(fx(p.x1), fy(p.y1));
-                if (frame.contains(centre))
-                    painter.drawEllipse(centre, pointRadius, pointRadius);
-                continue;
-            }
-            QPointF a(fx(p.x1), fy(p.y1));
-            QPointF b(fx(p.x2), fy(p.y2));
-            if (p.y1 == p.y2 && p.paletteIndex == DrawingSurface::kForeground) {
-                const double y = crisp(a.y()); // a level line: sharp across the frame
-                a.setY(y);
-                b.setY(y);
-            }
-            // A point far off the scale (a huge potential wall) may not map to a finite pixel.
-            if (std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y()) &&
-                clipSegment(a, b, frame))
-                painter.drawLine(a, b);
-        }
-        painter.restore();
-    }
+    if (l.haveData)
+        paintFigureData(painter, picture, l.map, pen);
 
     // The frame with its ticks inside, on all four sides.
-    pen.setColor(ink);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(frame);
-    for (const AxisTick& t : xTicks) {
-        const double x = crisp(map.px(t.value));
-        painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() - tickLength));
-        painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.top() + tickLength));
-        const double w = fm.horizontalAdvance(qs(t.label));
-        painter.drawText(QRectF(x - w / 2 - line, frame.bottom() + gap, w + 2 * line, line), Qt::AlignCenter,
-                         qs(t.label));
-    }
-    for (const AxisTick& t : yTicks) {
-        const double y = crisp(map.py(t.value));
-        painter.drawLine(QPointF(frame.left(), y), QPointF(frame.left() + tickLength, y));
-        painter.drawLine(QPointF(frame.right(), y), QPointF(frame.right() - tickLength, y));
-        painter.drawText(QRectF(0, y - line / 2, frame.left() - gap, line), Qt::AlignRight | Qt::AlignVCenter,
-                         qs(t.label));
-    }
-
-    // Axis titles: x below its labels, the energy turned along the left edge.
-    const QString xTitle = picture.angle ? QStringLiteral("angle (rad)") : QStringLiteral("x (\u00c5)");
-    painter.drawText(QRectF(frame.left(), frame.bottom() + gap + line + gap, frame.width(), line), Qt::AlignCenter,
-                     xTitle);
-    painter.save();
-    painter.translate(gap, frame.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-frame.height() / 2, 0, frame.height(), line), Qt::AlignCenter,
-                     QStringLiteral("E (cm\u207b\u00b9)"));
-    painter.restore();
-
-    // The potential at the grid's higher end: levels above it are not held in by the walls.
-    // A cosine series has no walls: its grid is one period, and its ends are the same place.
-    const double edge = picture.edgeEnergy;
-    if (haveData && !picture.angle && std::isfinite(edge) && edge >= eLo) {
-        const bool above = edge > eHi;
-        const QString label = above ? edgeLabel(edge) + QStringLiteral(" (above)") : edgeLabel(edge);
-        const double textWidth = fm.horizontalAdvance(label);
-        double textTop = frame.top() + 2;
-        if (!above) {
-            const double y = crisp(map.py(edge));
-            painter.setPen(QPen(ink, 1.0, Qt::DashLine));
-            painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
-            // Above the line, or below it when the line runs along the top of the frame.
-            textTop = y - line - 1 >= frame.top() + 1 ? y - line - 1 : y + 2;
-        }
-        // On a white ground, so that the lines under it do not cross the text.
-        const QRectF textBox(frame.right() - gap - textWidth, textTop, textWidth, line);
-        painter.fillRect(textBox.adjusted(-2, 0, 2, 0), Qt::white);
-        painter.setPen(pen);
-        painter.drawText(textBox, Qt::AlignRight | Qt::AlignVCenter, label);
-    }
+    painter.drawRect(l.map.frame);
+    plotting::drawInsideTicks(painter, l.map, l.xTicks, l.yTicks, l.tickLength, l.gap, l.line);
+    paintFigureTitles(painter, l, picture.angle);
+    paintEdgeLine(painter, l, picture, pen);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
 
@@ -15,7 +14,6 @@
 #include "engine/level_fit.h"
 #include "gui/core/run_pipeline.h"
 #include "gui/import_dialog.h"
-#include "gui/main_window.h"
 #include "gui/results_grid.h"
 #include "text/column_reader.h"
 #include "text/fields.h"
@@ -104,8 +102,8 @@ bool QtFileDialogs::runDialog(QDialog& dialog)
 
 // ---- FileActions ----
 
-FileActions::FileActions(MainWindow& window, Services& services, QMenu* menu)
-    : QObject(&window), m_window(window), m_services(services), m_dialogs(std::make_unique<QtFileDialogs>())
+FileActions::FileActions(FileHost& window, Services& services, QMenu* menu, QObject* owner)
+    : QObject(owner), m_window(window), m_services(services), m_dialogs(std::make_unique<QtFileDialogs>())
 {
     const auto add = [&](const char* caption, const char* name, void (FileActions::*command)(),
                          const QKeySequence& keys = {}) {
@@ -195,10 +193,10 @@ void FileActions::rebuildRecentMenu()
 
 void FileActions::openPotential()
 {
-    if (m_window.state().running)
+    if (m_window.windowState().running)
         return;
     const QString path =
-        m_dialogs->openFileName(&m_window, QString::fromLatin1(kOpenPotentialTitle), lastFolder(), kPotentialFilters);
+        m_dialogs->openFileName(m_window.dialogParent(), QString::fromLatin1(kOpenPotentialTitle), lastFolder(), kPotentialFilters);
     if (path.isEmpty())
         return;
     openPotentialFile(path);
@@ -206,7 +204,7 @@ void FileActions::openPotential()
 
 void FileActions::openPotentialFile(const QString& path)
 {
-    if (m_window.state().running)
+    if (m_window.windowState().running)
         return;
     rememberFolder(path);
     std::string error;
@@ -224,7 +222,7 @@ void FileActions::openPotentialFile(const QString& path)
     const UnitGuess guess = guessUnits(table->lastHeader);
     initial.xUnit = guess.x.value_or(LengthUnit::Angstrom);
     initial.vUnit = guess.v.value_or(EnergyUnit::Wavenumber);
-    ImportDialog dialog(std::move(*table), path, initial, &m_window);
+    ImportDialog dialog(std::move(*table), path, initial, m_window.dialogParent());
     if (!m_dialogs->runDialog(dialog) || !dialog.points())
         return;
     m_window.usePointList(*dialog.points());
@@ -233,10 +231,10 @@ void FileActions::openPotentialFile(const QString& path)
 
 void FileActions::openProblem()
 {
-    if (m_window.state().running)
+    if (m_window.windowState().running)
         return;
     const QString path =
-        m_dialogs->openFileName(&m_window, QString::fromLatin1(kOpenProblemTitle), lastFolder(), kProblemFilters);
+        m_dialogs->openFileName(m_window.dialogParent(), QString::fromLatin1(kOpenProblemTitle), lastFolder(), kProblemFilters);
     if (path.isEmpty())
         return;
     openProblemFile(path);
@@ -244,7 +242,7 @@ void FileActions::openProblem()
 
 void FileActions::openProblemFile(const QString& path)
 {
-    if (m_window.state().running)
+    if (m_window.windowState().running)
         return;
     rememberFolder(path);
     std::string error;
@@ -268,22 +266,22 @@ void FileActions::openProblemFile(const QString& path)
         m_window.selectSource(source);
         const auto names = paramNames(*e.source);
         for (std::size_t k = 0; k < names.size(); ++k)
-            m_window.setFieldText(paramField(static_cast<int>(k) + 1),
+            m_window.fields().setFieldText(paramField(static_cast<int>(k) + 1),
                                   exactFieldText(e.params.find(names[k])->second));
     }
     // The points before the range, so that the file's range has the last word over the
     // points field's range shortcut.
-    m_window.setFieldText(Field::Text7, exactFieldText(*e.points));
-    m_window.setFieldText(Field::Text1, exactFieldText(*e.xmin));
-    m_window.setFieldText(Field::Text2, exactFieldText(*e.xmax));
-    m_window.setFieldText(Field::Text3, exactFieldText(*e.mass));
+    m_window.fields().setFieldText(Field::Text7, exactFieldText(*e.points));
+    m_window.fields().setFieldText(Field::Text1, exactFieldText(*e.xmin));
+    m_window.fields().setFieldText(Field::Text2, exactFieldText(*e.xmax));
+    m_window.fields().setFieldText(Field::Text3, exactFieldText(*e.mass));
 }
 
 // ---- Save ----
 
 QString FileActions::saveName(const char* title, const QString& name, const QString& filters)
 {
-    return m_dialogs->saveFileName(&m_window, QString::fromLatin1(title), QDir(lastFolder()).filePath(name), filters);
+    return m_dialogs->saveFileName(m_window.dialogParent(), QString::fromLatin1(title), QDir(lastFolder()).filePath(name), filters);
 }
 
 // The system's reason for a failed write, or a sentence of likely causes where it gives none
@@ -322,12 +320,12 @@ bool FileActions::writeFile(const QString& path, const std::string& text, const 
 
 void FileActions::saveProblem()
 {
-    if (m_window.state().running)
+    if (m_window.windowState().running)
         return;
     const QString path = saveName(kSaveProblemTitle, QStringLiteral("problem.json"), kProblemFilters);
     if (path.isEmpty())
         return;
-    const Problem problem = problemFromFields(readFields(m_window), m_window.source(), m_window.state().points);
+    const Problem problem = problemFromFields(readFields(m_window.fields()), m_window.fields().source(), m_window.windowState().points);
     writeFile(path, problemFileText(entriesOf(problem)), kSaveProblemTitle);
 }
 
@@ -336,19 +334,15 @@ void FileActions::saveProblem()
 // the table's texts do not come from that fit, the texts themselves are the values.
 std::optional<FitColumns> FileActions::shownFit()
 {
-    const SolverState& s = m_window.state();
-    ResultsGrid& grid = m_window.levelGrid();
+    const std::vector<double>& fitted = m_window.windowState().fittedLevels;
+    const ResultsGrid& grid = m_window.levelGrid();
     constexpr int kCalcCol = 4;
     constexpr int kDiffCol = 5;
-    if (s.nfit < 1 || grid.rows() < 2 || grid.at(1, kCalcCol).empty())
+    if (fitted.empty() || grid.rows() < 2 || grid.at(1, kCalcCol).empty())
         return std::nullopt;
-    const int n = std::min<int>(s.nfit, grid.rows() - 1);
-    const auto filled = [this](const char* name) {
-        const auto* field = m_window.centralWidget()->findChild<QLineEdit*>(QLatin1String(name));
-        return field && !field->text().isEmpty();
-    };
-    const FitTerms terms{filled("FitX"), filled("FitY"), filled("FitZ")};
-    std::vector<double> levels(s.efit.begin() + 1, s.efit.begin() + 1 + n);
+    const int n = std::min(static_cast<int>(fitted.size()), grid.rows() - 1);
+    const FitTerms terms = m_window.shownFitTerms();
+    std::vector<double> levels(fitted.begin(), fitted.begin() + n);
     const std::optional<LevelFit> fit = fitLevels(levels, terms);
     FitColumns columns;
     bool same = fit.has_value();
@@ -375,9 +369,9 @@ std::optional<FitColumns> FileActions::shownFit()
 
 void FileActions::saveResults()
 {
-    if (m_window.state().running)
+    if (m_window.windowState().running)
         return;
-    const std::shared_ptr<const Result> result = m_window.state().result;
+    const std::shared_ptr<const Result> result = m_window.windowState().result;
     if (!result) {
         m_services.message(kSaveResultsTitle, kNothingToSaveText);
         return;
@@ -396,9 +390,9 @@ void FileActions::saveResults()
 
 void FileActions::saveEigenvectors()
 {
-    if (m_window.state().running)
+    if (m_window.windowState().running)
         return;
-    const std::shared_ptr<const Result> result = m_window.state().result;
+    const std::shared_ptr<const Result> result = m_window.windowState().result;
     if (!result) {
         m_services.message(kSaveEigenvectorsTitle, kNothingToSaveText);
         return;

@@ -12,7 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/level_fit.h"
+#include "gui/core/run_pipeline.h"
 #include "gui/core/services.h"
+#include "gui/core/window_state.h"
 #include "text/result_files.h"
 
 class QAction;
@@ -22,7 +25,27 @@ class QWidget;
 
 namespace quorin {
 
-class MainWindow;
+class ResultsGrid;
+
+/// What the File menu needs of the main window: its record, its fields and source, the level
+/// table and the fit it shows, and a widget to parent the dialogs.
+class FileHost {
+public:
+    virtual ~FileHost() = default;
+    /// The window the dialogs belong to.
+    virtual QWidget* dialogParent() = 0;
+    virtual const WindowState& windowState() const = 0;
+    /// The range, mass, points and parameter fields and the selected source.
+    virtual RunHost& fields() = 0;
+    /// Selects a source as a click on its option does, without running a reader.
+    virtual void selectSource(Source source) = 0;
+    /// Stores a point list and selects "Read File" as a read does.
+    virtual void usePointList(const PointList& list) = 0;
+    /// The level table (Grid1).
+    virtual const ResultsGrid& levelGrid() const = 0;
+    /// The terms of the fit whose result fields are filled.
+    virtual FitTerms shownFitTerms() const = 0;
+};
 
 /// What the File menu needs of the user and the desktop: the file dialogs, a modal run of the
 /// Import Potential dialog, and the settings that remember the last folder and the recent
@@ -65,8 +88,8 @@ public:
     static constexpr int kMaxRecent = 8;
 
     /// Adds the File menu's items, in their order, to menu (which the window ends with a
-    /// separator and "Exit").
-    FileActions(MainWindow& window, Services& services, QMenu* menu);
+    /// separator and "Exit"); owned by owner.
+    FileActions(FileHost& window, Services& services, QMenu* menu, QObject* owner);
     ~FileActions() override;
 
     /// Replaces the dialogs (tests).
@@ -110,7 +133,7 @@ private:
     std::optional<FitColumns> shownFit();
     std::string resultsHeaderProblem();
 
-    MainWindow& m_window;
+    FileHost& m_window;
     Services& m_services;
     std::unique_ptr<FileDialogs> m_dialogs;
     QMenu* m_recent = nullptr;

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,7 +17,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <span>
+#include <vector>
 
+#include "gui/plot_painter.h"
 #include "text/number_text.h"
 
 namespace quorin {
@@ -98,19 +101,17 @@ void PointPreview::paintEvent(QPaintEvent*)
     }
     // A flat curve still gets a band to be drawn in.
     const double vSpan = v1 > v0 ? v1 - v0 : 1.0;
-    const auto px = [&](double x) { return frame.left() + (x - x0) / (x1 - x0) * frame.width(); };
-    const auto py = [&](double v) { return frame.bottom() - (v - v0) / vSpan * frame.height(); };
+    const plotting::FrameMap map{QRectF(frame), x0, x1, v0, v0 + vSpan};
+    const auto count = static_cast<std::size_t>(p.ndata);
+    const std::span<const double> xs(p.xa.data() + 1, count);
+    std::vector<std::optional<double>> vs(p.ya.begin() + 1, p.ya.begin() + 1 + p.ndata);
 
-    QPainterPath path;
-    path.moveTo(px(p.xa[1]), py(p.ya[1]));
-    for (int i = 2; i <= p.ndata; ++i)
-        path.lineTo(px(p.xa[i]), py(p.ya[i]));
-    painter.setPen(QPen(QColor(0, 0, 160), 1));
-    painter.drawPath(path);
-    painter.setBrush(QColor(0, 0, 160));
+    const QColor ink(0, 0, 160);
+    plotting::drawCurve(painter, map, xs, vs, QPen(ink, 1));
+    painter.setBrush(ink);
     const double r = p.ndata > 150 ? 1.2 : 2.2;
-    for (int i = 1; i <= p.ndata; ++i)
-        painter.drawEllipse(QPointF(px(p.xa[i]), py(p.ya[i])), r, r);
+    for (std::size_t i = 0; i < count; ++i)
+        painter.drawEllipse(QPointF(map.px(xs[i]), map.py(*vs[i])), r, r);
 
     painter.setPen(palette().color(QPalette::WindowText));
     const auto label = [](double v) {
@@ -129,12 +130,9 @@ void PointPreview::paintEvent(QPaintEvent*)
                      label(x1));
     painter.drawText(QRect(frame.left(), y + fm.height(), frame.width(), fm.height()), Qt::AlignHCenter,
                      QStringLiteral("x (%1)").arg(m_xUnit));
-    painter.save();
-    painter.translate(fm.height() / 2 + 2, frame.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRect(-frame.height() / 2, -fm.height() / 2, frame.height(), fm.height()), Qt::AlignCenter,
-                     QStringLiteral("V (cm-1)"));
-    painter.restore();
+    plotting::drawTurnedTitle(painter, QPointF(fm.height() / 2 + 2, frame.center().y()),
+                              QRectF(-frame.height() / 2, -fm.height() / 2, frame.height(), fm.height()),
+                              QStringLiteral("V (cm-1)"));
 }
 
 // ---- ImportDialog ----

@@ -16,8 +16,6 @@
 #include <cmath>
 #include <exception>
 #include <optional>
-#include <span>
-#include <variant>
 #include <vector>
 
 #include "gui/core/guarded.h"
@@ -28,10 +26,13 @@
 #include "gui/file_actions.h"
 #include "gui/level_check_window.h"
 #include "text/level_check_text.h"
+#include "text/level_texts.h"
 #include "text/point_readers.h"
 #include "gui/plot_window.h"
 #include "gui/help_window.h"
 #include "gui/results_grid.h"
+#include "gui/source_logic.h"
+#include "gui/window_run_host.h"
 #include "gui/thermo_window.h"
 #include "text/number_text.h"
 #include "gui/twips.h"
@@ -40,53 +41,6 @@
 namespace quorin {
 
 namespace {
-
-// Under the Symbol font Latin letters show as Greek ones (b as beta, w as omega, c as chi).
-QString symbolText(const QString& latin)
-{
-    static const char16_t* greek = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
-    QString out;
-    for (QChar ch : latin) {
-        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
-            out += QChar(greek[ch.unicode() - u'a']);
-        else
-            out += ch;
-    }
-    return out;
-}
-
-struct SourceLayout {
-    const char* frameCaption;
-    std::array<const char*, 7> captions;
-    bool symbolCaption2;
-    std::array<const char*, 7> units;
-    int enabledBoxes;
-};
-
-// Frame caption, row captions, units and enabled boxes of each source, indexed by Source.
-const SourceLayout kLayouts[6] = {
-    {"Morse Parameters", {"Re", "b", "De", "", "", "", ""}, true, {"A", "1/A", "cm-1", "", "", "", ""}, 3},
-    {"Double Well Parameters",
-     {"C2", "C4", "C6", "C8", "C10", "C12", ""},
-     false,
-     {"cm-1 A-2", "cm-1 A-4", "cm-1 A-6", "cm-1 A-8", "cm-1 A-10", "cm-1 A-12", ""},
-     6},
-    {"Data File Parameters", {"Xmin", "Xmax", "Points", "", "", "", ""}, false, {"A", "A", "", "", "", "", ""}, 3},
-    {"Data Parameters", {"Xmin", "Xmax", "Points", "", "", "", ""}, false, {"A", "A", "", "", "", "", ""}, 3},
-    {"cos(nx) Parameters",
-     {"V1", "V2", "V3", "V4", "V6", "V12", "V0"},
-     false,
-     {"cm-1", "cm-1", "cm-1", "cm-1", "cm-1", "cm-1", "cm-1"},
-     7},
-    {"Square Well Parameters", {"x1", "x2", "Error", "", "", "", ""}, false, {"A", "A", "%", "", "", "", ""}, 2},
-};
-
-QFont symbolFont(const QFont& base)
-{
-    QFont f = base;
-    f.setPointSizeF(7.8 > base.pointSizeF() ? base.pointSizeF() : 7.8);
-    return f;
-}
 
 template <typename W>
 W* make(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
@@ -122,12 +76,13 @@ QLineEdit* makeField(QWidget* parent, const char* name, const QString& text, con
 } // namespace
 
 MainWindow::MainWindow(Services& services, QWidget* parent)
-    : QMainWindow(parent), m_services(services), m_exit([] { QApplication::closeAllWindows(); QApplication::quit(); })
+    : QMainWindow(parent), m_services(services), m_analyses(m_state, services), m_clipboard(m_state, services),
+      m_exit([] { QApplication::closeAllWindows(); QApplication::quit(); })
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorin"));
     buildControls();
-    new DiatomicTools(*this, m_services); // Tools: Reduced Mass, Rotational Constants
+    new DiatomicTools(*this, m_services, this); // Tools: Reduced Mass, Rotational Constants
 }
 
 MainWindow::~MainWindow() = default;
@@ -143,10 +98,28 @@ void MainWindow::buildControls()
     face.setPointSizeF(8);
     setFont(face);
 
-    // Menu.
+    buildMenus();
+    buildSourceGroup(client);
+    buildRangeGroup(client);
+    buildMassGroup(client);
+    buildParameterGroup(client);
+    buildRunGroup(client);
+    buildResultTables(client);
+    buildClipboardButtons(client);
+    buildFitGroup(client);
+    makeRunHost();
+    connectFieldEdits();
+    orderTabStops();
+    widenCaptions(client);
+    buildStatusBar();
+}
+
+// The File, Tools and Help menus.
+void MainWindow::buildMenus()
+{
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("mf"));
-    m_files = new FileActions(*this, m_services, file);
+    m_files = new FileActions(*this, m_services, file, this);
     file->addSeparator();
     QAction* exitAction = file->addAction(QStringLiteral("Exit"));
     exitAction->setObjectName(QStringLiteral("MenuExit"));
@@ -166,8 +139,11 @@ void MainWindow::buildControls()
     addHelpEntries(*this, *help);
     addMenuKey(this, file, QKeySequence(Qt::ALT | Qt::Key_F), QStringLiteral("Open the File menu"));
     addMenuKey(this, help, QKeySequence(Qt::ALT | Qt::Key_H), QStringLiteral("Open the Help menu"));
+}
 
-    // Data: the six source options.
+// Data: the six source options.
+void MainWindow::buildSourceGroup(QWidget* client)
+{
     auto* frame3 = make<QGroupBox>(client, "Frame3", QStringLiteral("Data"), 240, 0, 1932, 1812);
     struct OptionSpec {
         Source source;
@@ -188,8 +164,11 @@ void MainWindow::buildControls()
         connect(radio, &QRadioButton::clicked, this, [this, source] { guarded([this, source] { onOption(source); }); });
     }
     m_options[static_cast<size_t>(Source::Morse)]->setChecked(true);
+}
 
-    // Range.
+// Range.
+void MainWindow::buildRangeGroup(QWidget* client)
+{
     auto* frame1 = make<QGroupBox>(client, "Frame1", QStringLiteral("Range"), 240, 1920, 1932, 2052);
     auto* label1 = make<QLabel>(frame1, "Label1", QStringLiteral("min"), 120, 240, 732, 252);
     auto* label2 = make<QLabel>(frame1, "Label2", QStringLiteral("max"), 1080, 240, 612, 252);
@@ -203,13 +182,19 @@ void MainWindow::buildControls()
     label1->setBuddy(m_text1);
     label2->setBuddy(m_text2);
     label12->setBuddy(m_text7);
+}
 
-    // Mass.
+// Mass.
+void MainWindow::buildMassGroup(QWidget* client)
+{
     auto* frame2 = make<QGroupBox>(client, "Frame2", QStringLiteral("Mass"), 240, 3960, 1932, 852);
     m_text3 = makeField(frame2, "Text3", QStringLiteral("1.00787"), QStringLiteral("Mass"), 120, 360, 852, 288);
     make<QLabel>(frame2, "Label3", QStringLiteral("amu"), 1080, 360, 492, 252);
+}
 
-    // Parameters.
+// Parameters.
+void MainWindow::buildParameterGroup(QWidget* client)
+{
     m_frame4 = make<QGroupBox>(client, "Frame4", QStringLiteral("Morse Parameters"), 240, 4920, 2412, 2892);
     for (int k = 1; k <= 7; ++k) {
         const QByteArray pl = "PL" + QByteArray::number(k);
@@ -220,17 +205,31 @@ void MainWindow::buildControls()
         m_ul[k] = make<QLabel>(m_frame4, ul.constData(), QString(), 1560, 360 * k, 732, 252);
         m_pl[k]->setBuddy(m_param[k]);
     }
+    SourceWidgets widgets;
+    widgets.options = m_options;
+    widgets.frame = m_frame4;
+    widgets.captions = m_pl;
+    widgets.units = m_ul;
+    widgets.params = m_param;
+    widgets.xmin = m_text1;
+    widgets.xmax = m_text2;
+    widgets.points = m_text7;
+    widgets.force2Pi = m_check5;
+    m_sources = std::make_unique<SourceLogic>(widgets, m_state, m_services);
     m_param[1]->setText(QStringLiteral("1.207"));
     m_param[2]->setText(QStringLiteral("2.3931"));
     m_param[3]->setText(QStringLiteral("51707"));
-    relabel(Source::Morse);
+    m_sources->relabel(Source::Morse);
+}
 
-    // Start, Thermo and the status marks.
-    auto* start = make<QPushButton>(client, "StartButton", QStringLiteral("Start"), 2400, 0, 1212, 372);
-    connect(start, &QPushButton::clicked, this, [this] { guarded([this] { onStart(); }); });
+// Start, Thermo and the status marks.
+void MainWindow::buildRunGroup(QWidget* client)
+{
+    m_startButton = make<QPushButton>(client, "StartButton", QStringLiteral("Start"), 2400, 0, 1212, 372);
+    connect(m_startButton, &QPushButton::clicked, this, [this] { guarded([this] { onStart(); }); });
     m_thermoButton = make<QPushButton>(client, "Command2", QStringLiteral("Thermo"), 3840, 0, 972, 372);
     m_thermoButton->setEnabled(false);
-    connect(m_thermoButton, &QPushButton::clicked, this, [this] { guarded([this] { Command2_Click(); }); });
+    connect(m_thermoButton, &QPushButton::clicked, this, [this] { guarded([this] { showThermo(); }); });
     auto* frame5 = make<QGroupBox>(client, "Frame5", QStringLiteral("Status"), 2400, 480, 2412, 1572);
     m_marks[1] = make<QCheckBox>(frame5, "Check1", QStringLiteral("Generating Hamiltonian"), 120, 240, 1932, 252);
     m_marks[2] = make<QCheckBox>(frame5, "Check2", QStringLiteral("Tridiagonalizing"), 120, 480, 1932, 372);
@@ -241,8 +240,11 @@ void MainWindow::buildControls()
         m_marks[static_cast<size_t>(mark)]->setFocusPolicy(Qt::NoFocus);
         m_marks[static_cast<size_t>(mark)]->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+}
 
-    // Result tables.
+// Result tables.
+void MainWindow::buildResultTables(QWidget* client)
+{
     auto* frame7 = make<QGroupBox>(client, "Frame7", QStringLiteral("Expectation Values"), 2400, 2160, 2412, 2172);
     m_grid2 = new ResultsGrid(3, frame7);
     m_grid2->setObjectName(QStringLiteral("Grid2"));
@@ -254,24 +256,30 @@ void MainWindow::buildControls()
     m_grid1->setAccessibleName(QStringLiteral("EigenValues"));
     placeTwips(m_grid1, 5040, 480, 6012, 7212);
     label13->setBuddy(m_grid1);
-    connect(m_grid1, &ResultsGrid::copyRequested, this, [this] { guarded([this] { copyTable(*m_grid1); }); });
-    connect(m_grid2, &ResultsGrid::copyRequested, this, [this] { guarded([this] { copyTable(*m_grid2); }); });
+    connect(m_grid1, &ResultsGrid::copyRequested, this, [this] { guarded([this] { m_clipboard.copyTable(*m_grid1); }); });
+    connect(m_grid2, &ResultsGrid::copyRequested, this, [this] { guarded([this] { m_clipboard.copyTable(*m_grid2); }); });
+}
 
-    // Clipboard export.
-    auto* copy = make<QPushButton>(client, "Copy2Clip", QStringLiteral("Copy to Clipboard"), 6600, 0, 1692, 312);
-    copy->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 255, 192); }"));
-    connect(copy, &QPushButton::clicked, this, [this] { guarded([this] { onCopyTable(); }); });
-    auto* vectors =
+// Clipboard export.
+void MainWindow::buildClipboardButtons(QWidget* client)
+{
+    m_copyButton = make<QPushButton>(client, "Copy2Clip", QStringLiteral("Copy to Clipboard"), 6600, 0, 1692, 312);
+    m_copyButton->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 255, 192); }"));
+    connect(m_copyButton, &QPushButton::clicked, this, [this] { guarded([this] { m_clipboard.copyTable(*m_grid1); }); });
+    m_vectorsButton =
         make<QPushButton>(client, "Command1", QStringLiteral("EigenVectors to Clipboard"), 8520, 0, 2412, 372);
-    connect(vectors, &QPushButton::clicked, this, [this] { guarded([this] { onCopyVectors(); }); });
+    connect(m_vectorsButton, &QPushButton::clicked, this, [this] { guarded([this] { m_clipboard.copyVectors(); }); });
+}
 
-    // Fitting.
+// Fitting.
+void MainWindow::buildFitGroup(QWidget* client)
+{
     auto* frame6 = make<QGroupBox>(client, "Frame6", QStringLiteral("Fitting"), 3000, 4320, 1812, 3372);
     make<QLabel>(frame6, "Label14", QStringLiteral("Max EigenValue"), 120, 240, 1332, 252)->setObjectName("Label14");
     m_fitMaxN = makeField(frame6, "FitMaxN", QStringLiteral("7"), QStringLiteral("Max EigenValue"), 120, 600, 492, 288);
     frame6->findChild<QLabel*>(QStringLiteral("Label14"))->setBuddy(m_fitMaxN);
-    auto* fit = make<QPushButton>(frame6, "FitButton", QStringLiteral("Fit"), 840, 600, 732, 372);
-    connect(fit, &QPushButton::clicked, this, [this] { guarded([this] { onFit(); }); });
+    m_fitButton = make<QPushButton>(frame6, "FitButton", QStringLiteral("Fit"), 840, 600, 732, 372);
+    connect(m_fitButton, &QPushButton::clicked, this, [this] { guarded([this] { onFit(); }); });
     make<QLabel>(frame6, "Label16", QStringLiteral("Te"), 240, 1200, 372, 252);
     m_fitTe = makeField(frame6, "FitTe", QString(), QStringLiteral("Te"), 720, 1200, 972, 288);
     auto* label15 = make<QLabel>(frame6, "Label15", symbolText(QStringLiteral("     w")), 120, 1560, 492, 252);
@@ -288,28 +296,35 @@ void MainWindow::buildControls()
     auto* label17 = make<QLabel>(frame6, "Label17", symbolText(QStringLiteral("c2")), 480, 3000, 252, 252);
     label17->setFont(symbolFont(label17->font()));
     m_chi2 = makeField(frame6, "Chi2", QString(), QStringLiteral("χ2"), 720, 3000, 972, 288);
+}
 
-    // Change handlers of the range, mass and points fields.
+// Change handlers of the range, mass and points fields.
+void MainWindow::connectFieldEdits()
+{
     connect(m_text1, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
     connect(m_text2, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
     connect(m_text3, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
     connect(m_text7, &QLineEdit::textChanged, this, [this] { guarded([this] { onPointsEdited(); }); });
     connect(m_check5, &QCheckBox::clicked, this, [this] { guarded([this] { onForce2Pi(); }); });
+}
 
-    // Tab order by columns, each from top to bottom: the sources, range, mass and parameters;
+// Tab order by columns, each from top to bottom: the sources, range, mass and parameters;
+void MainWindow::orderTabStops()
+{
     // Start, Thermo, the expectation table and the fit; the clipboard buttons and the level
     // table. The source options are one stop, the arrow keys choose among them.
     std::vector<QWidget*> tabOrder(m_options.begin(), m_options.end());
     tabOrder.insert(tabOrder.end(), {m_text1, m_text2, m_text7, m_check5, m_text3});
     tabOrder.insert(tabOrder.end(), m_param.begin() + 1, m_param.end());
-    tabOrder.insert(tabOrder.end(), {start, m_thermoButton, m_grid2, m_fitMaxN, fit, m_fitTe, m_fitOmega, m_checkX,
-                                     m_fitX, m_checkY, m_fitY, m_checkZ, m_fitZ, m_chi2, copy, vectors, m_grid1});
+    tabOrder.insert(tabOrder.end(), {m_startButton, m_thermoButton, m_grid2, m_fitMaxN, m_fitButton, m_fitTe, m_fitOmega, m_checkX,
+                                     m_fitX, m_checkY, m_fitY, m_checkZ, m_fitZ, m_chi2, m_copyButton, m_vectorsButton, m_grid1});
     for (size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
 
-    widenCaptions(client);
-
-    // The status bar below every control: a sentence on the levels of the last run.
+// The status bar below every control: a sentence on the levels of the last run.
+void MainWindow::buildStatusBar()
+{
     m_levelStatus = new QLabel(this);
     m_levelStatus->setObjectName(QStringLiteral("LevelStatus"));
     m_levelStatus->setAccessibleName(QStringLiteral("Level status"));
@@ -351,79 +366,78 @@ void MainWindow::guarded(const std::function<void()>& body)
     quorin::guarded(m_services, body);
 }
 
-// ---- RunHost ----
+// ---- the run ----
 
-QLineEdit* MainWindow::field(Field f)
+// The run host is made once every widget it reaches is.
+void MainWindow::makeRunHost()
 {
-    switch (f) {
-    case Field::Text1:
-        return m_text1;
-    case Field::Text2:
-        return m_text2;
-    case Field::Text7:
-        return m_text7;
-    case Field::Text3:
-        return m_text3;
-    default:
-        return m_param[static_cast<size_t>(static_cast<int>(f) - static_cast<int>(Field::Param1) + 1)];
-    }
-}
-
-std::string MainWindow::fieldText(Field f)
-{
-    return field(f)->text().toStdString();
-}
-
-void MainWindow::setFieldText(Field f, const std::string& text)
-{
-    field(f)->setText(QString::fromStdString(text));
-}
-
-Source MainWindow::source()
-{
-    // Tested in the order of the option group.
-    for (Source s : {Source::Morse, Source::DoubleWell, Source::ReadFile, Source::ReadClipboard, Source::Cos,
-                     Source::SquareWell})
-        if (m_options[static_cast<size_t>(s)]->isChecked())
-            return s;
-    return Source::Morse;
+    RunWidgets w;
+    const auto at = [](Field f) { return static_cast<std::size_t>(f); };
+    w.fields[at(Field::Text1)] = m_text1;
+    w.fields[at(Field::Text2)] = m_text2;
+    w.fields[at(Field::Text7)] = m_text7;
+    w.fields[at(Field::Text3)] = m_text3;
+    for (int k = 1; k <= 7; ++k)
+        w.fields[at(paramField(k))] = m_param[static_cast<std::size_t>(k)];
+    w.marks = m_marks;
+    w.levels = m_grid1;
+    w.expectations = m_grid2;
+    w.thermo = m_thermoButton;
+    m_runHost = std::make_unique<WindowRunHost>(w, *m_sources, [this] { plot(); });
 }
 
 void MainWindow::setStatusMark(int mark, bool ticked)
 {
-    if (mark >= 1 && mark <= 4)
-        m_marks[static_cast<size_t>(mark)]->setChecked(ticked);
-}
-
-GridControl& MainWindow::levelTable()
-{
-    return *m_grid1;
-}
-
-GridControl& MainWindow::expectationTable()
-{
-    return *m_grid2;
+    m_runHost->setStatusMark(mark, ticked);
 }
 
 void MainWindow::plot()
 {
     if (!m_plotWindow)
         m_plotWindow = new PlotWindow(
-            m_state, [this] { return m_options[static_cast<size_t>(Source::ReadFile)]->isChecked(); }, this,
-            &m_services);
+            m_state, [this] { return m_sources->isSelected(Source::ReadFile); }, this, &m_services);
     m_plotWindow->plot();
 }
 
-void MainWindow::enableThermo()
+// ---- FileHost and DiatomicHost ----
+
+QWidget* MainWindow::dialogParent()
 {
-    m_thermoButton->setEnabled(true);
+    return this;
+}
+
+RunHost& MainWindow::fields()
+{
+    return *m_runHost;
+}
+
+const ResultsGrid& MainWindow::levelGrid() const
+{
+    return *m_grid1;
+}
+
+FitTerms MainWindow::shownFitTerms() const
+{
+    return FitTerms{!m_fitX->text().isEmpty(), !m_fitY->text().isEmpty(), !m_fitZ->text().isEmpty()};
+}
+
+void MainWindow::setMassText(const QString& text)
+{
+    m_text3->setText(text);
+    m_text3->setCursorPosition(0); // the leading digits in sight in the narrow field
+}
+
+// Connected after the window's own handler, so the action runs once the press is over.
+void MainWindow::afterEachStart(QObject* context, std::function<void()> action)
+{
+    connect(m_startButton, &QPushButton::clicked, context, std::move(action));
 }
 
 // ---- handlers ----
 
 void MainWindow::onStart()
 {
-    if (m_pipeline.start(m_state, *this, m_services) == RunOutcome::Completed)
+    if (m_pipeline.start(m_state, *m_runHost, m_services) == RunOutcome::Completed)
         showLevelHints();
 }
 
@@ -431,7 +445,7 @@ void MainWindow::onStart()
 // confined drawn in grey with the reason as their tooltip.
 void MainWindow::showLevelHints()
 {
-    m_hints = classifyLevels(*m_state.result, m_state.completedN / 3);
+    m_hints = classifyLevels(*m_state.result, listedLevels(m_state.completedPoints()));
     std::vector<QString> tips(m_hints.levels.size() + 1);
     for (std::size_t v = 0; v < m_hints.levels.size(); ++v)
         tips[v + 1] = QString::fromStdString(levelTooltip(m_hints, static_cast<int>(v)));
@@ -482,72 +496,12 @@ void MainWindow::onPointsEdited()
     if (busy())
         return;
     statusReset();
-    if (!m_options[static_cast<size_t>(Source::Cos)]->isChecked() && !m_check5->isChecked())
-        return;
-    const double n = leadingNumber(m_text7->text().toStdString());
-    m_state.ngrid = n;
-    if (!(n >= 10))
-        return;
-    setTwoPiRange(n);
+    m_sources->pointsEdited();
 }
 
 void MainWindow::onForce2Pi()
 {
-    if (busy()) {
-        // The click has already toggled the box; put it back so the window shows what holds.
-        m_check5->setChecked(!m_check5->isChecked());
-        return;
-    }
-    if (m_check5->isChecked()) {
-        const double n = leadingNumber(m_text7->text().toStdString());
-        m_state.ngrid = n;
-        // A count of 0 or below has no range: the fields stay as they are.
-        if (!(n > 0))
-            return;
-        setTwoPiRange(n);
-    } else if (m_options[static_cast<size_t>(Source::ReadFile)]->isChecked()) {
-        m_text1->setText(m_param[1]->text());
-        m_text2->setText(m_param[2]->text());
-    }
-}
-
-// The range 0 .. (N - 1) T / N for a count N > 0. A count so large that (N - 1) T overflows,
-// or so small that T / N does, has no range a grid could use: the fields stay as they are
-// rather than show an infinity.
-void MainWindow::setTwoPiRange(double n)
-{
-    const double end = (n - 1) * kTwoPi / n;
-    if (!std::isfinite(end))
-        return;
-    m_text1->setText(QStringLiteral("0"));
-    m_text2->setText(QString::fromStdString(numberText(end)));
-}
-
-void MainWindow::cosRangeShortcut()
-{
-    const auto n = roundToInt16(leadingNumber(m_text7->text().toStdString()));
-    // A count of 0 or below (or beyond 16 bits) has no range: the fields stay as they are.
-    if (!n || *n <= 0)
-        return;
-    m_text1->setText(QStringLiteral("0"));
-    m_text2->setText(QString::fromStdString(numberText(kTwoPi * (*n - 1) / *n)));
-}
-
-void MainWindow::relabel(Source source)
-{
-    const SourceLayout& layout = kLayouts[static_cast<size_t>(source)];
-    m_frame4->setTitle(QString::fromLatin1(layout.frameCaption));
-    for (int k = 1; k <= 7; ++k) {
-        const QString caption = QString::fromLatin1(layout.captions[static_cast<size_t>(k - 1)]);
-        const bool symbol = k == 2 && layout.symbolCaption2;
-        m_pl[k]->setText(symbol ? symbolText(caption) : caption);
-        m_pl[k]->setFont(symbol ? symbolFont(font()) : font());
-        m_param[k]->setAccessibleName(m_pl[k]->text());
-    }
-    for (int k = 1; k <= 7; ++k)
-        m_ul[k]->setText(QString::fromLatin1(layout.units[static_cast<size_t>(k - 1)]));
-    for (int k = 1; k <= 7; ++k)
-        m_param[k]->setEnabled(k <= layout.enabledBoxes);
+    m_sources->force2PiClicked(busy());
 }
 
 void MainWindow::onOption(Source source)
@@ -555,76 +509,23 @@ void MainWindow::onOption(Source source)
     if (busy())
         return;
     statusReset();
-    relabel(source);
-    switch (source) {
-    case Source::Cos:
-        cosRangeShortcut();
-        break;
-    case Source::ReadFile:
-    case Source::ReadClipboard:
-        readPointList(source);
-        break;
-    default:
-        break;
-    }
-}
-
-// The reader runs when its option is chosen (also when it is chosen again, to load the next
-// file or the next copied table). A failed file read changes neither the stored list nor
-// the fields.
-void MainWindow::readPointList(Source source)
-{
-    std::optional<PointList> list;
-    if (source == Source::ReadFile) {
-        list = ReadPoints(m_services);
-        if (!list) {
-            m_state.errflag = 1;
-            return;
-        }
-    } else {
-        list = ReadClipBoard(m_services);
-    }
-    m_state.points = *list;
-    showListFields();
+    m_sources->optionClicked(source);
 }
 
 void MainWindow::selectSource(Source source)
 {
     if (busy())
         return;
-    m_options[static_cast<size_t>(source)]->setChecked(true);
     statusReset();
-    relabel(source);
-    if (source == Source::Cos)
-        cosRangeShortcut();
+    m_sources->select(source);
 }
 
 void MainWindow::usePointList(const PointList& list)
 {
     if (busy())
         return;
-    m_options[static_cast<size_t>(Source::ReadFile)]->setChecked(true);
     statusReset();
-    relabel(Source::ReadFile);
-    m_state.points = list;
-    showListFields();
-}
-
-// The stored list's span and size in the range and parameter fields, as a read writes them.
-void MainWindow::showListFields()
-{
-    const ListFieldTexts t = listFieldTexts(m_state.points);
-    // Text7 after the range, so that its range shortcut has the last word.
-    if (!t.min.empty())
-        m_text1->setText(QString::fromStdString(t.min));
-    if (!t.max.empty())
-        m_text2->setText(QString::fromStdString(t.max));
-    m_text7->setText(QString::fromStdString(t.count));
-    if (!t.min.empty())
-        m_param[1]->setText(QString::fromStdString(t.min));
-    if (!t.max.empty())
-        m_param[2]->setText(QString::fromStdString(t.max));
-    m_param[3]->setText(QString::fromStdString(t.count));
+    m_sources->usePointList(list);
 }
 
 void MainWindow::onFit()
@@ -633,7 +534,7 @@ void MainWindow::onFit()
         return;
     const FitInputs in{m_fitMaxN->text().toStdString(), m_checkX->isChecked(), m_checkY->isChecked(),
                        m_checkZ->isChecked()};
-    const std::optional<FitOutputs> out = levelFit(m_state, in, *m_grid1, m_services);
+    const std::optional<FitOutputs> out = m_analyses.fit(in, *m_grid1);
     if (!out)
         return;
     m_fitMaxN->setText(QString::fromStdString(out->maxN));
@@ -643,20 +544,20 @@ void MainWindow::onFit()
     m_fitX->setText(QString::fromStdString(out->x));
     m_fitY->setText(QString::fromStdString(out->y));
     m_fitZ->setText(QString::fromStdString(out->z));
-    setLevelStatus(fitWarning(m_hints, m_state.nfit));
+    setLevelStatus(fitWarning(m_hints, static_cast<int>(m_state.fittedLevels.size())));
 }
 
-void MainWindow::Command2_Click()
+void MainWindow::showThermo()
 {
     if (busy())
         return;
     if (!m_thermoWindow) {
-        m_thermoWindow = new ThermoWindow([this] { guarded([this] { Command2_Click(); }); }, this);
+        m_thermoWindow = new ThermoWindow([this] { guarded([this] { showThermo(); }); }, this);
         // Table: the same level sum over a range of temperatures, in a window of its own.
         m_thermoWindow->setTableAction([this] {
             guarded([this] {
-                const std::optional<ThermoTableOutputs> table = thermoTableCommand(
-                    m_state, m_thermoWindow->inputs(), m_thermoWindow->rangeInputs(), m_services);
+                const std::optional<ThermoTableOutputs> table =
+                    m_analyses.thermoTable(m_thermoWindow->inputs(), m_thermoWindow->rangeInputs());
                 if (table)
                     m_thermoWindow->showTable(*table, m_services);
             });
@@ -664,41 +565,10 @@ void MainWindow::Command2_Click()
     }
     m_thermoWindow->show();
     m_thermoWindow->raise();
-    const ThermoInputs inputs = m_thermoWindow->inputs();
-    const std::optional<ThermoOutputs> out = thermoCalc(m_state, inputs, m_services);
-    if (out) {
-        m_thermoWindow->showResults(*out);
-        // The population of the last level summed, at full precision, for the warning.
-        setLevelStatus(thermoWarning(m_hints, out->summed, out->lastInSum));
+    if (const std::optional<ThermoShown> shown = m_analyses.thermo(m_thermoWindow->inputs())) {
+        m_thermoWindow->showResults(shown->outputs);
+        setLevelStatus(thermoWarning(m_hints, shown->summed, shown->lastInSum));
     }
-}
-
-void MainWindow::onCopyTable()
-{
-    copyTable(*m_grid1);
-}
-
-// "Copy to Clipboard" for the level table, and Ctrl+C in either table.
-void MainWindow::copyTable(ResultsGrid& grid)
-{
-    if (busy())
-        return;
-    if (m_state.completedN == 0) {
-        m_services.message(kCopyTitle, kNothingToCopyText);
-        return;
-    }
-    m_services.setClipboardText(tableText(grid));
-}
-
-void MainWindow::onCopyVectors()
-{
-    if (busy())
-        return;
-    if (m_state.completedN == 0) {
-        m_services.message(kCopyTitle, kNothingToCopyText);
-        return;
-    }
-    m_services.setClipboardText(eigenvectorText(m_state, m_state.completedN));
 }
 
 void MainWindow::onAbout()

@@ -1,16 +1,22 @@
 #pragma once
 // The main window "Quorin": source options, grid range, mass, the seven parameter rows,
 // Start with its status marks, the two result tables, the fit frame, the clipboard buttons
-// and Thermo. It owns the solver state; each handler reads its fields, calls one core
-// function and shows the result.
+// and Thermo. It owns the window's record (WindowState) and builds the controls; its roles are
+// classes of their own: SourceLogic (what choosing a source does), WindowRunHost (the window as
+// a run sees it), WindowAnalyses (fit and thermodynamics) and ClipboardActions.
 #include <QMainWindow>
 
 #include <array>
 #include <functional>
+#include <memory>
 
-#include "gui/core/run_pipeline.h"
-#include "gui/core/solver_state.h"
 #include "engine/level_check.h"
+#include "gui/core/clipboard_commands.h"
+#include "gui/core/run_pipeline.h"
+#include "gui/core/window_analyses.h"
+#include "gui/core/window_state.h"
+#include "gui/diatomic_tools.h"
+#include "gui/file_actions.h"
 #include "gui/core/services.h"
 #include "text/messages.h"
 
@@ -27,10 +33,11 @@ namespace quorin {
 class ResultsGrid;
 class PlotWindow;
 class ThermoWindow;
-class FileActions;
 class LevelCheckWindow;
+class SourceLogic;
+class WindowRunHost;
 
-class MainWindow : public QMainWindow, public RunHost {
+class MainWindow : public QMainWindow, public FileHost, public DiatomicHost {
     Q_OBJECT
 public:
     explicit MainWindow(Services& services, QWidget* parent = nullptr);
@@ -40,9 +47,10 @@ public:
     /// the About box, all before the window is first shown.
     void startUp();
 
-    SolverState& state() { return m_state; }
-    const SolverState& state() const { return m_state; }
+    WindowState& state() { return m_state; }
+    const WindowState& state() const { return m_state; }
     ResultsGrid& levelGrid() { return *m_grid1; }
+    const ResultsGrid& levelGrid() const override;
     ResultsGrid& expectationGrid() { return *m_grid2; }
     PlotWindow* plotWindow() { return m_plotWindow; }
     LevelCheckWindow* levelCheckWindow() { return m_checkWindow; }
@@ -51,36 +59,52 @@ public:
     /// Tools > Check Levels...: the level check of the last completed run.
     void checkLevels();
     /// The Tools menu, for the windows that work on the last run.
-    QMenu* toolsMenu() { return m_tools; }
+    QMenu* toolsMenu() override { return m_tools; }
     ThermoWindow* thermoWindow() { return m_thermoWindow; }
 
     /// The File menu's commands (open and save).
     FileActions& fileActions() { return *m_files; }
     /// Selects a source as a click on its option does (status reset, relabelling, the cos(nx)
     /// range shortcut), without running a reader.
-    void selectSource(Source source);
+    void selectSource(Source source) override;
     /// Stores a point list as a read does and selects "Read File" without asking for a file:
     /// status reset, relabelling, then the range, points and parameter fields of the list.
-    void usePointList(const PointList& list);
+    void usePointList(const PointList& list) override;
 
     /// What "Exit" does; tests replace it.
     void setExitAction(std::function<void()> action) { m_exit = std::move(action); }
 
-    // RunHost
-    std::string fieldText(Field field) override;
-    void setFieldText(Field field, const std::string& text) override;
-    Source source() override;
-    void setStatusMark(int mark, bool ticked) override;
-    GridControl& levelTable() override;
-    GridControl& expectationTable() override;
-    void plot() override;
-    void enableThermo() override;
+    /// Ticks (true) or clears status mark 1..4.
+    void setStatusMark(int mark, bool ticked);
+    /// Draws the last completed run in the plot window, made on first use.
+    void plot();
+
+    // FileHost and DiatomicHost
+    QWidget* dialogParent() override;
+    const WindowState& windowState() const override { return m_state; }
+    RunHost& fields() override;
+    FitTerms shownFitTerms() const override;
+    void setMassText(const QString& text) override;
+    void afterEachStart(QObject* context, std::function<void()> action) override;
 
     /// The thermodynamic functions (the Thermo button and the Calc button of their window).
-    void Command2_Click();
+    void showThermo();
 
 private:
     void buildControls();
+    void buildMenus();
+    void buildSourceGroup(QWidget* client);
+    void buildRangeGroup(QWidget* client);
+    void buildMassGroup(QWidget* client);
+    void buildParameterGroup(QWidget* client);
+    void buildRunGroup(QWidget* client);
+    void buildResultTables(QWidget* client);
+    void buildClipboardButtons(QWidget* client);
+    void buildFitGroup(QWidget* client);
+    void connectFieldEdits();
+    void orderTabStops();
+    void buildStatusBar();
+    void makeRunHost();
     void widenCaptions(QWidget* root);
     void guarded(const std::function<void()>& body);
     bool busy() const { return m_state.running; }
@@ -91,23 +115,18 @@ private:
     void onPointsEdited();
     void onForce2Pi();
     void onFit();
-    void onCopyTable();
-    void copyTable(ResultsGrid& grid);
-    void onCopyVectors();
     void onAbout();
     void statusReset();
     void showLevelHints();
     void setLevelStatus(const std::string& warning);
-    void relabel(Source source);
-    void cosRangeShortcut();
-    void setTwoPiRange(double n);
-    void readPointList(Source source);
-    void showListFields();
-    QLineEdit* field(Field f);
 
     Services& m_services;
-    SolverState m_state;
+    WindowState m_state;
     RunPipeline m_pipeline;
+    WindowAnalyses m_analyses;
+    ClipboardActions m_clipboard;
+    std::unique_ptr<SourceLogic> m_sources;    // made once its widgets are
+    std::unique_ptr<WindowRunHost> m_runHost; // made once its widgets are
     std::function<void()> m_exit;
 
     QGroupBox* m_frame4 = nullptr;
@@ -121,7 +140,11 @@ private:
     std::array<QLabel*, 8> m_ul{};            // 1..7
     std::array<QLineEdit*, 8> m_param{};      // 1..7
     std::array<QCheckBox*, 5> m_marks{};      // 1..4
+    QPushButton* m_startButton = nullptr;
     QPushButton* m_thermoButton = nullptr;
+    QPushButton* m_copyButton = nullptr;
+    QPushButton* m_vectorsButton = nullptr;
+    QPushButton* m_fitButton = nullptr;
     ResultsGrid* m_grid1 = nullptr;
     ResultsGrid* m_grid2 = nullptr;
     QLineEdit* m_fitMaxN = nullptr;

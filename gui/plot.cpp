@@ -40,20 +40,28 @@ struct AxisMap {
 
 } // namespace
 
-PlotScale plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool fileSourceSelected)
+PlotScale plot(const Result& run, bool& scaled, PlotFields& f, DrawingSurface& surface, const PointList* dataPoints)
 {
-    // N of the last completed run: the point-count field may have changed since.
-    const int n = std::min(s.completedN, kMaxPoints);
+    // N of the run: the point-count field may have changed since. x, V, the levels and the
+    // vectors are 0-based: index i - 1 is grid point i, index v - 1 level v.
+    const int n = std::min(run.points(), kMaxPoints);
     if (n < 1)
         return {};
+    const auto x = run.x();
+    const auto V = run.V();
+    const auto d = run.levels();
+    const auto at = [](std::span<const double> a, int i) { return a[static_cast<std::size_t>(i - 1)]; };
+    const double xmin = run.problem().grid.xmin;
+    const double xmax = run.problem().grid.xmax;
+    const double vmin = run.vmin();
 
     surface.clear();
     const double w = surface.width();
     const double h = surface.height();
 
     // Horizontal scale: xmin at 200, xmax at W - 200.
-    const double sx = (w - 400) / (s.xmax - s.xmin);
-    const AxisMap mapX{sx, kMargin - s.xmin * sx};
+    const double sx = (w - 400) / (xmax - xmin);
+    const AxisMap mapX{sx, kMargin - xmin * sx};
 
     // Number of levels drawn, 1..N.
     bool clamped = false;
@@ -68,46 +76,46 @@ PlotScale plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool file
     if (clamped)
         f.levels = numberText(levels);
 
-    double emax = s.d[levels];
+    double emax = at(d, levels);
     f.energyMax = format(emax, "####0.0");
 
     // First drawing since Start: a scale no higher than 32000 cm-1 and the default
     // amplitude, one tenth of the plotted energy range per unit component (in steps of 10).
-    if (!s.plotscaled) {
+    if (!scaled) {
         if (emax > kFirstDrawCap)
             emax = kFirstDrawCap;
         bool overflow = false;
-        const int r = roundClampInt16((0.2 * (emax - s.vmin)) / 10, overflow);
+        const int r = roundClampInt16((0.2 * (emax - vmin)) / 10, overflow);
         const int tenR = std::clamp(10 * r, int{INT16_MIN}, int{INT16_MAX});
         f.amplitude = numberText(tenR);
-        s.plotscaled = true;
+        scaled = true;
     }
 
     // Vertical scale: Emax at y = 1000 and vmin at H - 200; sy is negative since y grows down.
-    const double sy = (1200 - h) / (emax - s.vmin);
+    const double sy = (1200 - h) / (emax - vmin);
     const AxisMap mapY{sy, kTop - emax * sy};
 
     // Potential curve.
     for (int i = 2; i <= n; ++i)
-        surface.line(mapX(s.xgrid[i - 1]), mapY(s.vgrid[i - 1]), mapX(s.xgrid[i]), mapY(s.vgrid[i]),
+        surface.line(mapX(at(x, i - 1)), mapY(at(V, i - 1)), mapX(at(x, i)), mapY(at(V, i)),
                      DrawingSurface::kForeground);
 
     // The tabulated points behind a file source.
-    if (fileSourceSelected) {
-        const int ndata = std::clamp(int{s.points.ndata}, 0, kMaxPoints);
+    if (dataPoints) {
+        const int ndata = std::clamp(int{dataPoints->ndata}, 0, kMaxPoints);
         for (int i = 1; i <= ndata; ++i)
-            surface.circle(mapX(s.points.xa[i]), mapY(s.points.ya[i]), kPointRadius);
+            surface.circle(mapX(dataPoints->xa[i]), mapY(dataPoints->ya[i]), kPointRadius);
     }
 
     // Level lines across the plot.
     const float left = static_cast<float>(kMargin);
     const float right = static_cast<float>(intFloor(w - kMargin));
     for (int i = 1; i <= levels; ++i) {
-        const float y = mapY(s.d[i]);
+        const float y = mapY(at(d, i));
         surface.line(left, y, right, y, DrawingSurface::kForeground);
     }
 
-    const PlotScale scale{sx, mapX.offset, sy, mapY.offset, s.xmin, s.xmax, s.vmin, emax};
+    const PlotScale scale{sx, mapX.offset, sy, mapY.offset, xmin, xmax, vmin, emax};
     if (!f.eigenvectors)
         return scale;
 
@@ -118,14 +126,15 @@ PlotScale plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool file
         f.amplitude = numberText(amplitude);
     for (int i = 1; i <= levels; ++i) {
         const int colour = (i % 8) + 8;
-        const double* v = s.hmat.column(i);
-        float xPrev = mapX(s.xgrid[1]);
-        float uPrev = mapY(s.d[i] + amplitude * v[1]);
+        const auto v = run.vector(i - 1);
+        const double level = at(d, i);
+        float xPrev = mapX(at(x, 1));
+        float uPrev = mapY(level + amplitude * at(v, 1));
         for (int j = 2; j <= n; ++j) {
-            const float x = mapX(s.xgrid[j]);
-            const float u = mapY(s.d[i] + amplitude * v[j]);
-            surface.line(xPrev, uPrev, x, u, colour);
-            xPrev = x;
+            const float xj = mapX(at(x, j));
+            const float u = mapY(level + amplitude * at(v, j));
+            surface.line(xPrev, uPrev, xj, u, colour);
+            xPrev = xj;
             uPrev = u;
         }
     }

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/solver_state.h"
+#include "engine/solve.h"
+#include "text/point_list.h"
 
 namespace quorin {
 
@@ -98,27 +99,28 @@ struct PlotScale {
     double eBottom = 0, eTop = 0;
 };
 
-/// Draws the last completed run on a cleared surface. Reads xmin, xmax (angstrom),
-/// xgrid(1..N), vgrid(1..N), vmin, d(1..N) (cm-1), hmat(1..N, 1..L) and the point list,
-/// with N = s.completedN; sets s.plotscaled.
+/// Draws a completed run on a cleared surface: its grid range xmin..xmax (angstrom), x(i),
+/// V(i), vmin and the levels E(v) (cm-1) and eigenvectors of the first L levels, i = 1..N.
 ///
 /// x maps to Int(sx*x + ox) with xmin at 200 and xmax at W - 200; an energy E maps to
-/// Int(sy*E + oy) with Emax = d(L) at 1000 and vmin at H - 200. On the first drawing after a
-/// Start (plotscaled false) Emax is capped at 32000 for the scale and the default amplitude
+/// Int(sy*E + oy) with Emax = E(L - 1) at 1000 and vmin at H - 200. On the first drawing of a
+/// run (scaled false) Emax is capped at 32000 for the scale and the default amplitude
 /// 10*R, R = round((0.2*(Emax - vmin))/10), is written to f.amplitude.
 ///
 /// Fields that would lead outside the data are clamped and the clamped value is written
 /// back: L below 1 becomes 1, L above N (or beyond 16 bits) becomes N; an amplitude, typed or
 /// default, beyond 16 bits becomes 32767 or -32768.
 ///
-/// @param[in,out] s the solver state; does nothing at all when s.completedN is 0
+/// @param[in] run the run drawn; a run of no points draws nothing at all
+/// @param[in,out] scaled whether the default amplitude was set for this run; set by the call
 /// @param[in,out] f the window's fields: reads levels, amplitude and eigenvectors, writes
 ///                  energyMax and, as above, levels and amplitude
 /// @param[in,out] surface cleared, then drawn on in the order curve, data points, level
 ///                  lines, eigenvectors
-/// @param[in] fileSourceSelected true when "Read File" is the source: the point list is
-///                  drawn as circles of radius 50 twips
+/// @param[in] dataPoints the tabulated points behind a "Read File" source, drawn as circles of
+///                  radius 50 twips; none for other sources
 /// @returns the map of the drawing; all zero when nothing was drawn
-PlotScale plot(SolverState& s, PlotFields& f, DrawingSurface& surface, bool fileSourceSelected);
+PlotScale plot(const Result& run, bool& scaled, PlotFields& f, DrawingSurface& surface,
+               const PointList* dataPoints = nullptr);
 
 } // namespace quorin

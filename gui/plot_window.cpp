@@ -85,7 +85,7 @@ QString withSuffix(const QString& path, const QString& filter)
 
 } // namespace
 
-PlotWindow::PlotWindow(SolverState& state, std::function<bool()> fileSourceSelected, QWidget* parent,
+PlotWindow::PlotWindow(WindowState& state, std::function<bool()> fileSourceSelected, QWidget* parent,
                        Services* services)
     : QWidget(parent, Qt::Window), m_state(state), m_fileSourceSelected(std::move(fileSourceSelected)),
       m_services(services)
@@ -208,17 +208,25 @@ void PlotWindow::plot()
     fields.amplitude = m_amplitude->text().toStdString();
     fields.eigenvectors = m_eigenvectors->isChecked();
 
+    if (!m_state.result) {
+        m_canvas->update();
+        return;
+    }
+    const Result& run = *m_state.result;
+    const bool fileSource = m_fileSourceSelected && m_fileSourceSelected();
     const int clearsBefore = m_picture.list.clears();
-    const PlotScale scale = quorin::plot(m_state, fields, m_picture.list, m_fileSourceSelected && m_fileSourceSelected());
+    const PlotScale scale =
+        quorin::plot(run, m_state.plotScaled, fields, m_picture.list, fileSource ? &m_state.points : nullptr);
     if (m_picture.list.clears() != clearsBefore) {
         // A new drawing: keep what its figure needs beside it.
         m_picture.scale = scale;
         m_picture.pixels = pixels;
         m_picture.dpiX = dpiX;
         m_picture.dpiY = dpiY;
-        m_picture.angle = m_state.result && std::holds_alternative<CosSeries>(m_state.result->problem().potential);
-        const int n = std::min(m_state.completedN, kMaxPoints);
-        m_picture.edgeEnergy = std::max(m_state.vgrid[1], m_state.vgrid[n]);
+        m_picture.angle = std::holds_alternative<CosSeries>(run.problem().potential);
+        const auto V = run.V();
+        const auto n = static_cast<std::size_t>(std::min(run.points(), kMaxPoints));
+        m_picture.edgeEnergy = std::max(V[0], V[n - 1]);
     }
 
     m_energyMax->setText(QString::fromStdString(fields.energyMax));

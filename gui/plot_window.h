@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "gui/core/services.h"
-#include "gui/core/solver_state.h"
+#include "gui/core/window_state.h"
 #include "gui/figure.h"
 #include "gui/plot.h"
 
@@ -18,7 +18,7 @@ class QPushButton;
 namespace quorin {
 
 /// The plot window: a bar of fields and buttons at the top, the drawing below it filling the
-/// rest of the window. plot() draws the last completed run of the solver state into a display
+/// rest of the window. plot() draws the last completed run of the window state into a display
 /// list in twips of the drawing area; the area paints that list again whenever it is exposed,
 /// and stretches it when the window is resized (the next plot() uses the new size). With
 /// "Axes" checked (the start) it paints the list as a figure with axes on white, unchecked as
@@ -30,12 +30,12 @@ namespace quorin {
 class PlotWindow : public QWidget {
     Q_OBJECT
 public:
-    /// @param state the solver state the main window owns; plot() reads its results and sets
-    ///              plotscaled
+    /// @param state the window state the main window owns; plot() draws its run and sets
+    ///              plotScaled
     /// @param fileSourceSelected tells whether "Read File" is the selected source, so that
     ///              the point list is drawn as circles
     /// @param services where a failed save says why (a message box of its own when null)
-    PlotWindow(SolverState& state, std::function<bool()> fileSourceSelected, QWidget* parent = nullptr,
+    PlotWindow(WindowState& state, std::function<bool()> fileSourceSelected, QWidget* parent = nullptr,
                Services* services = nullptr);
 
     /// Shows the window and draws the last completed run (nothing when there is none yet),
@@ -72,7 +72,7 @@ private:
     void chooseFileAndSave();
     void placeDrawingArea();
 
-    SolverState& m_state;
+    WindowState& m_state;
     std::function<bool()> m_fileSourceSelected;
     Services* m_services;
     PlotPicture m_picture;

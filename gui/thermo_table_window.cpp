@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -20,6 +19,7 @@
 
 #include "gui/core/guarded.h"
 #include "gui/core/axis_ticks.h"
+#include "gui/plot_painter.h"
 #include "text/messages.h"
 #include "text/thermo_table_text.h"
 
@@ -29,17 +29,6 @@ namespace {
 
 /// Column of "Last in sum" in the table.
 constexpr int kLastColumn = 6;
-
-/// A widening of [lo, hi] by 5 % on each side, or to some width when it has none.
-std::pair<double, double> padded(double lo, double hi)
-{
-    if (!(hi > lo)) {
-        const double half = std::max(1.0, std::abs(lo) * 0.05);
-        return {lo - half, hi + half};
-    }
-    const double pad = (hi - lo) * 0.05;
-    return {lo - pad, hi + pad};
-}
 
 struct Curve {
     const char* name;
@@ -77,12 +66,12 @@ private:
 
 } // namespace
 
-void drawThermoPlot(QPainter& painter, const QRectF& area, std::span<const ThermoRow> rows, bool rotor)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(area, Qt::white);
+namespace {
 
+// Cp and S of the level sum, of the harmonic oscillator and (for a rotor) of the free rotor,
+// one value per row, missing where a model has none.
+std::vector<Curve> thermoCurves(std::span<const ThermoRow> rows, bool rotor)
+{
     const QColor cpColour(0, 70, 200);
     const QColor sColour(200, 30, 30);
     std::vector<Curve> curves{{"Cp level sum", cpColour, Qt::SolidLine, {}},
@@ -108,7 +97,12 @@ void drawThermoPlot(QPainter& painter, const QRectF& area, std::span<const Therm
             curves[5].y.push_back(pick(row.rotor, false));
         }
     }
+    return curves;
+}
 
+// The data range: the rows' temperatures (padded when there is one) and every value shown.
+plotting::FrameMap thermoRange(std::span<const ThermoRow> rows, const std::vector<Curve>& curves)
+{
     double tLo = rows.empty() ? 0 : rows.front().temperature;
     double tHi = rows.empty() ? 1 : rows.back().temperature;
     double yLo = 0, yHi = 0;
@@ -120,106 +114,85 @@ void drawThermoPlot(QPainter& painter, const QRectF& area, std::span<const Therm
                 yHi = any ? std::max(yHi, *y) : *y;
                 any = true;
             }
-    std::tie(tLo, tHi) = rows.size() > 1 ? std::pair(tLo, tHi) : padded(tLo, tHi);
-    std::tie(yLo, yHi) = padded(yLo, yHi);
+    std::tie(tLo, tHi) = rows.size() > 1 ? std::pair(tLo, tHi) : plotting::padded(tLo, tHi);
+    std::tie(yLo, yHi) = plotting::padded(yLo, yHi);
+    return plotting::FrameMap{QRectF(), tLo, tHi, yLo, yHi};
+}
 
+QPen curvePen(const Curve& c)
+{
+    return QPen(c.colour, c.style == Qt::SolidLine ? 2 : 1.6, c.style);
+}
+
+// Legend beside the frame's upper right corner.
+void drawThermoLegend(QPainter& painter, const QRectF& frame, const std::vector<Curve>& curves, double width)
+{
     const QFontMetricsF fm(painter.font());
-    // Round ticks with their labels as the plot window's figure writes them.
-    const std::vector<AxisTick> yTicks = axisTicks(yLo, yHi, 6);
-    double labelWidth = 0;
-    for (const AxisTick& y : yTicks)
-        labelWidth = std::max(labelWidth, fm.horizontalAdvance(QString::fromStdString(y.label)));
     const double line = fm.height();
-    double legendWidth = 0;
-    for (const Curve& c : curves)
-        legendWidth = std::max(legendWidth, fm.horizontalAdvance(QString::fromLatin1(c.name)));
-    legendWidth += 46;
-    // Tick labels and the rotated axis title on the left, the legend on the right.
-    const QRectF frame(area.left() + labelWidth + line + 14, area.top() + line * 0.6,
-                       area.width() - labelWidth - line - 14 - legendWidth - 24, area.height() - line * 3.2);
-    if (frame.width() < 20 || frame.height() < 20) {
-        painter.restore();
-        return;
-    }
-    auto px = [&](double t) { return frame.left() + (t - tLo) / (tHi - tLo) * frame.width(); };
-    auto py = [&](double y) { return frame.bottom() - (y - yLo) / (yHi - yLo) * frame.height(); };
-
-    // Grid lines and ticks, then the frame over them.
-    const QPen gridPen(QColor(225, 225, 225), 1);
-    const QPen axisPen(Qt::black, 1);
-    const std::vector<AxisTick> tTicks = axisTicks(tLo, tHi, std::max(2, static_cast<int>(frame.width() / 90)));
-    for (const AxisTick& tick : tTicks) {
-        const double t = tick.value;
-        painter.setPen(gridPen);
-        painter.drawLine(QPointF(px(t), frame.top()), QPointF(px(t), frame.bottom()));
-        painter.setPen(axisPen);
-        painter.drawLine(QPointF(px(t), frame.bottom()), QPointF(px(t), frame.bottom() + 4));
-        const QString label = QString::fromStdString(tick.label);
-        const double w = fm.horizontalAdvance(label);
-        painter.drawText(QPointF(px(t) - w / 2, frame.bottom() + 4 + fm.ascent()), label);
-    }
-    for (const AxisTick& tick : yTicks) {
-        const double y = tick.value;
-        painter.setPen(gridPen);
-        painter.drawLine(QPointF(frame.left(), py(y)), QPointF(frame.right(), py(y)));
-        painter.setPen(axisPen);
-        painter.drawLine(QPointF(frame.left() - 4, py(y)), QPointF(frame.left(), py(y)));
-        const QString label = QString::fromStdString(tick.label);
-        painter.drawText(QPointF(frame.left() - 6 - fm.horizontalAdvance(label), py(y) + fm.ascent() / 2 - 1), label);
-    }
-    painter.setPen(axisPen);
-    painter.drawRect(frame);
-
-    const QString xTitle = QStringLiteral("T (K)");
-    painter.drawText(QPointF(frame.center().x() - fm.horizontalAdvance(xTitle) / 2, frame.bottom() + 6 + line + fm.ascent()),
-                     xTitle);
-    const QString yTitle = QStringLiteral("Cp, S (J/mol K)");
-    painter.save();
-    painter.translate(area.left() + fm.ascent(), frame.center().y() + fm.horizontalAdvance(yTitle) / 2);
-    painter.rotate(-90);
-    painter.drawText(QPointF(0, 0), yTitle);
-    painter.restore();
-
-    // The curves, each broken where its model has no value; a lone point gets a dot.
-    painter.setClipRect(frame);
-    for (const Curve& c : curves) {
-        QPen pen(c.colour, c.style == Qt::SolidLine ? 2 : 1.6, c.style);
-        painter.setPen(pen);
-        QPainterPath path;
-        bool open = false;
-        for (std::size_t i = 0; i < c.y.size(); ++i) {
-            if (!c.y[i]) {
-                open = false;
-                continue;
-            }
-            const QPointF p(px(rows[i].temperature), py(*c.y[i]));
-            if (open)
-                path.lineTo(p);
-            else
-                path.moveTo(p);
-            open = true;
-        }
-        painter.drawPath(path);
-        if (rows.size() == 1 && c.y[0]) {
-            painter.setBrush(c.colour);
-            painter.drawEllipse(QPointF(px(rows[0].temperature), py(*c.y[0])), 3, 3);
-            painter.setBrush(Qt::NoBrush);
-        }
-    }
-    painter.setClipping(false);
-
-    // Legend beside the frame's upper right corner.
-    const QRectF legend(frame.right() + 12, frame.top(), legendWidth, line * static_cast<double>(curves.size()) + 8);
+    const QRectF legend(frame.right() + 12, frame.top(), width, line * static_cast<double>(curves.size()) + 8);
     painter.setPen(QPen(QColor(160, 160, 160), 1));
     painter.drawRect(legend);
     for (std::size_t i = 0; i < curves.size(); ++i) {
         const Curve& c = curves[i];
         const double y = legend.top() + 4 + line * (static_cast<double>(i) + 0.5);
-        painter.setPen(QPen(c.colour, c.style == Qt::SolidLine ? 2 : 1.6, c.style));
+        painter.setPen(curvePen(c));
         painter.drawLine(QPointF(legend.left() + 6, y), QPointF(legend.left() + 36, y));
-        painter.setPen(axisPen);
+        painter.setPen(QPen(Qt::black, 1));
         painter.drawText(QPointF(legend.left() + 42, y + fm.ascent() / 2 - 1), QString::fromLatin1(c.name));
     }
+}
+
+} // namespace
+
+void drawThermoPlot(QPainter& painter, const QRectF& area, std::span<const ThermoRow> rows, bool rotor)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(area, Qt::white);
+
+    const std::vector<Curve> curves = thermoCurves(rows, rotor);
+    plotting::FrameMap map = thermoRange(rows, curves);
+
+    const QFontMetricsF fm(painter.font());
+    // Round ticks with their labels as the plot window's figure writes them.
+    const std::vector<AxisTick> yTicks = axisTicks(map.yLo, map.yHi, 6);
+    const double labelWidth = plotting::widest(yTicks, fm);
+    const double line = fm.height();
+    double legendWidth = 0;
+    for (const Curve& c : curves)
+        legendWidth = std::max(legendWidth, fm.horizontalAdvance(QString::fromLatin1(c.name)));
+    legendWidth += 46;
+    // Tick labels and the turned axis title on the left, the legend on the right.
+    map.frame = QRectF(area.left() + labelWidth + line + 14, area.top() + line * 0.6,
+                       area.width() - labelWidth - line - 14 - legendWidth - 24, area.height() - line * 3.2);
+    const QRectF& frame = map.frame;
+    if (frame.width() < 20 || frame.height() < 20) {
+        painter.restore();
+        return;
+    }
+
+    // Grid lines and ticks, then the frame over them; the axis titles.
+    const std::vector<AxisTick> tTicks = axisTicks(map.xLo, map.xHi, std::max(2, static_cast<int>(frame.width() / 90)));
+    const QPen axisPen(Qt::black, 1);
+    plotting::drawGridTicks(painter, map, tTicks, yTicks, QPen(QColor(225, 225, 225), 1), axisPen, 4);
+    const QString xTitle = QStringLiteral("T (K)");
+    painter.drawText(QPointF(frame.center().x() - fm.horizontalAdvance(xTitle) / 2, frame.bottom() + 6 + line + fm.ascent()),
+                     xTitle);
+    const QString yTitle = QStringLiteral("Cp, S (J/mol K)");
+    const double titleLength = fm.horizontalAdvance(yTitle);
+    plotting::drawTurnedTitle(painter, QPointF(area.left() + line / 2, frame.center().y()),
+                              QRectF(-titleLength / 2 - 1, -line / 2, titleLength + 2, line), yTitle);
+
+    // The curves, each broken where its model has no value; a lone point gets a dot.
+    std::vector<double> temperatures;
+    for (const ThermoRow& row : rows)
+        temperatures.push_back(row.temperature);
+    painter.setClipRect(frame);
+    for (const Curve& c : curves)
+        plotting::drawCurve(painter, map, temperatures, c.y, curvePen(c), 3);
+    painter.setClipping(false);
+
+    drawThermoLegend(painter, frame, curves, legendWidth);
     painter.restore();
 }
 

@@ -1,6 +1,7 @@
 #include "gui/core/clipboard_commands.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "text/export_text.h"
 #include "text/messages.h"
@@ -31,9 +32,23 @@ std::string tableText(GridControl& grid)
     return out;
 }
 
-std::string eigenvectorText(const SolverState& s, int n)
+std::string eigenvectorText(const Result& run, int n)
 {
-    return eigenvectorText(s.xgrid, s.d, s.hmat, std::min(n, kMaxPoints));
+    n = std::min({n, run.points(), kMaxPoints});
+    if (n <= 0)
+        return {};
+    // The text's writer reads 1-based columns, as the kernels left them.
+    std::vector<double> x(static_cast<std::size_t>(n) + 1, 0.0);
+    std::vector<double> d(static_cast<std::size_t>(n) + 1, 0.0);
+    Matrix z(n + 1);
+    for (int i = 1; i <= n; ++i) {
+        const auto k = static_cast<std::size_t>(i - 1);
+        x[k + 1] = run.x()[k];
+        d[k + 1] = run.levels()[k];
+        const auto v = run.vector(i - 1);
+        std::copy_n(v.begin(), n, z.column(i) + 1);
+    }
+    return eigenvectorText(x, d, z, n);
 }
 
 std::optional<PointList> ReadPoints(Services& services)
@@ -48,6 +63,29 @@ std::optional<PointList> ReadPoints(Services& services)
 PointList ReadClipBoard(Services& services)
 {
     return parseClipboardPoints(services.clipboardText());
+}
+
+bool ClipboardActions::ready()
+{
+    if (m_state.running)
+        return false;
+    if (!m_state.result) {
+        m_services.message(kCopyTitle, kNothingToCopyText);
+        return false;
+    }
+    return true;
+}
+
+void ClipboardActions::copyTable(GridControl& grid)
+{
+    if (ready())
+        m_services.setClipboardText(tableText(grid));
+}
+
+void ClipboardActions::copyVectors()
+{
+    if (ready())
+        m_services.setClipboardText(eigenvectorText(*m_state.result, m_state.completedPoints()));
 }
 
 } // namespace quorin

@@ -5,7 +5,8 @@
 
 #include "gui/core/grid_control.h"
 #include "gui/core/services.h"
-#include "gui/core/solver_state.h"
+#include "engine/solve.h"
+#include "gui/core/window_state.h"
 #include "text/point_readers.h"
 
 namespace quorin {
@@ -17,9 +18,9 @@ namespace quorin {
 /// it is. Selection bounds past the grid's last row or column are cut to it.
 std::string tableText(GridControl& grid);
 
-/// Eigenvector text (see the overload in text/export_text.h) of the window's arrays; n is
-/// cut to 0..kMaxPoints.
-std::string eigenvectorText(const SolverState& s, int n);
+/// Eigenvector text (see the overload in text/export_text.h) of the first n points and levels
+/// of a run; n is cut to 0..min(N, kMaxPoints).
+std::string eigenvectorText(const Result& run, int n);
 
 /// Asks for a file name ("File Name? ", "ReadPoints") and reads it. On failure shows
 /// "File Error" titled "ERROR" and returns nothing; the caller's list stays as it was.
@@ -27,5 +28,21 @@ std::optional<PointList> ReadPoints(Services& services);
 
 /// Reads the clipboard text of the services and parses it.
 PointList ReadClipBoard(Services& services);
+
+/// What the main window puts on the clipboard: a table's text ("Copy to Clipboard", Ctrl+C) and
+/// the eigenvectors of the last completed run ("EigenVectors to Clipboard"). Before any run
+/// each shows kNothingToCopyText titled kCopyTitle; during a run each does nothing.
+class ClipboardActions {
+public:
+    ClipboardActions(const WindowState& state, Services& services) : m_state(state), m_services(services) {}
+    void copyTable(GridControl& grid);
+    void copyVectors();
+
+private:
+    bool ready();
+
+    const WindowState& m_state;
+    Services& m_services;
+};
 
 } // namespace quorin

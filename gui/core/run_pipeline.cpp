@@ -1,6 +1,5 @@
 #include "gui/core/run_pipeline.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -64,23 +63,6 @@ void show(Services& services, RunError error)
     services.message(m.title, m.text);
 }
 
-// The window's arrays take the completed run's results (1..N).
-void keepResults(SolverState& s, const Result& r)
-{
-    const int n = r.points();
-    for (int i = 1; i <= n; ++i) {
-        const auto k = static_cast<std::size_t>(i - 1);
-        s.xgrid[i] = r.x()[k];
-        s.vgrid[i] = r.V()[k];
-        s.d[i] = r.levels()[k];
-    }
-    s.vmin = r.vmin();
-    for (int j = 1; j <= n; ++j) {
-        const auto z = r.vector(j - 1);
-        std::copy(z.begin(), z.end(), s.hmat.column(j) + 1);
-    }
-}
-
 } // namespace
 
 FieldTexts readFields(RunHost& host)
@@ -95,18 +77,14 @@ FieldTexts readFields(RunHost& host)
     return f;
 }
 
-RunOutcome RunPipeline::start(SolverState& s, RunHost& host, Services& services)
+RunOutcome RunPipeline::start(WindowState& s, RunHost& host, Services& services)
 {
     // A press that arrives through the event pump of a run in progress is ignored.
     if (s.running)
         return RunOutcome::Busy;
 
-    s.errflag = 0;
     const Source source = host.source();
     const Problem problem = problemFromFields(readFields(host), source, s.points);
-    s.xmin = problem.grid.xmin;
-    s.xmax = problem.grid.xmax;
-    s.ngrid = problem.grid.points;
 
     // An odd count is refused with the marks as they are; every other refusal clears them.
     const std::optional<RunError> refused = validate(problem, kWindowMaxPoints);
@@ -115,12 +93,11 @@ RunOutcome RunPipeline::start(SolverState& s, RunHost& host, Services& services)
         return RunOutcome::Refused;
     }
     clearMarks(host);
-    s.plotscaled = false;
+    s.plotScaled = false;
     if (refused) {
         show(services, *refused);
         return RunOutcome::Refused;
     }
-    s.mass = problem.mass;
 
     RunningGuard running(s.running);
     if (source == Source::SquareWell) {
@@ -135,17 +112,14 @@ RunOutcome RunPipeline::start(SolverState& s, RunHost& host, Services& services)
     SolveOutcome outcome = solve(problem, m_work, &observer, kWindowMaxPoints);
     if (const RunError* error = std::get_if<RunError>(&outcome)) {
         show(services, *error);
-        s.errflag = 1;
         return RunOutcome::Failed;
     }
 
     // The run completed: its results replace the previous run's.
-    auto result = std::make_shared<const Result>(std::move(std::get<Result>(outcome)));
-    keepResults(s, *result);
-    s.completedN = result->points();
-    s.result = result;
+    s.result = std::make_shared<const Result>(std::move(std::get<Result>(outcome)));
+    const Result& result = *s.result;
 
-    fillLevelTables(*result, host.levelTable(), host.expectationTable());
+    fillLevelTables(result, host.levelTable(), host.expectationTable());
     host.setStatusMark(4, true);
     host.plot();
     host.enableThermo();

@@ -7,7 +7,7 @@
 #include "engine/solve.h"
 #include "gui/core/grid_control.h"
 #include "gui/core/services.h"
-#include "gui/core/solver_state.h"
+#include "gui/core/window_state.h"
 #include "text/fields.h"
 #include "text/messages.h"
 
@@ -44,12 +44,12 @@ enum class RunOutcome {
 /// The fields of a run as the host shows them.
 FieldTexts readFields(RunHost& host);
 
-/// Runs the pipeline. The engine works on a scratch workspace whose results replace the
-/// state's only when the run completes; a refused or failed run leaves every result of the
-/// previous run (arrays, matrix, tables, completedN) as it was.
+/// Runs the pipeline. The engine works on a scratch workspace that becomes the state's Result
+/// only when the run completes; a refused or failed run leaves the previous run (its Result
+/// and the tables) as it was.
 class RunPipeline {
 public:
-    RunOutcome start(SolverState& s, RunHost& host, Services& services);
+    RunOutcome start(WindowState& s, RunHost& host, Services& services);
 
     /// The scratch arrays the stages of a run work on; tests reach them from inside the event
     /// pump to drive the failure paths of the later stages.

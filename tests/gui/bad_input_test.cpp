@@ -157,14 +157,14 @@ protected:
     {
         const auto levels = test::cells(window->levelGrid());
         const auto expectations = test::cells(window->expectationGrid());
-        const int completed = window->state().completedN;
+        const int completed = window->state().completedPoints();
         const size_t before = services.messages.size();
         start();
         const auto added = newMessages(before, "Start");
         if (marks()[3]) {
             // A completed run: a third of its levels listed, each a finite number.
             EXPECT_TRUE(added.empty());
-            const int n = window->state().completedN;
+            const int n = window->state().completedPoints();
             EXPECT_TRUE(n >= 10 && n <= 710 && n % 2 == 0) << n;
             const ResultsGrid& g = window->levelGrid();
             EXPECT_EQ(g.rows(), n / 3 + 1);
@@ -173,7 +173,7 @@ protected:
         } else {
             // Refused or stopped: one message, and the last run's results as they were.
             EXPECT_EQ(added.size(), 1u) << "Start";
-            EXPECT_EQ(window->state().completedN, completed);
+            EXPECT_EQ(window->state().completedPoints(), completed);
             EXPECT_EQ(test::cells(window->levelGrid()), levels);
             EXPECT_EQ(test::cells(window->expectationGrid()), expectations);
         }
@@ -213,7 +213,7 @@ protected:
                 EXPECT_TRUE(finiteNumber(thermoText(name).toStdString()))
                     << what << ": " << name << " " << thermoText(name).toStdString();
             const std::optional<std::int16_t> m = strictInt16(thermoText("Text4").toStdString());
-            EXPECT_TRUE(m && *m >= 1 && *m <= window->state().completedN) << what;
+            EXPECT_TRUE(m && *m >= 1 && *m <= window->state().completedPoints()) << what;
         }
         expectNothingNonFinite(what);
     }
@@ -223,7 +223,7 @@ protected:
         const size_t before = services.messages.size();
         click(in<QPushButton>(plotWin(), "Command1"));
         EXPECT_TRUE(newMessages(before, "RePlot").empty());
-        const int n = window->state().completedN;
+        const int n = window->state().completedPoints();
         const double levels = roundHalfEven(leadingNumber(in<QLineEdit>(plotWin(), "Text2")->text().toStdString()));
         EXPECT_TRUE(levels >= 1 && levels <= n) << levels;
         const double amplitude = leadingNumber(in<QLineEdit>(plotWin(), "Text3")->text().toStdString());

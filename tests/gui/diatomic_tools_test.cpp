@@ -75,7 +75,8 @@ TEST_F(DiatomicToolsTest, ReducedMassUseWritesTheMassField)
     EXPECT_EQ(text("Text3"), muText);
     EXPECT_EQ(marks(), kNoneTicked);
     start();
-    EXPECT_EQ(window->state().mass, muText.toDouble());
+    ASSERT_TRUE(window->state().result);
+    EXPECT_EQ(window->state().result->problem().mass, muText.toDouble());
     EXPECT_TRUE(services.messages.empty());
 }
 

@@ -31,8 +31,9 @@ protected:
         ASSERT_TRUE(std::holds_alternative<Result>(out));
         const Result& r = std::get<Result>(out);
         const int n = r.points();
-        const SolverState& s = window->state();
-        ASSERT_EQ(s.completedN, n);
+        ASSERT_TRUE(window->state().result);
+        const Result& s = *window->state().result;
+        ASSERT_EQ(s.points(), n);
 
         const auto grid1 = cells(window->levelGrid());
         const auto grid2 = cells(window->expectationGrid());
@@ -52,13 +53,13 @@ protected:
         int mismatches = 0;
         for (int j = 1; j <= n; ++j) {
             const auto jj = static_cast<std::size_t>(j - 1);
-            mismatches += std::memcmp(&s.d[static_cast<std::size_t>(j)], &r.levels()[jj], sizeof(double)) != 0;
-            mismatches += std::memcmp(&s.xgrid[static_cast<std::size_t>(j)], &r.x()[jj], sizeof(double)) != 0;
-            mismatches += std::memcmp(&s.vgrid[static_cast<std::size_t>(j)], &r.V()[jj], sizeof(double)) != 0;
-            mismatches += std::memcmp(s.hmat.column(j) + 1, r.vector(j - 1).data(), sizeof(double) * n) != 0;
+            mismatches += std::memcmp(&s.levels()[jj], &r.levels()[jj], sizeof(double)) != 0;
+            mismatches += std::memcmp(&s.x()[jj], &r.x()[jj], sizeof(double)) != 0;
+            mismatches += std::memcmp(&s.V()[jj], &r.V()[jj], sizeof(double)) != 0;
+            mismatches += std::memcmp(s.vector(j - 1).data(), r.vector(j - 1).data(), sizeof(double) * n) != 0;
         }
         EXPECT_EQ(mismatches, 0);
-        EXPECT_EQ(s.vmin, r.vmin());
+        EXPECT_EQ(s.vmin(), r.vmin());
     }
 };
 

@@ -33,6 +33,28 @@
 namespace quorin {
 namespace {
 
+// A run laid out as the kernels fill it (1-based), so that a test can change one number of it.
+struct RunCopy {
+    Problem problem;
+    Workspace w;
+};
+
+RunCopy copyOf(const Result& r)
+{
+    const int n = r.points();
+    RunCopy c{r.problem(), Workspace(n)};
+    c.w.vmin = r.vmin();
+    for (int i = 1; i <= n; ++i) {
+        const auto k = static_cast<std::size_t>(i - 1);
+        c.w.xgrid[k + 1] = r.x()[k];
+        c.w.vgrid[k + 1] = r.V()[k];
+        c.w.d[k + 1] = r.levels()[k];
+        for (int j = 1; j <= n; ++j)
+            c.w.hmat(j, i) = r.vector(i - 1)[static_cast<std::size_t>(j - 1)];
+    }
+    return c;
+}
+
 // The plot window after the default run (Morse, 0.9 to 1.8 A, 20 points) with its eigenvectors.
 class FigureTest : public ::testing::Test {
 protected:
@@ -48,7 +70,7 @@ protected:
     void setAxes(bool on) { window->findChild<QCheckBox*>(QStringLiteral("CheckAxes"))->setChecked(on); }
     QString path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
 
-    SolverState state;
+    WindowState state;
     test::FakeServices services;
     std::unique_ptr<PlotWindow> window;
 
@@ -83,7 +105,7 @@ QImage classicReference(const RecordingSurface& list, const QSize& size, double 
 
 TEST_F(FigureTest, WithoutAxesTheDrawingAndThePictureAreThoseOfBefore)
 {
-    const SolverState before = state;
+    const WindowState before = state;
     setAxes(false);
     window->plot();
 
@@ -91,11 +113,11 @@ TEST_F(FigureTest, WithoutAxesTheDrawingAndThePictureAreThoseOfBefore)
     QWidget* area = window->drawingArea();
     const double dpiX = area->logicalDpiX();
     const double dpiY = area->logicalDpiY();
-    SolverState again = before;
+    WindowState again = before;
     PlotFields fields;
     fields.eigenvectors = true;
     RecordingSurface reference(area->width() * 1440.0 / dpiX, area->height() * 1440.0 / dpiY);
-    plot(again, fields, reference, false);
+    plot(*again.result, again.plotScaled, fields, reference);
     const auto& got = window->displayList().primitives();
     const auto& want = reference.primitives();
     ASSERT_EQ(got.size(), want.size());
@@ -155,20 +177,22 @@ TEST_F(FigureTest, TheDrawingFillsAndFollowsTheWindow)
 // grid of no width. Both styles paint them without fault, and the figure keeps its frame.
 TEST_F(FigureTest, PicturesOffTheScalePaintSafely)
 {
-    const SolverState run = state;
+    const WindowState run = state;
     struct Case {
         const char* what;
-        void (*spoil)(SolverState&);
+        void (*spoil)(RunCopy&);
     };
     const Case cases[] = {
-        {"a wall of 1e300", [](SolverState& s) { s.vgrid[1] = 1e300; }},
-        {"no energy range", [](SolverState& s) { s.vmin = s.d[15]; }},
-        {"no grid width", [](SolverState& s) { s.xmax = s.xmin; }},
+        {"a wall of 1e300", [](RunCopy& r) { r.w.vgrid[1] = 1e300; }},
+        {"no energy range", [](RunCopy& r) { r.w.vmin = r.w.d[15]; }},
+        {"no grid width", [](RunCopy& r) { r.problem.grid.xmax = r.problem.grid.xmin; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         state = run;
-        c.spoil(state);
+        RunCopy copy = copyOf(*run.result);
+        c.spoil(copy);
+        state.result = std::make_shared<const Result>(copy.problem, std::move(copy.w), std::nullopt);
         window->plot();
         for (bool axes : {true, false}) {
             setAxes(axes);

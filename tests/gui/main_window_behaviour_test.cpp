@@ -95,11 +95,10 @@ TEST_F(MainWindowBehaviour, RangeShortcutsOfTheCosSourceAndForceTwoPi)
     click("OptMorse");
     setText("Text1", "0.9");
     setText("Text2", "1.8");
-    window->state().ngrid = 0;
     click("Check5");
     EXPECT_EQ(text("Text1"), "0");
     EXPECT_EQ(text("Text2"), "5.9690260426");
-    EXPECT_EQ(window->state().ngrid, 20);
+    EXPECT_EQ(text("Text7"), "20"); // the count the range was made for, read from the field
     click("Check5");
     EXPECT_FALSE(child<QCheckBox>("Check5")->isChecked());
     EXPECT_EQ(text("Text1"), "0");

@@ -200,7 +200,7 @@ TEST(PlotScreenshot, DISABLED_ShowOnDisplay)
     test::ensureApp();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
-    SolverState state;
+    WindowState state;
     test::FakeHost host;
     test::FakeServices services;
     RunPipeline pipeline;

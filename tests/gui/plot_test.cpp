@@ -17,6 +17,7 @@
 #include "support/qt_app.h"
 #include "gui/plot_window.h"
 #include "gui/twips.h"
+#include "gui/core/window_state.h"
 
 namespace quorin {
 namespace {
@@ -28,25 +29,55 @@ constexpr int kFg = DrawingSurface::kForeground;
 // A completed 20-point run chosen so that every screen position is a whole number by hand:
 // x(i) = i on 1..20, V(i) = 100 (i - 10)^2 with vmin = 0 at i = 10, levels d(i) = 625 (i + 1)
 // (d(15) = 10000), eigenvector components 0.125 ((j mod 3) - 1). On a 6100 x 6200 twip
-// surface with 15 levels: X(x) = 300 x - 100 and Y(E) = 6000 - E/2. Index 0 and the entries
-// past N hold NaN, so a read outside the run shows up in the picture or the fields.
-SolverState makeRun()
+// surface with 15 levels: X(x) = 300 x - 100 and Y(E) = 6000 - E/2. The grid's range 1..20 is
+// the problem's, not an edited field's. Index 0 holds NaN, so a read outside the run shows up
+// in the picture or the fields.
+struct HandRun {
+    double xmin = 1, xmax = 20;
+    int pointCount = kN;
+    double vmin = 0;
+    std::vector<double> xgrid, vgrid, d; // 1-based, index 0 NaN
+    PointList points;
+    bool plotScaled = false;
+
+    /// The run as the engine's snapshot of it.
+    std::shared_ptr<const Result> result() const
+    {
+        Problem problem;
+        problem.grid = Grid{xmin, xmax, static_cast<double>(pointCount)};
+        Workspace w(pointCount);
+        w.vmin = vmin;
+        for (int i = 0; i <= pointCount; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            w.xgrid[k] = xgrid[k];
+            w.vgrid[k] = vgrid[k];
+            w.d[k] = d[k];
+            for (int j = 1; i >= 1 && j <= pointCount; ++j)
+                w.hmat(j, i) = 0.125 * ((j % 3) - 1);
+        }
+        return std::make_shared<const Result>(problem, std::move(w), std::nullopt);
+    }
+};
+
+HandRun makeRun();
+
+WindowState windowState(const HandRun& run)
 {
-    SolverState s;
-    s.xmin = 1;
-    s.xmax = 20;
-    s.ngrid = 31; // an edited points field since the run: never the count to use
-    s.completedN = kN;
-    s.vmin = 0;
-    s.xgrid.fill(kNaN);
-    s.vgrid.fill(kNaN);
-    s.d.fill(kNaN);
+    WindowState s;
+    s.result = run.result();
+    return s;
+}
+
+HandRun makeRun()
+{
+    HandRun s;
+    s.xgrid.assign(kN + 1, kNaN);
+    s.vgrid.assign(kN + 1, kNaN);
+    s.d.assign(kN + 1, kNaN);
     for (int i = 1; i <= kN; ++i) {
         s.xgrid[i] = i;
         s.vgrid[i] = 100.0 * (i - 10) * (i - 10);
         s.d[i] = 625.0 * (i + 1);
-        for (int j = 1; j <= kN; ++j)
-            s.hmat(j, i) = 0.125 * ((j % 3) - 1);
     }
     return s;
 }
@@ -109,11 +140,11 @@ class PlotTest : public ::testing::Test {
 protected:
     Picture draw(bool fileSource = false)
     {
-        plot(s, f, surface, fileSource);
+        plot(*s.result(), s.plotScaled, f, surface, fileSource ? &s.points : nullptr);
         return split(surface);
     }
 
-    SolverState s = makeRun();
+    HandRun s = makeRun();
     PlotFields f;
     RecordingSurface surface{kW, kH};
 };
@@ -144,7 +175,7 @@ TEST_F(PlotTest, MapsTheRangeAndTheEnergiesOntoTheMargins)
     EXPECT_EQ(f.energyMax, "10000.0");
     EXPECT_EQ(f.levels, "15");
     EXPECT_EQ(f.amplitude, "2000");
-    EXPECT_TRUE(s.plotscaled);
+    EXPECT_TRUE(s.plotScaled);
 }
 
 TEST_F(PlotTest, LevelCountIsClampedToTheRunAndShown)
@@ -164,7 +195,7 @@ TEST_F(PlotTest, LevelCountIsClampedToTheRunAndShown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        s.plotscaled = false;
+        s.plotScaled = false;
         f.levels = c.typed;
         f.eigenvectors = true;
         const Picture pic = draw();
@@ -195,8 +226,8 @@ TEST_F(PlotTest, FirstDrawingIsCappedAt32000AndRePlotUsesTheTopLevel)
     EXPECT_EQ(f.energyMax, "40000.0");
     EXPECT_EQ(f.amplitude, "123");
 
-    // The next Start clears plotscaled: its first drawing writes the default again.
-    s.plotscaled = false;
+    // The next Start clears plotScaled: its first drawing writes the default again.
+    s.plotScaled = false;
     draw();
     EXPECT_EQ(f.amplitude, "6400");
 }
@@ -219,11 +250,11 @@ TEST_F(PlotTest, DefaultAmplitudeIsTenTimesAFiftiethOfTheRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vmin);
         s.vmin = c.vmin;
-        s.plotscaled = false;
+        s.plotScaled = false;
         f.amplitude = "5";
         draw();
         EXPECT_EQ(f.amplitude, c.amplitude);
-        EXPECT_TRUE(s.plotscaled);
+        EXPECT_TRUE(s.plotScaled);
     }
 }
 
@@ -252,7 +283,7 @@ TEST_F(PlotTest, EigenvectorsAboutTheirLevelsInPaletteColours)
 
 TEST_F(PlotTest, UncheckedDrawsNoEigenvectorsWhateverTheAmplitude)
 {
-    s.plotscaled = true;
+    s.plotScaled = true;
     f.amplitude = "99999";
     const Picture pic = draw();
     EXPECT_TRUE(pic.vectors.empty());
@@ -270,7 +301,7 @@ TEST_F(PlotTest, TypedAmplitudeBeyond16BitsIsClampedAndShown)
         {"99999", "32767", 3327},  {"32767", "32767", 3327}, {"32767.5", "32767", 3327},
         {"-99999", "-32768", 7423}, {"12abc", "12abc", 5374},
     };
-    s.plotscaled = true;
+    s.plotScaled = true;
     f.eigenvectors = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -306,13 +337,13 @@ TEST_F(PlotTest, DataPointsOnlyForAFileSource)
 
 TEST_F(PlotTest, NothingBeforeTheFirstCompletedRun)
 {
-    s.completedN = 0;
+    s.pointCount = 0;
     draw();
     EXPECT_EQ(surface.clears(), 0);
     EXPECT_TRUE(surface.primitives().empty());
     EXPECT_EQ(f.energyMax, "10000");
     EXPECT_EQ(f.amplitude, "2000");
-    EXPECT_FALSE(s.plotscaled);
+    EXPECT_FALSE(s.plotScaled);
 }
 
 // ---- the window ----
@@ -333,7 +364,7 @@ protected:
     }
     QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
 
-    SolverState s = makeRun();
+    WindowState s = windowState(makeRun());
     bool fileSource = false;
     std::unique_ptr<PlotWindow> window;
 };

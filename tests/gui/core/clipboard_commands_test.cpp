@@ -92,22 +92,27 @@ std::vector<std::string> split(const std::string& text, const std::string& sep)
     return parts;
 }
 
-/// A completed run's results written by hand: the default grid 0.9..1.8 angstrom.
-std::unique_ptr<SolverState> handRun(int n)
+/// A completed run's results written by hand, 1-based as the kernels fill them: the default
+/// grid 0.9..1.8 angstrom.
+std::unique_ptr<Workspace> handRun(int n)
 {
-    auto s = std::make_unique<SolverState>();
-    s->xmin = 0.9;
-    s->xmax = 1.8;
-    s->ngrid = n;
-    s->completedN = n;
+    auto s = std::make_unique<Workspace>(n);
+    const double xmin = 0.9;
+    const double xmax = 1.8;
     for (int j = 1; j <= n; ++j)
-        s->xgrid[j] = s->xmin + (j - 1) * (s->xmax - s->xmin) / (n - 1);
+        s->xgrid[j] = xmin + (j - 1) * (xmax - xmin) / (n - 1);
     for (int i = 1; i <= n; ++i) {
         s->d[i] = 2201.6 + 4000.0 * (i - 1);
         for (int j = 1; j <= n; ++j)
             s->hmat(j, i) = std::sin(0.1 * i * j) / std::sqrt(n / 2.0);
     }
     return s;
+}
+
+/// The hand-written arrays as the engine's snapshot of a run.
+Result asRun(const Workspace& w)
+{
+    return Result(Problem{}, Workspace(w), std::nullopt);
 }
 
 TEST(EigenvectorText, LayoutOfAnN20Run)
@@ -117,7 +122,7 @@ TEST(EigenvectorText, LayoutOfAnN20Run)
     s->hmat(1, 1) = -0.12345678;
     s->hmat(2, 1) = 0.5;
     s->hmat(3, 1) = 0;
-    const std::string text = eigenvectorText(*s, n);
+    const std::string text = eigenvectorText(asRun(*s), n);
 
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -151,17 +156,20 @@ TEST(EigenvectorText, GridPointAtOneAngstromKeepsItsPoint)
 {
     auto s = handRun(20);
     s->xgrid[3] = 1.0;
-    const std::vector<std::string> heading = split(split(eigenvectorText(*s, 20), "\r\n")[0], "\t");
+    const std::vector<std::string> heading = split(split(eigenvectorText(asRun(*s), 20), "\r\n")[0], "\t");
     EXPECT_EQ(heading[4], "1.");
 }
 
-TEST(EigenvectorText, PointCountOutsideTheArrays)
+TEST(EigenvectorText, PointCountOutsideTheRun)
 {
     auto s = handRun(20);
-    EXPECT_EQ(eigenvectorText(*s, 0), "");
-    EXPECT_EQ(eigenvectorText(*s, -4), "");
-    const std::string all = eigenvectorText(*s, 100000); // never reads past index 711
-    EXPECT_EQ(split(all, "\r\n").size(), 712u + 1u);
+    EXPECT_EQ(eigenvectorText(asRun(*s), 0), "");
+    EXPECT_EQ(eigenvectorText(asRun(*s), -4), "");
+    const std::string all = eigenvectorText(asRun(*s), 100000); // never reads past the run's N
+    EXPECT_EQ(split(all, "\r\n").size(), 21u + 1u);
+    // nor past the window's 711 points
+    auto big = handRun(712);
+    EXPECT_EQ(split(eigenvectorText(asRun(*big), 100000), "\r\n").size(), 712u + 1u);
 }
 
 // The export is byte for byte the text of format() for every number, and format()'s integer
@@ -169,7 +177,7 @@ TEST(EigenvectorText, PointCountOutsideTheArrays)
 TEST(EigenvectorText, EqualsFormatOfEveryNumber)
 {
     const int n = 60;
-    auto s = std::make_unique<SolverState>();
+    auto s = std::make_unique<Workspace>(711);
     std::mt19937_64 rng(20240611);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> octave(-30, 3);
@@ -214,7 +222,7 @@ TEST(EigenvectorText, EqualsFormatOfEveryNumber)
         viaFormat += "\r\n";
         viaExact += "\r\n";
     }
-    const std::string text = eigenvectorText(*s, n);
+    const std::string text = eigenvectorText(asRun(*s), n);
     EXPECT_EQ(text, viaFormat);
     EXPECT_EQ(text, viaExact);
 }

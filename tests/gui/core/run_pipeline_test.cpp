@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <cmath>
 
@@ -16,6 +17,15 @@ namespace {
 using test::FakeHost;
 using test::FakeServices;
 using test::Message;
+
+// The levels of the window's last completed run (none before any).
+std::vector<double> levelsOf(const WindowState& s)
+{
+    if (!s.result)
+        return {};
+    const auto levels = s.result->levels();
+    return {levels.begin(), levels.end()};
+}
 
 constexpr std::array<bool, 4> kAllTicked{true, true, true, true};
 constexpr std::array<bool, 4> kNoneTicked{false, false, false, false};
@@ -45,7 +55,7 @@ TEST(PipelineValidation, PointCountTable)
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.points);
-        SolverState s;
+        WindowState s;
         RunPipeline pipeline;
         FakeHost host;
         FakeServices services;
@@ -61,8 +71,9 @@ TEST(PipelineValidation, PointCountTable)
             EXPECT_TRUE(services.messages.empty());
             EXPECT_EQ(host.plots, 1);
             EXPECT_TRUE(host.thermoEnabled);
-            EXPECT_EQ(s.completedN, static_cast<int>(s.ngrid));
-            EXPECT_EQ(host.grid1.rows(), s.completedN / 3 + 1);
+            ASSERT_TRUE(s.result);
+            EXPECT_EQ(s.completedPoints(), static_cast<int>(s.result->problem().grid.points));
+            EXPECT_EQ(host.grid1.rows(), s.completedPoints() / 3 + 1);
         }
         EXPECT_EQ(host.shownMarks(), c.marks);
     }
@@ -86,13 +97,14 @@ TEST(PipelineValidation, RefusalsKeepThePreviousRun)
     };
     for (const Bad& b : cases) {
         SCOPED_TRACE(b.text);
-        SolverState s;
+        WindowState s;
         RunPipeline pipeline;
         FakeHost host;
         FakeServices services;
         ASSERT_EQ(pipeline.start(s, host, services), RunOutcome::Completed);
-        const GridArray levels = s.d;
-        const double mass = s.mass;
+        const auto run = s.result;
+        const std::vector<double> levels = levelsOf(s);
+        const double mass = s.result->problem().mass;
         const std::string e0 = host.grid1.at(1, 1);
         host.fields[b.field] = b.text;
         if (b.field == Field::Text1)
@@ -100,9 +112,10 @@ TEST(PipelineValidation, RefusalsKeepThePreviousRun)
         EXPECT_EQ(pipeline.start(s, host, services), RunOutcome::Refused);
         ASSERT_EQ(services.messages.size(), 1u);
         EXPECT_EQ(services.messages[0], (Message{b.title, b.message}));
-        EXPECT_EQ(s.completedN, 20);
-        EXPECT_EQ(s.d, levels);
-        EXPECT_EQ(s.mass, mass);
+        EXPECT_EQ(s.completedPoints(), 20);
+        EXPECT_EQ(s.result, run);
+        EXPECT_EQ(levelsOf(s), levels);
+        EXPECT_EQ(s.result->problem().mass, mass);
         EXPECT_EQ(host.grid1.at(1, 1), e0);
         EXPECT_EQ(host.plots, 1);
     }
@@ -112,19 +125,19 @@ TEST(PipelineValidation, RefusalsKeepThePreviousRun)
 // message, shows no infinite level and keeps the previous results.
 TEST(PipelineFailure, PotentialOverflowStopsTheRun)
 {
-    SolverState s;
+    WindowState s;
     RunPipeline pipeline;
     FakeHost host;
     FakeServices services;
     ASSERT_EQ(pipeline.start(s, host, services), RunOutcome::Completed);
-    const GridArray levels = s.d;
+    const std::vector<double> levels = levelsOf(s);
     host.fields[Field::Text1] = "-50";
     host.fields[Field::Param2] = "30";
     EXPECT_EQ(pipeline.start(s, host, services), RunOutcome::Failed);
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0], (Message{kOverflowTitle, kPotentialOverflowText}));
-    EXPECT_EQ(s.errflag, 1);
-    EXPECT_EQ(s.d, levels);
+    EXPECT_FALSE(s.running); // the run stopped
+    EXPECT_EQ(levelsOf(s), levels);
     EXPECT_EQ(host.shownMarks(), kNoneTicked);
     EXPECT_EQ(host.plots, 1);
 
@@ -135,7 +148,7 @@ TEST(PipelineFailure, PotentialOverflowStopsTheRun)
     host.fields[Field::Param6] = "1";
     EXPECT_EQ(pipeline.start(s, host, services), RunOutcome::Failed);
     EXPECT_EQ(services.messages.back().text, kPotentialOverflowText);
-    EXPECT_EQ(s.d, levels);
+    EXPECT_EQ(levelsOf(s), levels);
 }
 
 // The QL phase asks for a 31st sweep (a NaN on the diagonal never converges): the run stops
@@ -143,13 +156,13 @@ TEST(PipelineFailure, PotentialOverflowStopsTheRun)
 // results of the previous run stay as they were.
 TEST(PipelineFailure, IterationLimitKeepsThePreviousRun)
 {
-    SolverState s;
+    WindowState s;
     RunPipeline pipeline;
     FakeHost host;
     FakeServices services;
     ASSERT_EQ(pipeline.start(s, host, services), RunOutcome::Completed);
-    const GridArray levels = s.d;
-    const double component = s.hmat(3, 2);
+    const std::vector<double> levels = levelsOf(s);
+    const double component = s.result->vector(1)[2]; // component 3 of level 2
     const std::string e1 = host.grid1.at(2, 1);
     host.thermoEnabled = false;
     services.pumps = 0;
@@ -160,19 +173,19 @@ TEST(PipelineFailure, IterationLimitKeepsThePreviousRun)
     EXPECT_EQ(pipeline.start(s, host, services), RunOutcome::Failed);
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0], (Message{"TQLI ERROR", "Too many iterations"}));
-    EXPECT_EQ(s.errflag, 1);
+    EXPECT_FALSE(s.running); // the run stopped
     EXPECT_EQ(host.shownMarks(), (std::array<bool, 4>{true, true, true, false}));
     EXPECT_EQ(host.plots, 1);
     EXPECT_FALSE(host.thermoEnabled);
-    EXPECT_EQ(s.d, levels);
-    EXPECT_EQ(s.hmat(3, 2), component);
+    EXPECT_EQ(levelsOf(s), levels);
+    EXPECT_EQ(s.result->vector(1)[2], component);
     EXPECT_EQ(host.grid1.at(2, 1), e1);
-    EXPECT_EQ(s.completedN, 20);
+    EXPECT_EQ(s.completedPoints(), 20);
 }
 
 TEST(PipelineRun, MarksPumpsAndSquareWellError)
 {
-    SolverState s;
+    WindowState s;
     RunPipeline pipeline;
     FakeHost host;
     FakeServices services;
@@ -193,7 +206,7 @@ TEST(PipelineRun, SquareWellErrorNeverShowsNaNOrInf)
     const std::pair<const char*, const char*> edges[] = {{"-1e308", "1e308"}, {"0", "5e308"}, {"-1e200", "1e200"}};
     for (const auto& [x1, x2] : edges) {
         SCOPED_TRACE(std::string(x1) + " .. " + x2);
-        SolverState s;
+        WindowState s;
         RunPipeline pipeline;
         FakeHost host;
         FakeServices services;
@@ -210,7 +223,7 @@ TEST(PipelineRun, SquareWellErrorNeverShowsNaNOrInf)
 // fields. The second press is ignored and the run finishes with the values it started with.
 TEST(PipelineRun, PressesDuringARunAreIgnored)
 {
-    SolverState s;
+    WindowState s;
     RunPipeline pipeline;
     FakeHost host;
     FakeServices services;
@@ -223,7 +236,7 @@ TEST(PipelineRun, PressesDuringARunAreIgnored)
     };
     EXPECT_EQ(pipeline.start(s, host, services), RunOutcome::Completed);
     EXPECT_EQ(nested, services.pumps);
-    EXPECT_EQ(s.completedN, 20);
+    EXPECT_EQ(s.completedPoints(), 20);
     EXPECT_EQ(host.grid1.rows(), 7);
     EXPECT_EQ(host.grid1.at(1, 1), "2201.6");
     EXPECT_TRUE(services.messages.empty());

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/core/analysis_state.h"
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/fit_command.h"
 #include "gui/core/thermo_command.h"
@@ -156,8 +157,8 @@ TEST(Soak, TwoThousandRunsRepeatBitForBitWithoutHeapGrowth)
     // one matrix (4 MiB), or of 600 bytes per run, goes past the slack.
     constexpr std::size_t kHeapSlack = std::size_t{1} << 20;
 
-    auto state = std::make_unique<SolverState>();
-    SolverState& s = *state;
+    auto state = std::make_unique<WindowState>();
+    WindowState& s = *state;
     auto pipeline = std::make_unique<RunPipeline>();
     FakeHost host;
     FakeServices services;
@@ -192,18 +193,19 @@ TEST(Soak, TwoThousandRunsRepeatBitForBitWithoutHeapGrowth)
         ASSERT_EQ(pipeline->start(s, host, services), RunOutcome::Completed);
 
         Results r;
-        r.levels.assign(s.d.begin() + 1, s.d.begin() + 1 + n);
+        r.levels.assign(s.result->levels().begin(), s.result->levels().end());
         if (source == Source::SquareWell)
             r.squareWellError = host.fields[Field::Param3];
-        const std::optional<FitOutputs> fit = levelFit(s, FitInputs{"5", true, true, false}, host.grid1, services);
+        SolverState analysis = analysisState(s);
+        const std::optional<FitOutputs> fit = levelFit(analysis, FitInputs{"5", true, true, false}, host.grid1, services);
         ASSERT_TRUE(fit);
         r.fit = *fit;
-        const std::optional<ThermoOutputs> thermo = thermoCalc(s, ThermoInputs{"298.15", "", "1"}, services);
+        const std::optional<ThermoOutputs> thermo = thermoCalc(analysisState(s), ThermoInputs{"298.15", "", "1"}, services);
         ASSERT_TRUE(thermo);
         r.thermo = *thermo;
         host.grid1.setSelection({1, host.grid1.rows() - 1, 1, host.grid1.cols() - 1});
         r.table = tableText(host.grid1);
-        r.eigenvectors = fingerprint(eigenvectorText(s, s.completedN));
+        r.eigenvectors = fingerprint(eigenvectorText(*s.result, s.completedPoints()));
 
         const auto [seen, first] = firstSeen.try_emplace({sourceIndex, n}, r);
         if (!first) {

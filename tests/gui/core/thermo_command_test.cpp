@@ -93,8 +93,7 @@ TEST_F(Thermo, LevelCountDefaultsToAThirdAndIsCutToTheRun)
     EXPECT_EQ(*empty, *seven);
     EXPECT_TRUE(services.messages.empty());
 
-    // The points field may have been edited since the run: the sum stops at the run's 20.
-    s->ngrid = 700;
+    // The sum stops at the run's 20 levels, whatever is asked.
     for (const char* asked : {"25", "40000"}) {
         SCOPED_TRACE(asked);
         services.messages.clear();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/units.h"
+#include "gui/core/analysis_state.h"
 #include "gui/core/run_pipeline.h"
 #include "support/fake_host.h"
 #include "support/fake_services.h"
@@ -35,7 +36,9 @@ protected:
         for (int k = 1; k <= 7; ++k)
             host.fields[paramField(k)] = k == 3 ? "1000" : "0";
         RunPipeline pipeline;
-        ASSERT_EQ(pipeline.start(*s, host, services), RunOutcome::Completed);
+        WindowState window;
+        ASSERT_EQ(pipeline.start(window, host, services), RunOutcome::Completed);
+        *s = analysisState(window);
         services.messages.clear();
     }
 
