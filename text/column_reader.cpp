@@ -145,6 +145,39 @@ Fields splitFields(std::string_view line)
     return f;
 }
 
+// A field written as a number whose value is no finite double: "nan", "-inf", "Infinity"
+// (any case), or a decimal number beyond the double range ("1e400").
+bool isNonFiniteNumber(std::string_view field)
+{
+    if (!field.empty() && (field[0] == '+' || field[0] == '-'))
+        field.remove_prefix(1);
+    std::string word;
+    for (char c : field)
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "nan" || word == "inf" || word == "infinity")
+        return true;
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < word.size() && isDigit(word[i]))
+        ++i, ++digits;
+    if (i < word.size() && word[i] == '.')
+        for (++i; i < word.size() && isDigit(word[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < word.size() && (word[i] == 'e' || word[i] == 'd')) {
+        ++i;
+        if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+            ++i;
+        const std::size_t start = i;
+        while (i < word.size() && isDigit(word[i]))
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return i == word.size() && !fieldNumber(field);
+}
+
 // The first field that is neither empty nor a number, if any.
 std::optional<std::string_view> firstNonNumber(const std::vector<std::string_view>& fields)
 {
@@ -220,6 +253,35 @@ std::string pointListError(const std::vector<ListField>& fields)
     return lineText(countField.line) + "not a point list";
 }
 
+// What the window's reader lets pass but a file read for a run must not: a line holding more
+// than one pair's worth of numbers (a three-column table after a count pairs its numbers
+// across the columns), or more numbers after the announced pairs (the count disagrees with
+// the file, and the points beyond it would be dropped). Words after the pairs are not read.
+std::optional<std::string> pointCountError(const std::vector<ListField>& fields, std::size_t n)
+{
+    std::size_t k = 1;
+    while (k < fields.size()) {
+        const int line = fields[k].line;
+        std::size_t numbers = 0;
+        for (; k < fields.size() && fields[k].line == line; ++k)
+            if (fieldNumber(fields[k].text) || isNonFiniteNumber(fields[k].text))
+                ++numbers;
+        if (numbers > 2)
+            return lineText(line) + "expected two numbers (x and V), found " + countWord(numbers);
+    }
+    std::size_t extra = 0;
+    for (k = 2 * n + 1; k < fields.size(); ++k)
+        if (fieldNumber(fields[k].text) || isNonFiniteNumber(fields[k].text))
+            ++extra;
+    if (extra == 0)
+        return std::nullopt;
+    const std::string announced = lineText(fields.front().line) + "the count announces " + std::to_string(n) + " points";
+    if (extra % 2 == 0)
+        return announced + ", but the file holds " + std::to_string(n + extra / 2);
+    return announced + ", but the file holds " + std::to_string(2 * n + extra) + " numbers after it, not " +
+           std::to_string(2 * n);
+}
+
 // The point-list layout from the count line on. parsePointFile decides, so a file reads here
 // exactly when Read File takes it; the rows are then the same fields in file order, each with
 // the line of its x (comment lines are blanked for the reader, line numbers kept).
@@ -236,6 +298,10 @@ std::optional<ColumnTable> readPointListLayout(const std::vector<Line>& lines, s
     const std::optional<PointList> list = parsePointFile(rest);
     if (!list) {
         error = pointListError(fields);
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> wrong = pointCountError(fields, static_cast<std::size_t>(list->ndata))) {
+        error = *wrong;
         return std::nullopt;
     }
     ColumnTable table;
@@ -309,6 +375,16 @@ std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& e
             // line of numbers the first point of the columns, anything else a header.
             if (!bad && !f.emptyField && numbers == 1)
                 return readPointListLayout(lines, k, table.headerLines, error);
+            // A row of numbers of which one is not finite ("1.0 nan", "2.5 1e400") is a
+            // point gone wrong, not a header: taking it for one would drop the point.
+            const bool numericRow = f.fields.size() >= 2 && numbers == f.fields.size() &&
+                                    std::all_of(f.fields.begin(), f.fields.end(), [](std::string_view s) {
+                                        return fieldNumber(s) || isNonFiniteNumber(s);
+                                    });
+            if (bad && numericRow && f.fields.size() <= 3) {
+                error = lineText(number) + "expected " + countWord(f.fields.size()) + " numbers, found " + quoted(*bad);
+                return std::nullopt;
+            }
             if (bad || numbers < 2) {
                 ++table.headerLines;
                 table.lastHeader = std::string(t);

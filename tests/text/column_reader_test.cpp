@@ -124,6 +124,16 @@ TEST(ParseColumnText, RefusesBadFilesWithTheLineAndTheReason)
          "line 2: the point count must be a whole number from 0 to 711, found '2.5'"},
         {"point list too short", "3\n1 2\n3 4\n", "line 1: the count announces 3 points, but the file ends after 2"},
         {"point list with a word", "2\n1 2\nthree 4\n", "line 3: expected a number, found 'three'"},
+        {"nan in the first row, not a header", "1.0 nan\n2.0 5\n", "line 1: expected two numbers, found 'nan'"},
+        {"out of range in the first row", "R E\n1e400 5\n2 6\n", "line 2: expected two numbers, found '1e400'"},
+        {"infinity in a three-column first row", "1 2 -Infinity\n", "line 1: expected three numbers, found '-Infinity'"},
+        {"infinity in a later row", "1 2\n3 -inf\n", "line 2: expected two numbers, found '-inf'"},
+        {"nan in a point list", "2\n1 nan\n3 4\n", "line 2: expected a number, found 'nan'"},
+        {"point list with more pairs than its count", "3\n1 2\n3 4\n5 6\n7 8\n9 10\n",
+         "line 1: the count announces 3 points, but the file holds 5"},
+        {"point list with a number left over", "# list\n2\n1 2\n3 4\n5\n",
+         "line 2: the count announces 2 points, but the file holds 5 numbers after it, not 4"},
+        {"point list of three columns", "3\n1 2 3\n4 5 6\n7 8 9\n", "line 2: expected two numbers (x and V), found three"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
