@@ -494,6 +494,28 @@ std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& 
     }
 }
 
+std::optional<ColumnTable> readColumnStream(std::istream& in, std::string& error)
+{
+    error.clear();
+    try {
+        std::string text(kMaxPotentialFileBytes + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        if (in.bad()) {
+            error = "cannot be read";
+            return std::nullopt;
+        }
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxPotentialFileBytes) {
+            error = "too large for a potential file (at most " + std::to_string(kMaxPotentialFileBytes >> 20) + " MB)";
+            return std::nullopt;
+        }
+        return parseColumnText(text, error);
+    } catch (const std::exception& e) {
+        error = std::string("cannot be read (") + e.what() + ")";
+        return std::nullopt;
+    }
+}
+
 std::optional<PointList> importPoints(const ColumnTable& table, const ImportOptions& options, std::string& error)
 {
     error.clear();

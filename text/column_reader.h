@@ -15,6 +15,7 @@
 // are skipped, a UTF-8 byte order mark is ignored, and line ends may be LF, CR LF or CR.
 #include <array>
 #include <cstddef>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,15 @@ std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& e
  *                     ...", "scan.csv: no such file", "scan.csv: is a folder, not a file"
  */
 std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& error);
+
+/**
+ * Reads a potential file from a stream (standard input) as parseColumnText does, taking at
+ * most kMaxPotentialFileBytes: a longer input is refused as soon as the limit is passed, so
+ * an endless one (/dev/zero) costs no more memory than that.
+ * \param[out] error : on failure one sentence, "too large for a potential file (at most 8
+ *                     MB)", "cannot be read" or parseColumnText's
+ */
+std::optional<ColumnTable> readColumnStream(std::istream& in, std::string& error);
 
 /// How a table becomes the program's point list.
 struct ImportOptions {

@@ -95,6 +95,34 @@ std::string reason(std::string what)
     return what;
 }
 
+// Longest text entry a problem file has reason to hold: a file name.
+constexpr std::size_t kMaxTextBytes = 4096;
+
+// Looks for strings far longer than any entry before the JSON parser is given the text: the
+// parser takes about 20 ns a character, and a refusal should come at once. A key that long is
+// unknown whatever it says; a value that long fits no entry.
+void refuseLongTexts(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"')
+            continue;
+        const std::size_t start = ++i;
+        while (i < text.size() && text[i] != '"')
+            i += text[i] == '\\' ? 2 : 1;
+        if (i >= text.size())
+            return; // not closed: the parser says where
+        if (i - start <= kMaxTextBytes)
+            continue;
+        const std::string_view s = text.substr(start, i - start);
+        std::size_t next = i + 1;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+            ++next;
+        if (next < text.size() && text[next] == ':')
+            throw FileError{"unknown key " + quotedWord(s)};
+        throw FileError{lineColumn(text, start) + ": the text " + quotedWord(s) + " is longer than any entry takes"};
+    }
+}
+
 // The JSON tree of the text. A repeated key in one object is refused: the file would say
 // two things and nlohmann would silently keep the last.
 Json parseJson(std::string_view text)
@@ -118,10 +146,11 @@ Json parseJson(std::string_view text)
         }
         return true;
     };
+    refuseLongTexts(text);
     try {
         Json j = Json::parse(text.begin(), text.end(), track);
         if (!repeated.empty())
-            throw FileError{"key " + inQuotes(repeated) + " is given twice"};
+            throw FileError{"key " + quotedWord(repeated) + " is given twice"};
         return j;
     } catch (const Json::parse_error& e) {
         throw FileError{lineColumn(text, e.byte) + ": not valid JSON (" + reason(e.what()) + ")"};
@@ -131,14 +160,24 @@ Json parseJson(std::string_view text)
     }
 }
 
+// "unknown key "pionts"; did you mean "points"?", the suggestion only for a word short enough
+// to have been meant as a name.
+std::string unknownName(const std::string& what, std::string_view word, std::span<const std::string_view> valid)
+{
+    const std::string nearest = nearestName(word, valid);
+    if (nearest.empty())
+        return what + quotedWord(word);
+    return what + quotedWord(word) + "; did you mean " + inQuotes(nearest) + "?";
+}
+
 void checkKey(const std::string& key, std::span<const std::string_view> valid, const std::string& where)
 {
     for (const std::string_view name : valid)
         if (key == name)
             return;
     if (valid.empty())
-        throw FileError{where + "has no entry " + inQuotes(key)};
-    throw FileError{"unknown " + where + "key " + inQuotes(key) + "; did you mean " + inQuotes(nearestName(key, valid)) + "?"};
+        throw FileError{where + "has no entry " + quotedWord(key)};
+    throw FileError{unknownName("unknown " + where + "key ", key, valid)};
 }
 
 PointList inlineList(const Json& data)
@@ -178,8 +217,7 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
         const std::string name = s.get<std::string>();
         e.source = sourceFromName(name);
         if (!e.source)
-            throw FileError{"unknown source " + inQuotes(name) + "; did you mean " +
-                            inQuotes(nearestName(name, kSourceNames)) + "?"};
+            throw FileError{unknownName("unknown source ", name, kSourceNames)};
     }
     const SourceKind source = e.source.value_or(SourceKind::Morse);
 
@@ -204,9 +242,12 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
     // The mass: a number, or two atoms as a string, "H-1,Cl-35" (their reduced mass).
     if (j.contains("mass") && j.at("mass").is_string()) {
         const std::string atoms = j.at("mass").get<std::string>();
+        // Two atoms are a few characters; a longer text is neither quoted whole nor parsed.
+        if (atoms.size() > kMaxSuggestedWord)
+            throw FileError{"\"mass\" " + quotedWord(atoms) + ": not two atoms such as \"H-1,Cl-35\""};
         const MassText m = massFromText(atoms);
         if (!m.mass || !m.first)
-            throw FileError{"\"mass\" " + inQuotes(atoms) + ": " +
+            throw FileError{"\"mass\" " + quotedWord(atoms) + ": " +
                             (m.mass ? std::string("as a string it names two atoms, such as \"H-1,Cl-35\"; write a number without quotes") : m.error)};
         e.mass = *m.mass;
     } else {
@@ -317,14 +358,33 @@ std::optional<ProblemEntries> readProblemFile(const std::string& path, std::stri
             error = path + ": not a regular file";
             return std::nullopt;
         }
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec && size > kMaxProblemFileBytes) {
+            error = path + ": too large for a problem file (at most " + std::to_string(kMaxProblemFileBytes >> 20) + " MB)";
+            return std::nullopt;
+        }
         std::ifstream in(path, std::ios::in | std::ios::binary);
-        std::ostringstream text;
-        if (!in.is_open() || !(text << in.rdbuf())) {
+        if (!in.is_open()) {
             error = path + ": cannot be read";
             return std::nullopt;
         }
+        // Read in pieces up to one byte past the limit, which tells a file that grew since
+        // its size was taken.
+        std::string text;
+        text.reserve(ec ? 0 : static_cast<std::size_t>(size));
+        char piece[1 << 16];
+        while (text.size() <= kMaxProblemFileBytes && in.read(piece, sizeof piece).gcount() > 0)
+            text.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) {
+            error = path + ": cannot be read";
+            return std::nullopt;
+        }
+        if (text.size() > kMaxProblemFileBytes) {
+            error = path + ": too large for a problem file (at most " + std::to_string(kMaxProblemFileBytes >> 20) + " MB)";
+            return std::nullopt;
+        }
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        return parseProblemFile(text.str(), {path, folder}, error);
+        return parseProblemFile(text, {path, folder}, error);
     } catch (const std::exception& e) {
         error = path + ": cannot be read (" + e.what() + ")";
         return std::nullopt;

@@ -77,8 +77,12 @@ struct ProblemFileOrigin {
 std::optional<ProblemEntries> parseProblemFile(std::string_view text, const ProblemFileOrigin& origin,
                                                std::string& error);
 
+/// Largest problem file read: far above any problem with a list of points written inline.
+inline constexpr std::size_t kMaxProblemFileBytes = 8u << 20;
+
 /// Reads the problem file at path as parseProblemFile does ("data_file" relative to its folder);
-/// a file that does not exist or cannot be read is an error that names it. Never throws.
+/// a file that does not exist, cannot be read or is larger than kMaxProblemFileBytes ("p.json:
+/// too large for a problem file (at most 8 MB)") is an error that names it. Never throws.
 std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error);
 
 /**
