@@ -98,6 +98,12 @@ private:
     std::vector<QueuedSweep> m_sweeps; // every sweep holds at least one rotation
 };
 
+// The observer's stop request as the kernels ask for it.
+bool observerStops(void* observer)
+{
+    return static_cast<RunObserver*>(observer)->stopRequested();
+}
+
 } // namespace
 
 double sign(double a, double b)
@@ -110,7 +116,7 @@ bool solverPathAvailable(SolverPath path)
     return path != SolverPath::Avx2 || avx2Usable();
 }
 
-void tridiag(Workspace& st, int n, SolverPath path, bool vectors)
+EigenStatus tridiag(Workspace& st, int n, SolverPath path, bool vectors, RunObserver* observer)
 {
     const KernelSet& kernels = kernelsFor(path);
     double* const base = st.hmat.column(0);
@@ -134,6 +140,10 @@ void tridiag(Workspace& st, int n, SolverPath path, bool vectors)
     const double* pendingQ = nullptr;
     int nextQ = 0;
     for (int i = n; i >= 2; --i) {
+        // A step costs about 2 i^2 operations: asked every 8 steps, the observer hears of a
+        // stop within a few milliseconds even at 5000 points, and the check costs nothing.
+        if (observer && (i & 7) == 0 && observer->stopRequested())
+            return EigenStatus::Cancelled;
         const int l = i - 1;
         double h = 0;
         double scale = 0;
@@ -195,11 +205,14 @@ void tridiag(Workspace& st, int n, SolverPath path, bool vectors)
     for (int i = 1; i <= n; ++i)
         d[i] = rowOf(base, ld, i)[i];
     if (!vectors)
-        return;
+        return EigenStatus::Success;
     const auto points = static_cast<std::size_t>(n);
     std::vector<double, CacheLineAllocator<double>> vStore(points * (points + 1) / 2 + 1);
     std::vector<double, CacheLineAllocator<double>> blockStore((points + 1) * eigen_kernels::kMaxBlockColumns);
-    kernels.accumulateQ(base, ld, n, h.data(), vStore.data(), blockStore.data());
+    const eigen_kernels::StopCheck check{observer ? &observerStops : nullptr, observer};
+    if (!kernels.accumulateQ(base, ld, n, h.data(), vStore.data(), blockStore.data(), check))
+        return EigenStatus::Cancelled;
+    return EigenStatus::Success;
 }
 
 EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path, bool vectors)

@@ -28,7 +28,13 @@ double sign(double a, double b);
 /// \param[in] path : the build of the inner loops; one that is not available runs Portable
 /// \param[in] vectors : false skips the accumulation of Q (hmat is then left as the reduction
 ///                      had it); d and e are the same bits either way
-void tridiag(Workspace& w, int n, SolverPath path = SolverPath::Automatic, bool vectors = true);
+/// \param[in] observer : optional; stopRequested() is asked every few steps of the reduction
+///                       and of the accumulation (no pump() there), a few milliseconds apart
+///                       at any N. The checks change no bit of the results.
+/// \returns Success; Cancelled when the observer asked to stop (hmat, d and e are then partly
+///          transformed)
+EigenStatus tridiag(Workspace& w, int n, SolverPath path = SolverPath::Automatic, bool vectors = true,
+                    RunObserver* observer = nullptr);
 
 /**
  * QL iterations on d, e with the rotations applied to hmat, then ascending order (<=, the last
