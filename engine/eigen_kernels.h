@@ -39,9 +39,10 @@ struct KernelSet {
                               double* g);
     /// Builds Q from the stored reflections, see accumulateQ below; false when stopped.
     bool (*accumulateQ)(double* base, int ld, int n, const double* h, double* v, double* block, StopCheck check);
-    /// Applies the queued sweeps to rows k0..k1 of z (column-major, z(k, j) = z[j * ld + k]).
-    void (*applyRotations)(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
-                           const double* c, const double* s);
+    /// Applies the queued sweeps to rows k0..k1 of z (column-major, z(k, j) = z[j * ld + k]);
+    /// false when stopped.
+    bool (*applyRotations)(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
+                           const double* c, const double* s, StopCheck check);
 };
 
 /// Columns of Q built together by accumulateQ (the widest set's block; narrower sets use
@@ -313,7 +314,8 @@ inline void reflectBlockAndSumNext(double* __restrict p, int i, const double* __
 // level-2 cache) and every later reflection runs over it with a vector across its columns.
 // Row j of the view receives column j of Q (components 1..n). v is scratch for v = u / h,
 // divided once per reflection, block for the block (sizes at kMaxBlockColumns). check is
-// asked every 16 reflections; false when it said stop (the view is then partly built).
+// asked at every 16th row or reflection; false when it said stop (the view is then partly
+// built).
 template <typename V, int W>
 bool accumulateQ(double* base, int ld, int n, const double* h, double* v, double* block, StopCheck check)
 {
@@ -323,6 +325,8 @@ bool accumulateQ(double* base, int ld, int n, const double* h, double* v, double
     // v(1..i-1) of reflection i at v + (i-1)(i-2)/2 + 1 .. : the reflections one after another.
     auto vOf = [v](int i) { return v + static_cast<std::ptrdiff_t>(i - 1) * (i - 2) / 2; };
     for (int i = 2; i <= n; ++i) {
+        if (check.stop && (i & 15) == 0 && check.stop(check.context))
+            return false;
         if (h[i] != 0) {
             const double* u = rowOf(base, ld, i);
             double* vi = vOf(i);
@@ -340,6 +344,8 @@ bool accumulateQ(double* base, int ld, int n, const double* h, double* v, double
         // While the block's columns are born, one after another.
         int i = j0 + 1;
         for (; i <= n && i - j0 < width; ++i) {
+            if (check.stop && (i & 15) == 0 && check.stop(check.context))
+                return false;
             if (h[i] != 0) {
                 // Columns not yet born hold zeros (and are reset at birth), so running whole
                 // vectors over them changes nothing that is kept.
@@ -599,18 +605,24 @@ inline void rotateLastRows(double* z, int ld, int k0, int rows, const QueuedSwee
 
 // Rows k0..k1 in blocks of 64 (about 360 kB over all columns at N = 710: the block stays in
 // the level-2 cache while the queued sweeps pass over it, and each column is read as a run
-// of whole lines), then the rows left over.
+// of whole lines), then the rows left over. check is asked before each block (a full queue
+// over 64 rows is a few milliseconds of work at N = 5000); false when it said stop, the
+// rows from that block on then not rotated.
 template <typename V>
-inline void applyRotations(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
-                           const double* c, const double* s)
+inline bool applyRotations(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
+                           const double* c, const double* s, StopCheck check)
 {
     constexpr int kBlock = 64;
     int k = k0;
-    for (; k + kBlock - 1 <= k1; k += kBlock)
+    for (; k + kBlock - 1 <= k1; k += kBlock) {
+        if (check.stop && check.stop(check.context))
+            return false;
         for (int w = 0; w < sweepCount; w += kMaxWave)
             rotateRowsWave<V, kBlock>(z, ld, k, sweeps + w, sweepCount - w < kMaxWave ? sweepCount - w : kMaxWave, c, s);
+    }
     if (k <= k1)
         rotateLastRows<V, kBlock>(z, ld, k, k1 - k + 1, sweeps, sweepCount, c, s);
+    return true;
 }
 
 } // namespace

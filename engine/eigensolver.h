@@ -41,8 +41,10 @@ EigenStatus tridiag(Workspace& w, int n, SolverPath path = SolverPath::Automatic
  * of equal values wins) and conversion of d to cm-1.
  * \param[in,out] w : d, e and hmat from tridiag; on success d(1..n) the levels in cm-1 and
  *                    column j of hmat the eigenvector of level j (components 1..n)
- * \param[in] observer : optional; pump() once per converged level, stopRequested() after it.
- *                      hmat may lag behind d during the iterations: read it after the return
+ * \param[in] observer : optional; pump() once per converged level, stopRequested() after it,
+ *                      and stopRequested() alone every 64 rows while queued rotations are
+ *                      applied to hmat. hmat may lag behind d during the iterations: read it
+ *                      after the return
  * \param[in] path : the build of the inner loops; one that is not available runs Portable
  * \param[in] vectors : false leaves hmat alone (levels only); the levels are the same bits
  * \returns Success; NoConvergence on a 31st sweep for one level (d and hmat are then partly

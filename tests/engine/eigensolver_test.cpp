@@ -222,8 +222,9 @@ private:
     int m_at;
 };
 
-// The reduction asks at every eighth row (25 times at N = 200), the accumulation after it
-// every sixteen reflections of each block; a stop at any question ends tridiag there, and an
+// The reduction asks at every sixteenth row of its copy of the triangle and at every step
+// (12 + 199 times at N = 200), the accumulation after it as it clears its scratch and at
+// every sixteenth row or reflection of its loops; a stop at any question ends tridiag there, and an
 // observer that never stops leaves every bit as a run without one.
 TEST_P(EigenPath, ReductionAndAccumulationStopWhenAskedAndChangeNoBitOtherwise)
 {
@@ -240,7 +241,7 @@ TEST_P(EigenPath, ReductionAndAccumulationStopWhenAskedAndChangeNoBitOtherwise)
     EXPECT_EQ(0, std::memcmp(&plain->e[1], &watched->e[1], sizeof(double) * n));
     for (int j = 1; j <= n; ++j)
         ASSERT_EQ(0, std::memcmp(plain->hmat.column(j) + 1, watched->hmat.column(j) + 1, sizeof(double) * n)) << j;
-    const int reductionQuestions = n / 8;
+    const int reductionQuestions = n / 16 + n - 1;
     ASSERT_GT(never.asked, reductionQuestions + n / 32);
 
     for (const int at : {1, reductionQuestions, reductionQuestions + 1, never.asked}) {
