@@ -235,13 +235,13 @@ std::vector<ListField> listFields(const std::vector<Line>& lines, std::size_t co
 
 // What makes a point-list text unreadable, as a sentence naming the line. The read itself is
 // parsePointFile's; this only words its refusal.
-std::string pointListError(const std::vector<ListField>& fields)
+std::string pointListError(const std::vector<ListField>& fields, int maxPoints)
 {
     const ListField& countField = fields.front();
     const std::optional<double> count = fieldNumber(countField.text);
-    if (!count || !(*count >= 0 && *count <= kMaxPoints) || std::floor(*count) != *count)
+    if (!count || !(*count >= 0 && *count <= maxPoints) || std::floor(*count) != *count)
         return lineText(countField.line) + "the point count must be a whole number from 0 to " +
-               std::to_string(kMaxPoints) + ", found " + quoted(countField.text);
+               std::to_string(maxPoints) + ", found " + quoted(countField.text);
     const auto n = static_cast<std::size_t>(*count);
     for (std::size_t k = 1; k <= 2 * n; ++k) {
         if (k >= fields.size())
@@ -286,7 +286,7 @@ std::optional<std::string> pointCountError(const std::vector<ListField>& fields,
 // exactly when Read File takes it; the rows are then the same fields in file order, each with
 // the line of its x (comment lines are blanked for the reader, line numbers kept).
 std::optional<ColumnTable> readPointListLayout(const std::vector<Line>& lines, std::size_t countIndex,
-                                               int headerLines, std::string& error)
+                                               int headerLines, int maxPoints, std::string& error)
 {
     std::string rest;
     for (std::size_t k = countIndex; k < lines.size(); ++k) {
@@ -295,9 +295,9 @@ std::optional<ColumnTable> readPointListLayout(const std::vector<Line>& lines, s
         rest += '\n';
     }
     const std::vector<ListField> fields = listFields(lines, countIndex);
-    const std::optional<PointList> list = parsePointFile(rest);
+    const std::optional<PointList> list = parsePointFile(rest, maxPoints);
     if (!list) {
-        error = pointListError(fields);
+        error = pointListError(fields, maxPoints);
         return std::nullopt;
     }
     if (const std::optional<std::string> wrong = pointCountError(fields, static_cast<std::size_t>(list->ndata))) {
@@ -331,7 +331,7 @@ std::optional<ColumnTable> readPointListLayout(const std::vector<Line>& lines, s
 
 } // namespace
 
-std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& error)
+std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& error, int maxPoints)
 {
     error.clear();
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
@@ -374,7 +374,7 @@ std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& e
             // Before the first point: a lone number is the count of the point-list layout, a
             // line of numbers the first point of the columns, anything else a header.
             if (!bad && !f.emptyField && numbers == 1)
-                return readPointListLayout(lines, k, table.headerLines, error);
+                return readPointListLayout(lines, k, table.headerLines, maxPoints, error);
             // A row of numbers of which one is not finite ("1.0 nan", "2.5 1e400") is a
             // point gone wrong, not a header: taking it for one would drop the point.
             const bool numericRow = f.fields.size() >= 2 && numbers == f.fields.size() &&
@@ -423,9 +423,9 @@ std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& e
             error = lineText(number) + expected + ", found " + countWord(f.fields.size());
             return std::nullopt;
         }
-        if (table.rows.size() == static_cast<std::size_t>(kMaxPoints)) {
-            error = lineText(number) + "more than " + std::to_string(kMaxPoints) +
-                    " points; a point list holds at most " + std::to_string(kMaxPoints);
+        if (table.rows.size() == static_cast<std::size_t>(maxPoints)) {
+            error = lineText(number) + "more than " + std::to_string(maxPoints) +
+                    " points; a point list holds at most " + std::to_string(maxPoints);
             return std::nullopt;
         }
         std::array<double, 3> row{};
@@ -446,7 +446,7 @@ std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& e
     return table;
 }
 
-std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& error)
+std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& error, int maxPoints)
 {
     error.clear();
     const std::string label = path + ": ";
@@ -484,7 +484,7 @@ std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& 
             return std::nullopt;
         }
         text.resize(got);
-        std::optional<ColumnTable> table = parseColumnText(text, error);
+        std::optional<ColumnTable> table = parseColumnText(text, error, maxPoints);
         if (!table)
             error = label + error;
         return table;
@@ -494,7 +494,7 @@ std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& 
     }
 }
 
-std::optional<ColumnTable> readColumnStream(std::istream& in, std::string& error)
+std::optional<ColumnTable> readColumnStream(std::istream& in, std::string& error, int maxPoints)
 {
     error.clear();
     try {
@@ -509,7 +509,7 @@ std::optional<ColumnTable> readColumnStream(std::istream& in, std::string& error
             error = "too large for a potential file (at most " + std::to_string(kMaxPotentialFileBytes >> 20) + " MB)";
             return std::nullopt;
         }
-        return parseColumnText(text, error);
+        return parseColumnText(text, error, maxPoints);
     } catch (const std::exception& e) {
         error = std::string("cannot be read (") + e.what() + ")";
         return std::nullopt;
@@ -541,8 +541,8 @@ std::optional<PointList> importPoints(const ColumnTable& table, const ImportOpti
                 "; a potential curve needs at least two";
         return std::nullopt;
     }
-    if (n > static_cast<std::size_t>(kMaxPoints)) {
-        error = "more than " + std::to_string(kMaxPoints) + " points";
+    if (n > static_cast<std::size_t>(kMaxListPoints)) {
+        error = "more than " + std::to_string(kMaxListPoints) + " points";
         return std::nullopt;
     }
 
@@ -590,7 +590,7 @@ std::optional<PointList> importPoints(const ColumnTable& table, const ImportOpti
     }
 
     PointList list;
-    list.ndata = static_cast<std::int16_t>(n);
+    list.resize(static_cast<int>(n));
     for (std::size_t k = 0; k < n; ++k) {
         list.xa[k + 1] = x[order[k]];
         list.ya[k + 1] = v[order[k]];
@@ -646,7 +646,7 @@ UnitGuess guessUnits(std::string_view header)
 
 std::string importSummary(const PointList& list, LengthUnit xUnit)
 {
-    if (list.ndata < 1 || list.ndata > kMaxPoints)
+    if (!list.holdsPoints())
         return "no points";
     const std::string unit = xUnit >= LengthUnit::Radian ? " rad" : " \xC3\x85";
     int low = 1;

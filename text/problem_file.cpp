@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -92,7 +93,28 @@ std::string reason(std::string what)
         if (colon != std::string::npos)
             what.erase(0, colon + 2);
     }
-    return what;
+    // The parser quotes what it last read ("last read: '...'", "parsing '1e400'"), which for
+    // an unclosed string or a long number is the rest of the file: at most 64 characters.
+    std::string cut;
+    std::size_t from = 0;
+    for (std::size_t open = what.find('\''); open != std::string::npos; open = what.find('\'', from)) {
+        std::size_t close = what.find('\'', open + 1);
+        if (close == std::string::npos)
+            close = what.size();
+        cut.append(what, from, open + 1 - from);
+        const std::size_t length = close - open - 1;
+        cut.append(what, open + 1, std::min(length, kMaxSuggestedWord));
+        if (length > kMaxSuggestedWord)
+            cut += "...";
+        from = close;
+        if (from == what.size())
+            break;
+        cut += '\'';
+        ++from;
+    }
+    if (from < what.size())
+        cut.append(what, from, std::string::npos);
+    return cut;
 }
 
 // Longest text entry a problem file has reason to hold: a file name.
@@ -146,6 +168,16 @@ Json parseJson(std::string_view text)
         }
         return true;
     };
+    // The parser takes a NUL byte for the end of the text and would accept what stands
+    // before it; no control byte belongs in JSON text, so all are refused alike.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", c);
+            throw FileError{lineColumn(text, i + 1) + ": not a text file (it holds the byte " + hex + ")"};
+        }
+    }
     refuseLongTexts(text);
     try {
         Json j = Json::parse(text.begin(), text.end(), track);
@@ -180,14 +212,15 @@ void checkKey(const std::string& key, std::span<const std::string_view> valid, c
     throw FileError{unknownName("unknown " + where + "key ", key, valid)};
 }
 
-PointList inlineList(const Json& data)
+PointList inlineList(const Json& data, int maxPoints)
 {
     if (!data.is_array())
         throw FileError{"\"data\" must be an array of [x, V] pairs, not " + typeName(data)};
-    if (data.size() > static_cast<std::size_t>(kMaxPoints))
+    if (data.size() > static_cast<std::size_t>(maxPoints))
         throw FileError{"\"data\" holds " + std::to_string(data.size()) + " points; at most " +
-                        std::to_string(kMaxPoints) + " are allowed"};
+                        std::to_string(maxPoints) + " are allowed"};
     PointList list;
+    list.resize(static_cast<int>(data.size()));
     int i = 0;
     for (const Json& pair : data) {
         ++i;
@@ -197,7 +230,6 @@ PointList inlineList(const Json& data)
         list.xa[static_cast<std::size_t>(i)] = number(pair[0], where + " x");
         list.ya[static_cast<std::size_t>(i)] = number(pair[1], where + " V");
     }
-    list.ndata = static_cast<std::int16_t>(i);
     sortPoints(list);
     return list;
 }
@@ -261,7 +293,7 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
     if (hasData && hasFile)
         throw FileError{"give \"data\" or \"data_file\", not both"};
     if (hasData)
-        e.list = inlineList(j.at("data"));
+        e.list = inlineList(j.at("data"), std::min(origin.maxPoints, kMaxListPoints));
     if (hasFile) {
         const Json& f = j.at("data_file");
         if (!f.is_string() || f.get<std::string>().empty())
@@ -271,7 +303,7 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
         const std::filesystem::path path = std::filesystem::path(e.dataFile).is_absolute()
                                                ? std::filesystem::path(e.dataFile)
                                                : origin.folder / e.dataFile;
-        e.list = readPointListFile(path, "\"data_file\" " + inQuotes(e.dataFile), error);
+        e.list = readPointListFile(path, "\"data_file\" " + quotedWord(e.dataFile), error, origin.maxPoints);
         if (!e.list)
             throw FileError{error};
     }
@@ -345,11 +377,16 @@ std::optional<ProblemEntries> parseProblemFile(std::string_view text, const Prob
     return std::nullopt;
 }
 
-std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error)
+std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error, int maxPoints)
 {
     try {
         std::error_code ec;
         const auto status = std::filesystem::status(path, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            // A loop of links, a folder on the way that may not be entered, ...
+            error = path + ": cannot be read (" + ec.message() + ")";
+            return std::nullopt;
+        }
         if (ec || !std::filesystem::exists(status)) {
             error = path + ": no such file";
             return std::nullopt;
@@ -384,24 +421,26 @@ std::optional<ProblemEntries> readProblemFile(const std::string& path, std::stri
             return std::nullopt;
         }
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        return parseProblemFile(text, {path, folder}, error);
+        return parseProblemFile(text, {path, folder, maxPoints}, error);
     } catch (const std::exception& e) {
         error = path + ": cannot be read (" + e.what() + ")";
         return std::nullopt;
     }
 }
 
-std::optional<PointList> readPointListFile(const std::filesystem::path& path, std::string_view label, std::string& error)
+std::optional<PointList> readPointListFile(const std::filesystem::path& path, std::string_view label, std::string& error,
+                                           int maxPoints)
 {
+    maxPoints = std::min(maxPoints, kMaxListPoints);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         error = std::string(label) + ": no such file";
         return std::nullopt;
     }
-    std::optional<PointList> list = readPointFile(path.string());
+    std::optional<PointList> list = readPointFile(path.string(), maxPoints);
     if (!list)
-        error = std::string(label) +
-                ": not a point list (a whole count from 0 to 711, then that many pairs x (A), V (cm-1))";
+        error = std::string(label) + ": not a point list (a whole count from 0 to " + std::to_string(maxPoints) +
+                ", then that many pairs x (A), V (cm-1))";
     return list;
 }
 

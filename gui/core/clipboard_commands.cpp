@@ -39,7 +39,8 @@ std::string eigenvectorText(const SolverState& s, int n)
 std::optional<PointList> ReadPoints(Services& services)
 {
     const std::string path = services.inputBox(kFilePrompt, kFilePromptTitle);
-    std::optional<PointList> list = readPointFile(path);
+    // The window's own limit: its arrays hold 711 points.
+    std::optional<PointList> list = readPointFile(path, kMaxPoints);
     if (!list)
         services.message(kFileErrorTitle, kFileErrorText);
     return list;

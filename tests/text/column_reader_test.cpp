@@ -143,6 +143,45 @@ TEST(ParseColumnText, RefusesBadFilesWithTheLineAndTheReason)
     }
 }
 
+// The window takes 711 points; a caller that passes the engine's limit gets the whole file,
+// in a list sized to it.
+TEST(ParseColumnText, LongerListsForCallersThatTakeThem)
+{
+    std::string columns;
+    std::string pointList = "800\n";
+    for (int i = 800; i >= 1; --i) {
+        columns += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+        pointList += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* windowMessage;
+    };
+    const Case cases[] = {
+        {"columns", columns, "line 712: more than 711 points; a point list holds at most 711"},
+        {"point list", pointList, "line 1: the point count must be a whole number from 0 to 711, found '800'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(parseColumnText(c.text, error));
+        EXPECT_EQ(error, c.windowMessage);
+        const std::optional<ColumnTable> t = parseColumnText(c.text, error, kMaxListPoints);
+        ASSERT_TRUE(t) << error;
+        const std::optional<PointList> list = importPoints(*t, {}, error);
+        ASSERT_TRUE(list) << error;
+        EXPECT_EQ(list->ndata, 800);
+        EXPECT_EQ(list->xa.size(), 801u);
+        EXPECT_EQ(list->xa[800], 800);
+        EXPECT_EQ(list->ya[1], 2);
+    }
+    EXPECT_FALSE(parsePointFile(pointList));
+    const std::optional<PointList> read = parsePointFile(pointList, kMaxListPoints);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ya.size(), 801u);
+}
+
 TEST(ReadColumnFile, NamesThePathInEveryMessage)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorin_column_reader_test";
