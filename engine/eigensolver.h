@@ -43,8 +43,8 @@ EigenStatus tridiag(Workspace& w, int n, SolverPath path = SolverPath::Automatic
  *                    column j of hmat the eigenvector of level j (components 1..n)
  * \param[in] observer : optional; pump() once per converged level, stopRequested() after it,
  *                      and stopRequested() alone every 64 rows while queued rotations are
- *                      applied to hmat. hmat may lag behind d during the iterations: read it
- *                      after the return
+ *                      applied to hmat and every 64 levels while they are ordered. hmat may
+ *                      lag behind d during the iterations: read it after the return
  * \param[in] path : the build of the inner loops; one that is not available runs Portable
  * \param[in] vectors : false leaves hmat alone (levels only); the levels are the same bits
  * \returns Success; NoConvergence on a 31st sweep for one level (d and hmat are then partly

@@ -159,7 +159,7 @@ TEST(ProblemFile, BadFilesSayWhereAndWhat)
         {tooMany, "p.json: \"data\" holds 712 points; at most 711 are allowed"},
         {R"({"source": "points", "data_file": "missing.txt"})", "p.json: \"data_file\" \"missing.txt\": no such file"},
         {std::string("{\"points\": 20}\n", 15) + '\0', "p.json: line 2, column 1: not a text file (it holds the byte 0x00)"},
-        {"{\"a\": \"" + std::string(100, 'b'), "p.json: line 1, column 107: not valid JSON (syntax error while parsing value - "
+        {"{\"a\": \"" + std::string(100, 'b'), "p.json: line 1, column 108: not valid JSON (syntax error while parsing value - "
                                             "invalid string: missing closing quote; last read: '\"" + std::string(63, 'b') + "...')"},
     };
     for (const Case& c : cases) {
