@@ -47,7 +47,12 @@ inline constexpr std::size_t kMaxPotentialFileBytes = 8u << 20;
  * Reads the text of a potential file.
  * \param[out] error : on failure one sentence naming the line and what was wrong, e.g.
  *                     "line 7: expected two numbers, found 'n/a'", "line 3: decimal comma in
- *                     '1,207': write the decimal point as '.'"
+ *                     '1,207': write the decimal point as '.'". A row of numbers one of which
+ *                     is not finite ("nan", "inf", "1e400") is refused, also before the first
+ *                     point (where it is no header). A point list is refused when more numbers
+ *                     follow its pairs ("line 1: the count announces 3 points, but the file
+ *                     holds 5") or a line holds more than one pair's ("line 2: expected two
+ *                     numbers (x and V), found three"); words after the pairs are not read.
  * \param[in] maxPoints : most points taken: the window's 711 by default; the command line and
  *                        Python pass kMaxListPoints
  * \returns the table (rows not sorted, not converted), or nothing. A table has 0..maxPoints rows.
