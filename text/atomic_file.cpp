@@ -108,16 +108,17 @@ bool AtomicFile::open(std::string& error)
         error = "no file name given";
         return false;
     }
-    // A link is followed, so that the file it names is replaced and the link stays a link.
+    struct stat old {};
+    m_existed = ::stat(m_target.c_str(), &old) == 0;
+    m_inPlace = m_existed && !S_ISREG(old.st_mode);
+    // A link to a file is followed, so that the file it names is replaced and the link stays
+    // a link. (A link to a pipe or a terminal, /dev/stdout, is written in place as it is.)
     std::error_code ec;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(m_target, ec))) {
+    if (!m_inPlace && std::filesystem::is_symlink(std::filesystem::symlink_status(m_target, ec))) {
         const std::filesystem::path resolved = std::filesystem::weakly_canonical(m_target, ec);
         if (!ec)
             m_target = resolved;
     }
-    struct stat old {};
-    m_existed = ::stat(m_target.c_str(), &old) == 0;
-    m_inPlace = m_existed && !S_ISREG(old.st_mode);
     if (m_existed && S_ISDIR(old.st_mode)) {
         error = m_target.string() + ": is a folder, not a file";
         return false;
