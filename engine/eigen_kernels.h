@@ -23,17 +23,26 @@ struct QueuedSweep {
     int first;
 };
 
+/// How the long kernels ask whether the run should stop: stop(context) is called every few
+/// rows of work and nothing else happens there (no event pump). A null stop never stops. A
+/// plain function pointer, so that nothing with a body is shared with the AVX2 file.
+struct StopCheck {
+    bool (*stop)(void* context);
+    void* context;
+};
+
 /// The entry points of one compiled set of inner loops. Matrices are passed as the start of
 /// the hmat buffer and its leading dimension; row i of tridiag's view starts at base + i * ld.
 struct KernelSet {
     /// One Householder step of the reduction, see updateAndMultiply below.
     void (*updateAndMultiply)(double* base, int ld, int l, const double* u0, const double* q0, const double* u,
                               double* g);
-    /// Builds Q from the stored reflections, see accumulateQ below.
-    void (*accumulateQ)(double* base, int ld, int n, const double* h, double* v, double* block);
-    /// Applies the queued sweeps to rows k0..k1 of z (column-major, z(k, j) = z[j * ld + k]).
-    void (*applyRotations)(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
-                           const double* c, const double* s);
+    /// Builds Q from the stored reflections, see accumulateQ below; false when stopped.
+    bool (*accumulateQ)(double* base, int ld, int n, const double* h, double* v, double* block, StopCheck check);
+    /// Applies the queued sweeps to rows k0..k1 of z (column-major, z(k, j) = z[j * ld + k]);
+    /// false when stopped.
+    bool (*applyRotations)(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
+                           const double* c, const double* s, StopCheck check);
 };
 
 /// Columns of Q built together by accumulateQ (the widest set's block; narrower sets use
@@ -304,9 +313,11 @@ inline void reflectBlockAndSumNext(double* __restrict p, int i, const double* __
 // columns are built in blocks of B: a block is copied k-major into scratch (it stays in the
 // level-2 cache) and every later reflection runs over it with a vector across its columns.
 // Row j of the view receives column j of Q (components 1..n). v is scratch for v = u / h,
-// divided once per reflection, block for the block (sizes at kMaxBlockColumns).
+// divided once per reflection, block for the block (sizes at kMaxBlockColumns). check is
+// asked at every 16th row or reflection; false when it said stop (the view is then partly
+// built).
 template <typename V, int W>
-void accumulateQ(double* base, int ld, int n, const double* h, double* v, double* block)
+bool accumulateQ(double* base, int ld, int n, const double* h, double* v, double* block, StopCheck check)
 {
     constexpr int L = sizeof(V) / sizeof(double);
     constexpr int B = W * L;
@@ -314,6 +325,8 @@ void accumulateQ(double* base, int ld, int n, const double* h, double* v, double
     // v(1..i-1) of reflection i at v + (i-1)(i-2)/2 + 1 .. : the reflections one after another.
     auto vOf = [v](int i) { return v + static_cast<std::ptrdiff_t>(i - 1) * (i - 2) / 2; };
     for (int i = 2; i <= n; ++i) {
+        if (check.stop && (i & 15) == 0 && check.stop(check.context))
+            return false;
         if (h[i] != 0) {
             const double* u = rowOf(base, ld, i);
             double* vi = vOf(i);
@@ -331,6 +344,8 @@ void accumulateQ(double* base, int ld, int n, const double* h, double* v, double
         // While the block's columns are born, one after another.
         int i = j0 + 1;
         for (; i <= n && i - j0 < width; ++i) {
+            if (check.stop && (i & 15) == 0 && check.stop(check.context))
+                return false;
             if (h[i] != 0) {
                 // Columns not yet born hold zeros (and are reset at birth), so running whole
                 // vectors over them changes nothing that is kept.
@@ -350,6 +365,9 @@ void accumulateQ(double* base, int ld, int n, const double* h, double* v, double
             V g[W];
             bool summed = false;
             for (; i <= n; ++i) {
+                // Every 16 reflections: at N = 5000 about 2 ms of work, at N = 710 far less.
+                if (check.stop && (i & 15) == 0 && check.stop(check.context))
+                    return false;
                 if (h[i] == 0)
                     continue;
                 if (!summed)
@@ -362,10 +380,13 @@ void accumulateQ(double* base, int ld, int n, const double* h, double* v, double
             }
         } else {
             const int vectors = (width + L - 1) / L;
-            for (; i <= n; ++i)
+            for (; i <= n; ++i) {
+                if (check.stop && (i & 15) == 0 && check.stop(check.context))
+                    return false;
                 if (h[i] != 0)
                     for (int w = 0; w < vectors; ++w)
                         reflectBlock<V, B, 1>(p + w * L, i, rowOf(base, ld, i), vOf(i));
+            }
         }
         // Every reflection that reads rows j0.. of the view has run: they receive Q.
         for (int c = 0; c < width; ++c) {
@@ -374,6 +395,7 @@ void accumulateQ(double* base, int ld, int n, const double* h, double* v, double
                 col[k] = p[static_cast<std::ptrdiff_t>(k) * B + c];
         }
     }
+    return true;
 }
 
 // Rows k0 .. k0+R-1 through every queued sweep. Per row and rotation i:
@@ -583,18 +605,24 @@ inline void rotateLastRows(double* z, int ld, int k0, int rows, const QueuedSwee
 
 // Rows k0..k1 in blocks of 64 (about 360 kB over all columns at N = 710: the block stays in
 // the level-2 cache while the queued sweeps pass over it, and each column is read as a run
-// of whole lines), then the rows left over.
+// of whole lines), then the rows left over. check is asked before each block (a full queue
+// over 64 rows is a few milliseconds of work at N = 5000); false when it said stop, the
+// rows from that block on then not rotated.
 template <typename V>
-inline void applyRotations(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
-                           const double* c, const double* s)
+inline bool applyRotations(double* z, int ld, int k0, int k1, const QueuedSweep* sweeps, int sweepCount,
+                           const double* c, const double* s, StopCheck check)
 {
     constexpr int kBlock = 64;
     int k = k0;
-    for (; k + kBlock - 1 <= k1; k += kBlock)
+    for (; k + kBlock - 1 <= k1; k += kBlock) {
+        if (check.stop && check.stop(check.context))
+            return false;
         for (int w = 0; w < sweepCount; w += kMaxWave)
             rotateRowsWave<V, kBlock>(z, ld, k, sweeps + w, sweepCount - w < kMaxWave ? sweepCount - w : kMaxWave, c, s);
+    }
     if (k <= k1)
         rotateLastRows<V, kBlock>(z, ld, k, k1 - k + 1, sweeps, sweepCount, c, s);
+    return true;
 }
 
 } // namespace

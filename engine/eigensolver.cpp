@@ -76,14 +76,17 @@ public:
         ++m_used;
     }
 
-    void flush()
+    // Applies the queued sweeps; false when check said stop on the way (z is then partly
+    // rotated, and the queue is emptied all the same).
+    bool flush(eigen_kernels::StopCheck check = {nullptr, nullptr})
     {
         if (m_sweepCount == 0)
-            return;
-        m_kernels.applyRotations(m_z.column(0), m_z.ld(), 1, m_n, m_sweeps.data(), m_sweepCount, m_c.data(),
-                                 m_s.data());
+            return true;
+        const bool done = m_kernels.applyRotations(m_z.column(0), m_z.ld(), 1, m_n, m_sweeps.data(), m_sweepCount,
+                                                   m_c.data(), m_s.data(), check);
         m_sweepCount = 0;
         m_used = 0;
+        return done;
     }
 
 private:
@@ -98,6 +101,12 @@ private:
     std::vector<QueuedSweep> m_sweeps; // every sweep holds at least one rotation
 };
 
+// The observer's stop request as the kernels ask for it.
+bool observerStops(void* observer)
+{
+    return static_cast<RunObserver*>(observer)->stopRequested();
+}
+
 } // namespace
 
 double sign(double a, double b)
@@ -110,7 +119,7 @@ bool solverPathAvailable(SolverPath path)
     return path != SolverPath::Avx2 || avx2Usable();
 }
 
-void tridiag(Workspace& st, int n, SolverPath path, bool vectors)
+EigenStatus tridiag(Workspace& st, int n, SolverPath path, bool vectors, RunObserver* observer)
 {
     const KernelSet& kernels = kernelsFor(path);
     double* const base = st.hmat.column(0);
@@ -123,9 +132,13 @@ void tridiag(Workspace& st, int n, SolverPath path, bool vectors)
     double* const qStore[2] = {qStore0.data(), qStore1.data()};
 
     // Only the lower triangle of hmat is input; the view reads it through hmat's upper one.
-    for (int i = 2; i <= n; ++i)
+    // (A copy across the matrix, a cache miss an element: it too hears a stop.)
+    for (int i = 2; i <= n; ++i) {
+        if (observer && (i & 15) == 0 && observer->stopRequested())
+            return EigenStatus::Cancelled;
         for (int k = 1; k < i; ++k)
             st.hmat(k, i) = st.hmat(i, k);
+    }
 
     // Householder reduction, last row first. The rank-2 update of one reflection is carried
     // to the next step and applied in the same pass as that step's product A u, so each
@@ -134,6 +147,10 @@ void tridiag(Workspace& st, int n, SolverPath path, bool vectors)
     const double* pendingQ = nullptr;
     int nextQ = 0;
     for (int i = n; i >= 2; --i) {
+        // A step reads and writes the remaining triangle (i^2 / 2 elements, some 40 ms at
+        // 5000 points on a busy machine): asked at every step, which costs nothing beside it.
+        if (observer && observer->stopRequested())
+            return EigenStatus::Cancelled;
         const int l = i - 1;
         double h = 0;
         double scale = 0;
@@ -195,11 +212,23 @@ void tridiag(Workspace& st, int n, SolverPath path, bool vectors)
     for (int i = 1; i <= n; ++i)
         d[i] = rowOf(base, ld, i)[i];
     if (!vectors)
-        return;
+        return EigenStatus::Success;
     const auto points = static_cast<std::size_t>(n);
-    std::vector<double, CacheLineAllocator<double>> vStore(points * (points + 1) / 2 + 1);
+    // Zeroed in pieces of 8 MB: fresh pages fault in as they are first touched (some 100 ms
+    // for the 100 MB at 5000 points), and a stop should be heard on the way.
+    const std::size_t vSize = points * (points + 1) / 2 + 1;
+    std::vector<double, CacheLineAllocator<double>> vStore;
+    vStore.reserve(vSize);
+    while (vStore.size() < vSize) {
+        if (observer && observer->stopRequested())
+            return EigenStatus::Cancelled;
+        vStore.resize(std::min(vSize, vStore.size() + (std::size_t{1} << 20)));
+    }
     std::vector<double, CacheLineAllocator<double>> blockStore((points + 1) * eigen_kernels::kMaxBlockColumns);
-    kernels.accumulateQ(base, ld, n, h.data(), vStore.data(), blockStore.data());
+    const eigen_kernels::StopCheck check{observer ? &observerStops : nullptr, observer};
+    if (!kernels.accumulateQ(base, ld, n, h.data(), vStore.data(), blockStore.data(), check))
+        return EigenStatus::Cancelled;
+    return EigenStatus::Success;
 }
 
 EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path, bool vectors)
@@ -215,6 +244,7 @@ EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path, 
         e[n] = 0;
 
         RotationQueue queue(z, n, kernelsFor(path));
+        const eigen_kernels::StopCheck check{observer ? &observerStops : nullptr, observer};
 
         for (int l = 1; l <= n; ++l) {
             int iter = 0;
@@ -250,8 +280,8 @@ EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path, 
                 double s = 1;
                 double c = 1;
                 double p = 0;
-                if (vectors && !queue.hasRoomFor(m - l))
-                    queue.flush();
+                if (vectors && !queue.hasRoomFor(m - l) && !queue.flush(check))
+                    return EigenStatus::Cancelled;
                 if (vectors)
                     queue.beginSweep(m, l);
                 for (int i = m - 1; i >= l; --i) {
@@ -283,11 +313,15 @@ EigenStatus eigen(Workspace& st, int n, RunObserver* observer, SolverPath path, 
                 e[m] = 0;
             }
         }
-        queue.flush();
+        if (!queue.flush(check))
+            return EigenStatus::Cancelled;
     }
 
-    // Selection into ascending order; with <= the last of equal values wins.
+    // Selection into ascending order; with <= the last of equal values wins. (Quadratic, and
+    // a column swapped per level: at thousands of points it too hears a stop.)
     for (int i = 1; i <= n - 1; ++i) {
+        if (observer && (i & 63) == 0 && observer->stopRequested())
+            return EigenStatus::Cancelled;
         int k = i;
         double p = d[i];
         for (int j = i + 1; j <= n; ++j) {

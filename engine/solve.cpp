@@ -133,7 +133,8 @@ std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* o
     if (!pumpAndCheck(observer))
         return RunError::Cancelled;
 
-    tridiag(w, n, SolverPath::Automatic, vectors);
+    if (tridiag(w, n, SolverPath::Automatic, vectors, observer) == EigenStatus::Cancelled)
+        return RunError::Cancelled;
     if (observer)
         observer->stageDone(Stage::Tridiagonal);
     if (!pumpAndCheck(observer))

@@ -145,6 +145,39 @@ Fields splitFields(std::string_view line)
     return f;
 }
 
+// A field written as a number whose value is no finite double: "nan", "-inf", "Infinity"
+// (any case), or a decimal number beyond the double range ("1e400").
+bool isNonFiniteNumber(std::string_view field)
+{
+    if (!field.empty() && (field[0] == '+' || field[0] == '-'))
+        field.remove_prefix(1);
+    std::string word;
+    for (char c : field)
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "nan" || word == "inf" || word == "infinity")
+        return true;
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < word.size() && isDigit(word[i]))
+        ++i, ++digits;
+    if (i < word.size() && word[i] == '.')
+        for (++i; i < word.size() && isDigit(word[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < word.size() && (word[i] == 'e' || word[i] == 'd')) {
+        ++i;
+        if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+            ++i;
+        const std::size_t start = i;
+        while (i < word.size() && isDigit(word[i]))
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return i == word.size() && !fieldNumber(field);
+}
+
 // The first field that is neither empty nor a number, if any.
 std::optional<std::string_view> firstNonNumber(const std::vector<std::string_view>& fields)
 {
@@ -202,13 +235,13 @@ std::vector<ListField> listFields(const std::vector<Line>& lines, std::size_t co
 
 // What makes a point-list text unreadable, as a sentence naming the line. The read itself is
 // parsePointFile's; this only words its refusal.
-std::string pointListError(const std::vector<ListField>& fields)
+std::string pointListError(const std::vector<ListField>& fields, int maxPoints)
 {
     const ListField& countField = fields.front();
     const std::optional<double> count = fieldNumber(countField.text);
-    if (!count || !(*count >= 0 && *count <= kMaxPoints) || std::floor(*count) != *count)
+    if (!count || !(*count >= 0 && *count <= maxPoints) || std::floor(*count) != *count)
         return lineText(countField.line) + "the point count must be a whole number from 0 to " +
-               std::to_string(kMaxPoints) + ", found " + quoted(countField.text);
+               std::to_string(maxPoints) + ", found " + quoted(countField.text);
     const auto n = static_cast<std::size_t>(*count);
     for (std::size_t k = 1; k <= 2 * n; ++k) {
         if (k >= fields.size())
@@ -220,11 +253,40 @@ std::string pointListError(const std::vector<ListField>& fields)
     return lineText(countField.line) + "not a point list";
 }
 
+// What the window's reader lets pass but a file read for a run must not: a line holding more
+// than one pair's worth of numbers (a three-column table after a count pairs its numbers
+// across the columns), or more numbers after the announced pairs (the count disagrees with
+// the file, and the points beyond it would be dropped). Words after the pairs are not read.
+std::optional<std::string> pointCountError(const std::vector<ListField>& fields, std::size_t n)
+{
+    std::size_t k = 1;
+    while (k < fields.size()) {
+        const int line = fields[k].line;
+        std::size_t numbers = 0;
+        for (; k < fields.size() && fields[k].line == line; ++k)
+            if (fieldNumber(fields[k].text) || isNonFiniteNumber(fields[k].text))
+                ++numbers;
+        if (numbers > 2)
+            return lineText(line) + "expected two numbers (x and V), found " + countWord(numbers);
+    }
+    std::size_t extra = 0;
+    for (k = 2 * n + 1; k < fields.size(); ++k)
+        if (fieldNumber(fields[k].text) || isNonFiniteNumber(fields[k].text))
+            ++extra;
+    if (extra == 0)
+        return std::nullopt;
+    const std::string announced = lineText(fields.front().line) + "the count announces " + std::to_string(n) + " points";
+    if (extra % 2 == 0)
+        return announced + ", but the file holds " + std::to_string(n + extra / 2);
+    return announced + ", but the file holds " + std::to_string(2 * n + extra) + " numbers after it, not " +
+           std::to_string(2 * n);
+}
+
 // The point-list layout from the count line on. parsePointFile decides, so a file reads here
 // exactly when Read File takes it; the rows are then the same fields in file order, each with
 // the line of its x (comment lines are blanked for the reader, line numbers kept).
 std::optional<ColumnTable> readPointListLayout(const std::vector<Line>& lines, std::size_t countIndex,
-                                               int headerLines, std::string& error)
+                                               int headerLines, int maxPoints, std::string& error)
 {
     std::string rest;
     for (std::size_t k = countIndex; k < lines.size(); ++k) {
@@ -233,9 +295,13 @@ std::optional<ColumnTable> readPointListLayout(const std::vector<Line>& lines, s
         rest += '\n';
     }
     const std::vector<ListField> fields = listFields(lines, countIndex);
-    const std::optional<PointList> list = parsePointFile(rest);
+    const std::optional<PointList> list = parsePointFile(rest, maxPoints);
     if (!list) {
-        error = pointListError(fields);
+        error = pointListError(fields, maxPoints);
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> wrong = pointCountError(fields, static_cast<std::size_t>(list->ndata))) {
+        error = *wrong;
         return std::nullopt;
     }
     ColumnTable table;
@@ -265,7 +331,7 @@ std::optional<ColumnTable> readPointListLayout(const std::vector<Line>& lines, s
 
 } // namespace
 
-std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& error)
+std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& error, int maxPoints)
 {
     error.clear();
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
@@ -308,7 +374,17 @@ std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& e
             // Before the first point: a lone number is the count of the point-list layout, a
             // line of numbers the first point of the columns, anything else a header.
             if (!bad && !f.emptyField && numbers == 1)
-                return readPointListLayout(lines, k, table.headerLines, error);
+                return readPointListLayout(lines, k, table.headerLines, maxPoints, error);
+            // A row of numbers of which one is not finite ("1.0 nan", "2.5 1e400") is a
+            // point gone wrong, not a header: taking it for one would drop the point.
+            const bool numericRow = f.fields.size() >= 2 && numbers == f.fields.size() &&
+                                    std::all_of(f.fields.begin(), f.fields.end(), [](std::string_view s) {
+                                        return fieldNumber(s) || isNonFiniteNumber(s);
+                                    });
+            if (bad && numericRow && f.fields.size() <= 3) {
+                error = lineText(number) + "expected " + countWord(f.fields.size()) + " numbers, found " + quoted(*bad);
+                return std::nullopt;
+            }
             if (bad || numbers < 2) {
                 ++table.headerLines;
                 table.lastHeader = std::string(t);
@@ -347,9 +423,9 @@ std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& e
             error = lineText(number) + expected + ", found " + countWord(f.fields.size());
             return std::nullopt;
         }
-        if (table.rows.size() == static_cast<std::size_t>(kMaxPoints)) {
-            error = lineText(number) + "more than " + std::to_string(kMaxPoints) +
-                    " points; a point list holds at most " + std::to_string(kMaxPoints);
+        if (table.rows.size() == static_cast<std::size_t>(maxPoints)) {
+            error = lineText(number) + "more than " + std::to_string(maxPoints) +
+                    " points; a point list holds at most " + std::to_string(maxPoints);
             return std::nullopt;
         }
         std::array<double, 3> row{};
@@ -370,7 +446,7 @@ std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& e
     return table;
 }
 
-std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& error)
+std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& error, int maxPoints)
 {
     error.clear();
     const std::string label = path + ": ";
@@ -408,12 +484,34 @@ std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& 
             return std::nullopt;
         }
         text.resize(got);
-        std::optional<ColumnTable> table = parseColumnText(text, error);
+        std::optional<ColumnTable> table = parseColumnText(text, error, maxPoints);
         if (!table)
             error = label + error;
         return table;
     } catch (const std::exception& e) {
         error = label + "cannot be read (" + e.what() + ")";
+        return std::nullopt;
+    }
+}
+
+std::optional<ColumnTable> readColumnStream(std::istream& in, std::string& error, int maxPoints)
+{
+    error.clear();
+    try {
+        std::string text(kMaxPotentialFileBytes + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        if (in.bad()) {
+            error = "cannot be read";
+            return std::nullopt;
+        }
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxPotentialFileBytes) {
+            error = "too large for a potential file (at most " + std::to_string(kMaxPotentialFileBytes >> 20) + " MB)";
+            return std::nullopt;
+        }
+        return parseColumnText(text, error, maxPoints);
+    } catch (const std::exception& e) {
+        error = std::string("cannot be read (") + e.what() + ")";
         return std::nullopt;
     }
 }
@@ -443,8 +541,8 @@ std::optional<PointList> importPoints(const ColumnTable& table, const ImportOpti
                 "; a potential curve needs at least two";
         return std::nullopt;
     }
-    if (n > static_cast<std::size_t>(kMaxPoints)) {
-        error = "more than " + std::to_string(kMaxPoints) + " points";
+    if (n > static_cast<std::size_t>(kMaxListPoints)) {
+        error = "more than " + std::to_string(kMaxListPoints) + " points";
         return std::nullopt;
     }
 
@@ -492,7 +590,7 @@ std::optional<PointList> importPoints(const ColumnTable& table, const ImportOpti
     }
 
     PointList list;
-    list.ndata = static_cast<std::int16_t>(n);
+    list.resize(static_cast<int>(n));
     for (std::size_t k = 0; k < n; ++k) {
         list.xa[k + 1] = x[order[k]];
         list.ya[k + 1] = v[order[k]];
@@ -548,7 +646,7 @@ UnitGuess guessUnits(std::string_view header)
 
 std::string importSummary(const PointList& list, LengthUnit xUnit)
 {
-    if (list.ndata < 1 || list.ndata > kMaxPoints)
+    if (!list.holdsPoints())
         return "no points";
     const std::string unit = xUnit >= LengthUnit::Radian ? " rad" : " \xC3\x85";
     int low = 1;

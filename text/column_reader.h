@@ -2,7 +2,8 @@
 // Potential files as users have them: the program's own point-list layout, and text with two
 // or three columns of numbers.
 //
-// Point-list layout: a line holding one whole number n (0..711), then n pairs x, V read
+// Point-list layout: a line holding one whole number n (0..711, or the caller's limit), then n
+// pairs x, V read
 // exactly as the window's Read File reads them (fields separated by blanks, TABs, commas or
 // line breaks; nothing after the n-th pair is read).
 //
@@ -15,6 +16,7 @@
 // are skipped, a UTF-8 byte order mark is ignored, and line ends may be LF, CR LF or CR.
 #include <array>
 #include <cstddef>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,24 +39,41 @@ struct ColumnTable {
     std::string lastHeader;                  ///< the last of them, trimmed: often the column names
 };
 
-/// Largest file the reader takes: far above any table of 711 points with comments.
+/// Largest file the reader takes: far above any table of 711 points with comments, and room
+/// for some 100,000 lines of two numbers.
 inline constexpr std::size_t kMaxPotentialFileBytes = 8u << 20;
 
 /**
  * Reads the text of a potential file.
  * \param[out] error : on failure one sentence naming the line and what was wrong, e.g.
  *                     "line 7: expected two numbers, found 'n/a'", "line 3: decimal comma in
- *                     '1,207': write the decimal point as '.'"
- * \returns the table (rows not sorted, not converted), or nothing. A table has 0..711 rows.
+ *                     '1,207': write the decimal point as '.'". A row of numbers one of which
+ *                     is not finite ("nan", "inf", "1e400") is refused, also before the first
+ *                     point (where it is no header). A point list is refused when more numbers
+ *                     follow its pairs ("line 1: the count announces 3 points, but the file
+ *                     holds 5") or a line holds more than one pair's ("line 2: expected two
+ *                     numbers (x and V), found three"); words after the pairs are not read.
+ * \param[in] maxPoints : most points taken: the window's 711 by default; the command line and
+ *                        Python pass kMaxListPoints
+ * \returns the table (rows not sorted, not converted), or nothing. A table has 0..maxPoints rows.
  */
-std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& error);
+std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& error, int maxPoints = kMaxPoints);
 
 /**
  * Reads the file at path as parseColumnText does. Never throws.
  * \param[out] error : on failure one sentence that starts with the path: "scan.csv: line 7:
  *                     ...", "scan.csv: no such file", "scan.csv: is a folder, not a file"
  */
-std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& error);
+std::optional<ColumnTable> readColumnFile(const std::string& path, std::string& error, int maxPoints = kMaxPoints);
+
+/**
+ * Reads a potential file from a stream (standard input) as parseColumnText does, taking at
+ * most kMaxPotentialFileBytes: a longer input is refused as soon as the limit is passed, so
+ * an endless one (/dev/zero) costs no more memory than that.
+ * \param[out] error : on failure one sentence, "too large for a potential file (at most 8
+ *                     MB)", "cannot be read" or parseColumnText's
+ */
+std::optional<ColumnTable> readColumnStream(std::istream& in, std::string& error, int maxPoints = kMaxPoints);
 
 /// How a table becomes the program's point list.
 struct ImportOptions {

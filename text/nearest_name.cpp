@@ -45,6 +45,8 @@ int distance(std::string_view a, std::string_view b)
 std::string nearestName(std::string_view word, std::span<const std::string_view> names)
 {
     std::string best;
+    if (word.size() > kMaxSuggestedWord)
+        return best;
     int bestDistance = std::numeric_limits<int>::max();
     for (const std::string_view name : names) {
         int d = distance(word, name);
@@ -57,6 +59,13 @@ std::string nearestName(std::string_view word, std::span<const std::string_view>
         }
     }
     return best;
+}
+
+std::string quotedWord(std::string_view word)
+{
+    if (word.size() <= kMaxSuggestedWord)
+        return "\"" + std::string(word) + "\"";
+    return "\"" + std::string(word.substr(0, kMaxSuggestedWord)) + "...\" (" + std::to_string(word.size()) + " characters)";
 }
 
 } // namespace quorin

@@ -125,8 +125,9 @@ private:
     std::streambuf& m_buffer;
 };
 
-// The count, then count pairs, into a scratch list that is handed out only when complete.
-std::optional<PointList> parseFields(FieldReader& reader)
+// The count (at most maxPoints), then count pairs, into a scratch list that is handed out
+// only when complete.
+std::optional<PointList> parseFields(FieldReader& reader, int maxPoints)
 {
     std::string field;
     if (!reader.next(field))
@@ -134,14 +135,15 @@ std::optional<PointList> parseFields(FieldReader& reader)
     if (std::string_view(field).starts_with(kByteOrderMark))
         field.erase(0, kByteOrderMark.size());
     const std::optional<double> count = numberValue(field);
-    if (!count || !(*count >= 0 && *count <= kMaxPoints) || std::floor(*count) != *count)
+    maxPoints = std::min(maxPoints, kMaxListPoints);
+    if (!count || !(*count >= 0 && *count <= maxPoints) || std::floor(*count) != *count)
         return std::nullopt;
     const std::optional<std::int16_t> n = roundToInt16(*count);
     if (!n)
         return std::nullopt;
 
     PointList list;
-    list.ndata = *n;
+    list.resize(*n);
     for (int i = 1; i <= list.ndata; ++i) {
         std::optional<double> x;
         std::optional<double> v;
@@ -177,7 +179,7 @@ bool word(std::string& x, std::string& w)
 
 void sortPoints(PointList& list)
 {
-    const int n = std::min<int>(list.ndata, kMaxPoints);
+    const int n = std::min<int>(list.ndata, static_cast<int>(std::min(list.xa.size(), list.ya.size())) - 1);
     for (int j = 2; j <= n; ++j) {
         const double x = list.xa[j];
         const double v = list.ya[j];
@@ -193,14 +195,14 @@ void sortPoints(PointList& list)
     }
 }
 
-std::optional<PointList> parsePointFile(const std::string& text)
+std::optional<PointList> parsePointFile(const std::string& text, int maxPoints)
 {
     std::stringbuf buffer(text, std::ios::in);
     FieldReader reader(buffer);
-    return parseFields(reader);
+    return parseFields(reader, maxPoints);
 }
 
-std::optional<PointList> readPointFile(const std::string& path)
+std::optional<PointList> readPointFile(const std::string& path, int maxPoints)
 {
     try {
         if (path.empty())
@@ -216,7 +218,7 @@ std::optional<PointList> readPointFile(const std::string& path)
         if (!in.is_open())
             return std::nullopt;
         FieldReader reader(*in.rdbuf());
-        return parseFields(reader);
+        return parseFields(reader, maxPoints);
     } catch (...) {
         return std::nullopt;
     }
@@ -227,6 +229,7 @@ PointList parseClipboardPoints(const std::string& text)
     // Scans the text in place from the front; no copy of it is ever cut off, so a long
     // clipboard costs one pass.
     PointList list;
+    list.resize(kMaxClipboardPairs);
     std::size_t pos = 0;
     std::string_view token;
     double value = 0;
@@ -237,7 +240,7 @@ PointList parseClipboardPoints(const std::string& text)
         // An odd count of numbers leaves the last point with V = 0.
         list.ya[n] = nextNumber(text, pos, token, value) ? value : 0.0;
     }
-    list.ndata = static_cast<std::int16_t>(n);
+    list.resize(n);
     sortPoints(list);
     return list;
 }
@@ -246,7 +249,7 @@ ListFieldTexts listFieldTexts(const PointList& list)
 {
     ListFieldTexts texts;
     texts.count = numberText(list.ndata);
-    if (list.ndata >= 1 && list.ndata <= kMaxPoints) {
+    if (list.holdsPoints()) {
         texts.min = numberText(list.xa[1]);
         texts.max = numberText(list.xa[list.ndata]);
     }

@@ -26,15 +26,16 @@ void sortPoints(PointList& list);
 /// Parses the text of a point-list file: the count, then count pairs x (A), V (cm-1). Fields
 /// are separated by any mix of spaces, TABs, commas and line breaks (LF or CR LF, blank lines
 /// allowed); a UTF-8 byte order mark before the count is ignored, and nothing after the last
-/// pair is looked at. Returns the list (1-based, sorted by x), or nothing on any error: count
-/// not a whole number in 0..711, a field that is not a finite number, fewer pairs than the
-/// count.
-std::optional<PointList> parsePointFile(const std::string& text);
+/// pair is looked at. Returns the list (1-based, sorted by x, sized to the count), or nothing
+/// on any error: count not a whole number in 0..maxPoints, a field that is not a finite
+/// number, fewer pairs than the count. maxPoints is the window's 711 unless the caller takes
+/// longer lists (at most kMaxListPoints).
+std::optional<PointList> parsePointFile(const std::string& text, int maxPoints = kMaxPoints);
 
 /// Reads the file at path as parsePointFile does, streaming it and stopping once the count's
 /// pairs are read, so a file of any size is safe. Nothing when the path is empty, not a
 /// regular file (directory, device, pipe), unreadable, or does not parse. Never throws.
-std::optional<PointList> readPointFile(const std::string& path);
+std::optional<PointList> readPointFile(const std::string& path, int maxPoints = kMaxPoints);
 
 /// Parses clipboard text into at most 250 pairs (an odd count of numbers gives a last V of
 /// 0), sorted. Never fails.

@@ -36,8 +36,8 @@ ProblemEntries entriesOf(const Problem& problem)
                 put(1, p.x2);
             } else {
                 PointList list;
-                const std::size_t n = std::min({p.x.size(), p.V.size(), static_cast<std::size_t>(kMaxPoints)});
-                list.ndata = static_cast<std::int16_t>(n);
+                const std::size_t n = std::min({p.x.size(), p.V.size(), static_cast<std::size_t>(kMaxListPoints)});
+                list.resize(static_cast<int>(n));
                 for (std::size_t i = 0; i < n; ++i) {
                     list.xa[i + 1] = p.x[i];
                     list.ya[i + 1] = p.V[i];

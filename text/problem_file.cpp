@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -92,7 +93,56 @@ std::string reason(std::string what)
         if (colon != std::string::npos)
             what.erase(0, colon + 2);
     }
-    return what;
+    // The parser quotes what it last read ("last read: '...'", "parsing '1e400'"), which for
+    // an unclosed string or a long number is the rest of the file: at most 64 characters.
+    std::string cut;
+    std::size_t from = 0;
+    for (std::size_t open = what.find('\''); open != std::string::npos; open = what.find('\'', from)) {
+        std::size_t close = what.find('\'', open + 1);
+        if (close == std::string::npos)
+            close = what.size();
+        cut.append(what, from, open + 1 - from);
+        const std::size_t length = close - open - 1;
+        cut.append(what, open + 1, std::min(length, kMaxSuggestedWord));
+        if (length > kMaxSuggestedWord)
+            cut += "...";
+        from = close;
+        if (from == what.size())
+            break;
+        cut += '\'';
+        ++from;
+    }
+    if (from < what.size())
+        cut.append(what, from, std::string::npos);
+    return cut;
+}
+
+// Longest text entry a problem file has reason to hold: a file name.
+constexpr std::size_t kMaxTextBytes = 4096;
+
+// Looks for strings far longer than any entry before the JSON parser is given the text: the
+// parser takes about 20 ns a character, and a refusal should come at once. A key that long is
+// unknown whatever it says; a value that long fits no entry.
+void refuseLongTexts(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"')
+            continue;
+        const std::size_t start = ++i;
+        while (i < text.size() && text[i] != '"')
+            i += text[i] == '\\' ? 2 : 1;
+        if (i >= text.size())
+            return; // not closed: the parser says where
+        if (i - start <= kMaxTextBytes)
+            continue;
+        const std::string_view s = text.substr(start, i - start);
+        std::size_t next = i + 1;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+            ++next;
+        if (next < text.size() && text[next] == ':')
+            throw FileError{"unknown key " + quotedWord(s)};
+        throw FileError{lineColumn(text, start) + ": the text " + quotedWord(s) + " is longer than any entry takes"};
+    }
 }
 
 // The JSON tree of the text. A repeated key in one object is refused: the file would say
@@ -118,10 +168,21 @@ Json parseJson(std::string_view text)
         }
         return true;
     };
+    // The parser takes a NUL byte for the end of the text and would accept what stands
+    // before it; no control byte belongs in JSON text, so all are refused alike.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", c);
+            throw FileError{lineColumn(text, i + 1) + ": not a text file (it holds the byte " + hex + ")"};
+        }
+    }
+    refuseLongTexts(text);
     try {
         Json j = Json::parse(text.begin(), text.end(), track);
         if (!repeated.empty())
-            throw FileError{"key " + inQuotes(repeated) + " is given twice"};
+            throw FileError{"key " + quotedWord(repeated) + " is given twice"};
         return j;
     } catch (const Json::parse_error& e) {
         throw FileError{lineColumn(text, e.byte) + ": not valid JSON (" + reason(e.what()) + ")"};
@@ -131,24 +192,35 @@ Json parseJson(std::string_view text)
     }
 }
 
+// "unknown key "pionts"; did you mean "points"?", the suggestion only for a word short enough
+// to have been meant as a name.
+std::string unknownName(const std::string& what, std::string_view word, std::span<const std::string_view> valid)
+{
+    const std::string nearest = nearestName(word, valid);
+    if (nearest.empty())
+        return what + quotedWord(word);
+    return what + quotedWord(word) + "; did you mean " + inQuotes(nearest) + "?";
+}
+
 void checkKey(const std::string& key, std::span<const std::string_view> valid, const std::string& where)
 {
     for (const std::string_view name : valid)
         if (key == name)
             return;
     if (valid.empty())
-        throw FileError{where + "has no entry " + inQuotes(key)};
-    throw FileError{"unknown " + where + "key " + inQuotes(key) + "; did you mean " + inQuotes(nearestName(key, valid)) + "?"};
+        throw FileError{where + "has no entry " + quotedWord(key)};
+    throw FileError{unknownName("unknown " + where + "key ", key, valid)};
 }
 
-PointList inlineList(const Json& data)
+PointList inlineList(const Json& data, int maxPoints)
 {
     if (!data.is_array())
         throw FileError{"\"data\" must be an array of [x, V] pairs, not " + typeName(data)};
-    if (data.size() > static_cast<std::size_t>(kMaxPoints))
+    if (data.size() > static_cast<std::size_t>(maxPoints))
         throw FileError{"\"data\" holds " + std::to_string(data.size()) + " points; at most " +
-                        std::to_string(kMaxPoints) + " are allowed"};
+                        std::to_string(maxPoints) + " are allowed"};
     PointList list;
+    list.resize(static_cast<int>(data.size()));
     int i = 0;
     for (const Json& pair : data) {
         ++i;
@@ -158,7 +230,6 @@ PointList inlineList(const Json& data)
         list.xa[static_cast<std::size_t>(i)] = number(pair[0], where + " x");
         list.ya[static_cast<std::size_t>(i)] = number(pair[1], where + " V");
     }
-    list.ndata = static_cast<std::int16_t>(i);
     sortPoints(list);
     return list;
 }
@@ -178,8 +249,7 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
         const std::string name = s.get<std::string>();
         e.source = sourceFromName(name);
         if (!e.source)
-            throw FileError{"unknown source " + inQuotes(name) + "; did you mean " +
-                            inQuotes(nearestName(name, kSourceNames)) + "?"};
+            throw FileError{unknownName("unknown source ", name, kSourceNames)};
     }
     const SourceKind source = e.source.value_or(SourceKind::Morse);
 
@@ -204,9 +274,12 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
     // The mass: a number, or two atoms as a string, "H-1,Cl-35" (their reduced mass).
     if (j.contains("mass") && j.at("mass").is_string()) {
         const std::string atoms = j.at("mass").get<std::string>();
+        // Two atoms are a few characters; a longer text is neither quoted whole nor parsed.
+        if (atoms.size() > kMaxSuggestedWord)
+            throw FileError{"\"mass\" " + quotedWord(atoms) + ": not two atoms such as \"H-1,Cl-35\""};
         const MassText m = massFromText(atoms);
         if (!m.mass || !m.first)
-            throw FileError{"\"mass\" " + inQuotes(atoms) + ": " +
+            throw FileError{"\"mass\" " + quotedWord(atoms) + ": " +
                             (m.mass ? std::string("as a string it names two atoms, such as \"H-1,Cl-35\"; write a number without quotes") : m.error)};
         e.mass = *m.mass;
     } else {
@@ -220,7 +293,7 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
     if (hasData && hasFile)
         throw FileError{"give \"data\" or \"data_file\", not both"};
     if (hasData)
-        e.list = inlineList(j.at("data"));
+        e.list = inlineList(j.at("data"), std::min(origin.maxPoints, kMaxListPoints));
     if (hasFile) {
         const Json& f = j.at("data_file");
         if (!f.is_string() || f.get<std::string>().empty())
@@ -230,7 +303,7 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
         const std::filesystem::path path = std::filesystem::path(e.dataFile).is_absolute()
                                                ? std::filesystem::path(e.dataFile)
                                                : origin.folder / e.dataFile;
-        e.list = readPointListFile(path, "\"data_file\" " + inQuotes(e.dataFile), error);
+        e.list = readPointListFile(path, "\"data_file\" " + quotedWord(e.dataFile), error, origin.maxPoints);
         if (!e.list)
             throw FileError{error};
     }
@@ -304,11 +377,16 @@ std::optional<ProblemEntries> parseProblemFile(std::string_view text, const Prob
     return std::nullopt;
 }
 
-std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error)
+std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error, int maxPoints)
 {
     try {
         std::error_code ec;
         const auto status = std::filesystem::status(path, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            // A loop of links, a folder on the way that may not be entered, ...
+            error = path + ": cannot be read (" + ec.message() + ")";
+            return std::nullopt;
+        }
         if (ec || !std::filesystem::exists(status)) {
             error = path + ": no such file";
             return std::nullopt;
@@ -317,31 +395,52 @@ std::optional<ProblemEntries> readProblemFile(const std::string& path, std::stri
             error = path + ": not a regular file";
             return std::nullopt;
         }
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec && size > kMaxProblemFileBytes) {
+            error = path + ": too large for a problem file (at most " + std::to_string(kMaxProblemFileBytes >> 20) + " MB)";
+            return std::nullopt;
+        }
         std::ifstream in(path, std::ios::in | std::ios::binary);
-        std::ostringstream text;
-        if (!in.is_open() || !(text << in.rdbuf())) {
+        if (!in.is_open()) {
             error = path + ": cannot be read";
             return std::nullopt;
         }
+        // Read in pieces up to one byte past the limit, which tells a file that grew since
+        // its size was taken.
+        std::string text;
+        text.reserve(ec ? 0 : static_cast<std::size_t>(size));
+        char piece[1 << 16];
+        while (text.size() <= kMaxProblemFileBytes && in.read(piece, sizeof piece).gcount() > 0)
+            text.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) {
+            error = path + ": cannot be read";
+            return std::nullopt;
+        }
+        if (text.size() > kMaxProblemFileBytes) {
+            error = path + ": too large for a problem file (at most " + std::to_string(kMaxProblemFileBytes >> 20) + " MB)";
+            return std::nullopt;
+        }
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        return parseProblemFile(text.str(), {path, folder}, error);
+        return parseProblemFile(text, {path, folder, maxPoints}, error);
     } catch (const std::exception& e) {
         error = path + ": cannot be read (" + e.what() + ")";
         return std::nullopt;
     }
 }
 
-std::optional<PointList> readPointListFile(const std::filesystem::path& path, std::string_view label, std::string& error)
+std::optional<PointList> readPointListFile(const std::filesystem::path& path, std::string_view label, std::string& error,
+                                           int maxPoints)
 {
+    maxPoints = std::min(maxPoints, kMaxListPoints);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         error = std::string(label) + ": no such file";
         return std::nullopt;
     }
-    std::optional<PointList> list = readPointFile(path.string());
+    std::optional<PointList> list = readPointFile(path.string(), maxPoints);
     if (!list)
-        error = std::string(label) +
-                ": not a point list (a whole count from 0 to 711, then that many pairs x (A), V (cm-1))";
+        error = std::string(label) + ": not a point list (a whole count from 0 to " + std::to_string(maxPoints) +
+                ", then that many pairs x (A), V (cm-1))";
     return list;
 }
 

@@ -61,6 +61,9 @@ struct ProblemEntries {
 struct ProblemFileOrigin {
     std::string label;
     std::filesystem::path folder;
+    /// Most points a list ("data" or "data_file") may hold: the window's 711 by default; the
+    /// command line and Python pass kMaxListPoints.
+    int maxPoints = kMaxPoints;
 };
 
 /**
@@ -77,17 +80,21 @@ struct ProblemFileOrigin {
 std::optional<ProblemEntries> parseProblemFile(std::string_view text, const ProblemFileOrigin& origin,
                                                std::string& error);
 
+/// Largest problem file read: far above any problem with a list of points written inline.
+inline constexpr std::size_t kMaxProblemFileBytes = 8u << 20;
+
 /// Reads the problem file at path as parseProblemFile does ("data_file" relative to its folder);
-/// a file that does not exist or cannot be read is an error that names it. Never throws.
-std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error);
+/// a file that does not exist, cannot be read or is larger than kMaxProblemFileBytes ("p.json:
+/// too large for a problem file (at most 8 MB)") is an error that names it. Never throws.
+std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error, int maxPoints = kMaxPoints);
 
 /**
  * Reads a point list the way the window's Read File does (count, then count pairs x, V) and
- * checks it as a problem file's list: at most 711 points.
+ * checks it as a problem file's list: at most maxPoints points (711 by default).
  * \param[in] label : name of the list for messages
  */
 std::optional<PointList> readPointListFile(const std::filesystem::path& path, std::string_view label,
-                                           std::string& error);
+                                           std::string& error, int maxPoints = kMaxPoints);
 
 /**
  * The entries with every default filled: source Morse; Morse parameters not given take the

@@ -54,7 +54,8 @@ std::string eigenvectorText(const Result& run, int n)
 std::optional<PointList> ReadPoints(Services& services)
 {
     const std::string path = services.inputBox(kFilePrompt, kFilePromptTitle);
-    std::optional<PointList> list = readPointFile(path);
+    // The window's own limit: its arrays hold 711 points.
+    std::optional<PointList> list = readPointFile(path, kMaxPoints);
     if (!list)
         services.message(kFileErrorTitle, kFileErrorText);
     return list;

@@ -52,7 +52,7 @@ TEST(ProblemFile, WrittenEntriesReadBackToTheSameBits)
     const ProblemFileOrigin origin{"p.json", folder};
 
     PointList inline3;
-    inline3.ndata = 3;
+    inline3.resize(3);
     inline3.xa[1] = 0.1 + 0.2; // 17 significant digits
     inline3.ya[1] = -0.0;
     inline3.xa[2] = 0.5;
@@ -158,6 +158,9 @@ TEST(ProblemFile, BadFilesSayWhereAndWhat)
         {R"({"source": "points", "data": [[1, 2, 3]]})", "p.json: \"data\" point 1 must be a pair [x, V]"},
         {tooMany, "p.json: \"data\" holds 712 points; at most 711 are allowed"},
         {R"({"source": "points", "data_file": "missing.txt"})", "p.json: \"data_file\" \"missing.txt\": no such file"},
+        {std::string("{\"points\": 20}\n", 15) + '\0', "p.json: line 2, column 1: not a text file (it holds the byte 0x00)"},
+        {"{\"a\": \"" + std::string(100, 'b'), "p.json: line 1, column 108: not valid JSON (syntax error while parsing value - "
+                                            "invalid string: missing closing quote; last read: '\"" + std::string(63, 'b') + "...')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
@@ -165,6 +168,34 @@ TEST(ProblemFile, BadFilesSayWhereAndWhat)
         EXPECT_FALSE(parseProblemFile(c.text, {"p.json", ::testing::TempDir()}, error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+// Files as the file system hands them over: each refusal names the real fault.
+TEST(ProblemFile, UnreadableFilesSayWhy)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "quorin_unreadable";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "empty.json");
+    std::filesystem::create_symlink(folder / "loop.json", folder / "loop.json");
+    struct Case {
+        std::filesystem::path path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {folder / "empty.json", "line 1, column 1: not valid JSON (syntax error while parsing value - unexpected end of "
+                                "input; expected '[', '{', or a literal)"},
+        {folder / "loop.json", "cannot be read (Too many levels of symbolic links)"},
+        {folder / "missing.json", "no such file"},
+        {folder, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        std::string error;
+        EXPECT_FALSE(readProblemFile(c.path.string(), error));
+        EXPECT_EQ(error, c.path.string() + ": " + c.error);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -211,6 +211,48 @@ TEST_P(EigenPath, BitIdenticalToStraightforwardTranscription)
     }
 }
 
+// Asks to stop at its at-th question (0: never), counting the questions.
+class StopAt : public RunObserver {
+public:
+    explicit StopAt(int at) : m_at(at) {}
+    bool stopRequested() override { return ++asked == m_at; }
+    int asked = 0;
+
+private:
+    int m_at;
+};
+
+// The reduction asks at every sixteenth row of its copy of the triangle and at every step
+// (12 + 199 times at N = 200), the accumulation after it as it clears its scratch and at
+// every sixteenth row or reflection of its loops; a stop at any question ends tridiag there, and an
+// observer that never stops leaves every bit as a run without one.
+TEST_P(EigenPath, ReductionAndAccumulationStopWhenAskedAndChangeNoBitOtherwise)
+{
+    if (!solverPathAvailable(GetParam()))
+        GTEST_SKIP() << "this processor cannot run the path";
+    const int n = 200;
+    auto plain = morseState(n, 0.5, 3.0);
+    ASSERT_EQ(tridiag(*plain, n, GetParam()), EigenStatus::Success);
+
+    auto watched = morseState(n, 0.5, 3.0);
+    StopAt never(0);
+    ASSERT_EQ(tridiag(*watched, n, GetParam(), true, &never), EigenStatus::Success);
+    EXPECT_EQ(0, std::memcmp(&plain->d[1], &watched->d[1], sizeof(double) * n));
+    EXPECT_EQ(0, std::memcmp(&plain->e[1], &watched->e[1], sizeof(double) * n));
+    for (int j = 1; j <= n; ++j)
+        ASSERT_EQ(0, std::memcmp(plain->hmat.column(j) + 1, watched->hmat.column(j) + 1, sizeof(double) * n)) << j;
+    const int reductionQuestions = n / 16 + n - 1;
+    ASSERT_GT(never.asked, reductionQuestions + n / 32);
+
+    for (const int at : {1, reductionQuestions, reductionQuestions + 1, never.asked}) {
+        SCOPED_TRACE(at);
+        auto s = morseState(n, 0.5, 3.0);
+        StopAt stop(at);
+        EXPECT_EQ(tridiag(*s, n, GetParam(), true, &stop), EigenStatus::Cancelled);
+        EXPECT_EQ(stop.asked, at);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, EigenPath, testing::Values(SolverPath::Portable, SolverPath::Avx2),
                          [](const testing::TestParamInfo<SolverPath>& info) {
                              return info.param == SolverPath::Portable ? "Portable" : "Avx2";

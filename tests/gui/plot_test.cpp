@@ -315,7 +315,7 @@ TEST_F(PlotTest, TypedAmplitudeBeyond16BitsIsClampedAndShown)
 
 TEST_F(PlotTest, DataPointsOnlyForAFileSource)
 {
-    s.points.ndata = 3;
+    s.points.resize(3);
     s.points.xa[1] = 2, s.points.ya[1] = 4000;
     s.points.xa[2] = 5, s.points.ya[2] = 1000;
     s.points.xa[3] = 10, s.points.ya[3] = 0;
@@ -437,7 +437,7 @@ TEST_F(PlotWindowTest, PlotShowsTheWindowAndRePlotReadsTheFields)
     field("Text3")->setText("500");
     child<QCheckBox>("Check1")->setChecked(true);
     fileSource = true;
-    s.points.ndata = 2;
+    s.points.resize(2);
     QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
     const Picture pic = split(list);
     EXPECT_EQ(list.clears(), 2);

@@ -124,6 +124,16 @@ TEST(ParseColumnText, RefusesBadFilesWithTheLineAndTheReason)
          "line 2: the point count must be a whole number from 0 to 711, found '2.5'"},
         {"point list too short", "3\n1 2\n3 4\n", "line 1: the count announces 3 points, but the file ends after 2"},
         {"point list with a word", "2\n1 2\nthree 4\n", "line 3: expected a number, found 'three'"},
+        {"nan in the first row, not a header", "1.0 nan\n2.0 5\n", "line 1: expected two numbers, found 'nan'"},
+        {"out of range in the first row", "R E\n1e400 5\n2 6\n", "line 2: expected two numbers, found '1e400'"},
+        {"infinity in a three-column first row", "1 2 -Infinity\n", "line 1: expected three numbers, found '-Infinity'"},
+        {"infinity in a later row", "1 2\n3 -inf\n", "line 2: expected two numbers, found '-inf'"},
+        {"nan in a point list", "2\n1 nan\n3 4\n", "line 2: expected a number, found 'nan'"},
+        {"point list with more pairs than its count", "3\n1 2\n3 4\n5 6\n7 8\n9 10\n",
+         "line 1: the count announces 3 points, but the file holds 5"},
+        {"point list with a number left over", "# list\n2\n1 2\n3 4\n5\n",
+         "line 2: the count announces 2 points, but the file holds 5 numbers after it, not 4"},
+        {"point list of three columns", "3\n1 2 3\n4 5 6\n7 8 9\n", "line 2: expected two numbers (x and V), found three"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,6 +141,45 @@ TEST(ParseColumnText, RefusesBadFilesWithTheLineAndTheReason)
         EXPECT_FALSE(parseColumnText(c.text, error));
         EXPECT_EQ(error, c.message);
     }
+}
+
+// The window takes 711 points; a caller that passes the engine's limit gets the whole file,
+// in a list sized to it.
+TEST(ParseColumnText, LongerListsForCallersThatTakeThem)
+{
+    std::string columns;
+    std::string pointList = "800\n";
+    for (int i = 800; i >= 1; --i) {
+        columns += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+        pointList += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* windowMessage;
+    };
+    const Case cases[] = {
+        {"columns", columns, "line 712: more than 711 points; a point list holds at most 711"},
+        {"point list", pointList, "line 1: the point count must be a whole number from 0 to 711, found '800'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(parseColumnText(c.text, error));
+        EXPECT_EQ(error, c.windowMessage);
+        const std::optional<ColumnTable> t = parseColumnText(c.text, error, kMaxListPoints);
+        ASSERT_TRUE(t) << error;
+        const std::optional<PointList> list = importPoints(*t, {}, error);
+        ASSERT_TRUE(list) << error;
+        EXPECT_EQ(list->ndata, 800);
+        EXPECT_EQ(list->xa.size(), 801u);
+        EXPECT_EQ(list->xa[800], 800);
+        EXPECT_EQ(list->ya[1], 2);
+    }
+    EXPECT_FALSE(parsePointFile(pointList));
+    const std::optional<PointList> read = parsePointFile(pointList, kMaxListPoints);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ya.size(), 801u);
 }
 
 TEST(ReadColumnFile, NamesThePathInEveryMessage)
