@@ -9,6 +9,7 @@
 #include "gui/core/fit_command.h"
 #include "gui/core/run_pipeline.h"
 #include "gui/core/thermo_command.h"
+#include "gui/core/window_analyses.h"
 #include "support/analysis_rule_cases.h"
 #include "support/fake_host.h"
 #include "support/fake_services.h"
@@ -22,21 +23,22 @@ TEST(WindowAnalysisRules, EveryLimitOnBothSides)
 {
     test::FakeHost host; // the start-up problem: 20 points
     test::FakeServices services;
-    auto s = std::make_unique<SolverState>();
-    ASSERT_EQ(RunPipeline().start(*s, host, services), RunOutcome::Completed);
-    ASSERT_EQ(s->result->points(), test::kRulePoints);
+    WindowState s;
+    ASSERT_EQ(RunPipeline().start(s, host, services), RunOutcome::Completed);
+    ASSERT_EQ(s.result->points(), test::kRulePoints);
+    WindowAnalyses analyses(s, services);
 
     for (const test::FitRuleCase& c : test::kFitRuleCases) {
         SCOPED_TRACE(std::string("fit vmax ") + c.vmax);
         services.messages.clear();
-        const auto out = levelFit(*s, FitInputs{c.vmax}, host.grid1, services);
+        const auto out = analyses.fit(FitInputs{c.vmax}, host.grid1);
         if (c.refused) {
             EXPECT_FALSE(out);
             EXPECT_EQ(services.messages, (std::vector<Message>{{kFitErrorTitle, fitRefusalText(*c.refused)}}));
             continue;
         }
         ASSERT_TRUE(out);
-        EXPECT_EQ(s->nfit, c.levels);
+        EXPECT_EQ(static_cast<int>(s.fittedLevels.size()), c.levels);
         const std::vector<Message> notes =
             c.cut ? std::vector<Message>{{"", fitTooFewLevelsText(6)}} : std::vector<Message>{};
         EXPECT_EQ(services.messages, notes);
@@ -45,14 +47,14 @@ TEST(WindowAnalysisRules, EveryLimitOnBothSides)
         const ThermoInputs in{c.temperature, c.maxLevel ? c.maxLevel : "", c.sigma};
         SCOPED_TRACE("thermo " + in.temperature + " / " + in.levels + " / " + in.symmetry);
         services.messages.clear();
-        const auto out = thermoCalc(*s, in, services);
+        const auto out = analyses.thermo(in);
         if (c.refused) {
             EXPECT_FALSE(out);
             EXPECT_EQ(services.messages, (std::vector<Message>{{kThermoErrorTitle, thermoRefusalText(*c.refused)}}));
             continue;
         }
         ASSERT_TRUE(out);
-        EXPECT_EQ(out->summed, c.levels);
+        EXPECT_EQ(out->outputs.summed, c.levels);
         const std::vector<Message> notes =
             c.cut ? std::vector<Message>{{"", thermoTooFewLevelsText(test::kRulePoints)}} : std::vector<Message>{};
         EXPECT_EQ(services.messages, notes);
