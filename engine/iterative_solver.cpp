@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include <Eigen/Dense>
+#include <complex>
+#include <kissfft/kissfft.hh>
 
 #include "engine/fgh_operator.h"
 #include "engine/units.h"
@@ -141,52 +143,129 @@ std::variant<IterativeLevels, RunError> finish(const FghOperator& h, const Mat& 
 
 } // namespace
 
-std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x, const std::vector<double>& V,
-                                                    double mass, int K, RunObserver* observer)
+namespace {
+
+// The converged block of a run: the m Ritz vectors (N x m) and their values (hartree).
+struct Block {
+    Mat X;
+    Vec theta;
+    Vec residuals;
+};
+
+// Below this many points a grid is solved densely (as the start of a finer grid, or when the
+// block method's basis of 3m columns would span most of the space).
+constexpr int kDensePoints = 400;
+// Residual of the coarse grids' starting vectors, hartree: their error is the coarse grid's
+// discretisation anyway.
+constexpr double kStartTolerance = 1e-6;
+
+std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
+                                          int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
+                                          IterativeLevels& counts);
+
+// The grid's potential at N' points spread evenly over the same periodic box (N dx), by
+// linear interpolation between grid points (across the box's end for the last interval).
+void coarseGrid(const std::vector<double>& x, const std::vector<double>& V, int coarse, std::vector<double>& xc,
+                std::vector<double>& vc)
 {
-    if (const RunError e = validate(x, V, mass, K); e != RunError::Cancelled)
-        return e;
+    const int n = static_cast<int>(x.size());
+    const double dx = (x[n - 1] - x[0]) / (n - 1);
+    const double step = (n * dx) / coarse; // angstrom
+    xc.resize(static_cast<std::size_t>(coarse));
+    vc.resize(static_cast<std::size_t>(coarse));
+    for (int j = 0; j < coarse; ++j) {
+        const double pos = j * step / dx; // in fine spacings from x(0)
+        int i = static_cast<int>(std::floor(pos));
+        i = std::clamp(i, 0, n - 1);
+        const double f = pos - i;
+        const double a = V[static_cast<std::size_t>(i)];
+        const double b = V[static_cast<std::size_t>((i + 1) % n)];
+        xc[static_cast<std::size_t>(j)] = x[0] + j * step;
+        vc[static_cast<std::size_t>(j)] = a + f * (b - a);
+    }
+}
+
+// Trigonometric interpolation of the columns of a coarse block (Nc points) onto N points of
+// the same periodic box: the coarse Fourier coefficients, padded with zeros; the Nyquist
+// coefficient is split between +Nc/2 and -Nc/2.
+Mat fourierInterpolate(const Mat& coarse, int n)
+{
+    const int nc = static_cast<int>(coarse.rows());
+    kissfft<double> forward(static_cast<std::size_t>(nc), false);
+    kissfft<double> inverse(static_cast<std::size_t>(n), true);
+    std::vector<std::complex<double>> in(static_cast<std::size_t>(nc)), c(static_cast<std::size_t>(nc));
+    std::vector<std::complex<double>> pad(static_cast<std::size_t>(n)), out(static_cast<std::size_t>(n));
+    Mat fine(n, coarse.cols());
+    for (Eigen::Index col = 0; col < coarse.cols(); ++col) {
+        for (int i = 0; i < nc; ++i)
+            in[static_cast<std::size_t>(i)] = coarse(i, col);
+        forward.transform(in.data(), c.data());
+        std::fill(pad.begin(), pad.end(), std::complex<double>());
+        for (int q = 0; q < nc / 2; ++q)
+            pad[static_cast<std::size_t>(q)] = c[static_cast<std::size_t>(q)];
+        for (int q = 1; q < nc / 2; ++q)
+            pad[static_cast<std::size_t>(n - q)] = c[static_cast<std::size_t>(nc - q)];
+        pad[static_cast<std::size_t>(nc / 2)] = c[static_cast<std::size_t>(nc / 2)] / 2.0;
+        pad[static_cast<std::size_t>(n - nc / 2)] = c[static_cast<std::size_t>(nc / 2)] / 2.0;
+        inverse.transform(pad.data(), out.data());
+        for (int i = 0; i < n; ++i)
+            fine(i, col) = out[static_cast<std::size_t>(i)].real() / nc;
+    }
+    return fine;
+}
+
+std::variant<Block, RunError> denseBlock(const FghOperator& h, int m)
+{
+    const Eigen::SelfAdjointEigenSolver<Mat> es(denseHamiltonian(h));
+    if (es.info() != Eigen::Success)
+        return RunError::NoConvergence;
+    Block b;
+    b.X = es.eigenvectors().leftCols(m);
+    b.theta = es.eigenvalues().head(m);
+    Mat AX;
+    applyH(h, b.X, AX);
+    b.residuals = (AX - b.X * b.theta.asDiagonal()).colwise().norm().transpose();
+    return b;
+}
+
+std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
+                                          int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
+                                          IterativeLevels& counts)
+{
     const FghOperator h(x, V, mass);
     const int n = h.size();
+    if (n <= kDensePoints || 3 * m >= n)
+        return denseBlock(h, m);
+
     const double vmin = *std::min_element(h.potential().begin(), h.potential().end());
     const double vmax = *std::max_element(h.potential().begin(), h.potential().end());
-
-    // Guard vectors beyond K speed up the highest wanted levels and keep a near-degenerate
-    // pair at the edge of the block together.
-    const int m = std::min(n, K + std::max(4, K / 4));
-    IterativeLevels out;
-
-    // Small grids: the block method's basis (3m columns) would span most of the space.
-    if (3 * m >= n) {
-        const Eigen::SelfAdjointEigenSolver<Mat> es(denseHamiltonian(h));
-        if (es.info() != Eigen::Success)
-            return RunError::NoConvergence;
-        const Mat X = es.eigenvectors().leftCols(K);
-        Mat AX;
-        applyH(h, X, AX);
-        const Vec theta = es.eigenvalues().head(K);
-        const Vec residuals = (AX - X * theta.asDiagonal()).colwise().norm().transpose();
-        return finish(h, X, theta, residuals, K, out);
-    }
-
     // Below this residual a level is exact to far better than 1e-8 cm-1 (its error is about
     // residual^2 / gap); on very fine grids the rounding of the largest kinetic energies sets
     // the floor instead.
     const double eps = std::numeric_limits<double>::epsilon();
-    const double tol = std::max(kResidualTolerance, 20 * eps * (h.kineticMax() + std::max(std::abs(vmin), std::abs(vmax))));
+    const double tol = std::max(tolerance, 20 * eps * (h.kineticMax() + std::max(std::abs(vmin), std::abs(vmax))));
 
-    // Start: random vectors smoothed by the preconditioner, a fixed seed so that runs repeat.
-    Mat X(n, m);
-    std::mt19937_64 engine(20240601);
-    std::normal_distribution<double> normal;
-    for (Eigen::Index j = 0; j < X.cols(); ++j)
-        for (Eigen::Index i = 0; i < X.rows(); ++i)
-            X(i, j) = normal(engine);
-    h.precondition(X.data(), X.data(), m, 2 * h.t0() + (vmax - vmin));
+    // Start: the block of a grid a quarter as fine over the same box, interpolated; its
+    // vectors already hold the smooth part of the answer, so that the iterations here only
+    // have to correct the fine grid's short waves.
+    Mat X;
+    {
+        int coarse = n / 4;
+        coarse -= coarse % 2;
+        coarse = std::max(coarse, std::min(n / 2 - (n / 2) % 2, 3 * m + 2));
+        std::vector<double> xc, vc;
+        coarseGrid(x, V, coarse, xc, vc);
+        auto start = lowestBlock(xc, vc, mass, m, m, kStartTolerance, observer, false, counts);
+        if (auto* e = std::get_if<RunError>(&start))
+            return *e;
+        X = fourierInterpolate(std::get<Block>(start).X, n);
+    }
     orthonormalize(X, nullptr);
+    if (X.cols() < K)
+        return RunError::NoConvergence;
     Mat AX;
     applyH(h, X, AX);
-    out.products += static_cast<int>(X.cols());
+    counts.products += static_cast<int>(X.cols());
 
     Vec theta;
     // Rayleigh-Ritz on the columns of X alone.
@@ -199,21 +278,19 @@ std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x
         AX = AX * es.eigenvectors();
     };
     ritzOnX();
-    if (X.cols() < K)
-        return RunError::NoConvergence;
 
     Mat P(n, 0), AP(n, 0);
     Mat R, W, AW;
     for (int it = 1; it <= kIterativeMaxIterations; ++it) {
-        out.iterations = it;
+        counts.iterations += 1;
         R = AX - X * theta.asDiagonal();
         const Vec residuals = R.colwise().norm().transpose();
-        if (std::getenv("QDEBUG") && it % 10 == 1) std::fprintf(stderr, "it %d r0 %g rK %g th0 %.12g nP %d tol %g\n", it, residuals(0), residuals(K - 1), theta(0), int(P.cols()), tol);
         int converged = 0;
         while (converged < K && residuals(converged) <= tol)
             ++converged;
         if (observer) {
-            observer->progress(static_cast<double>(converged) / K);
+            if (reportProgress)
+                observer->progress(static_cast<double>(converged) / K);
             observer->pump();
             if (observer->stopRequested())
                 return RunError::Cancelled;
@@ -222,11 +299,11 @@ std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x
             // Confirm with a fresh H X: the block's images are updated by recurrences that
             // gather rounding.
             applyH(h, X, AX);
-            out.products += static_cast<int>(X.cols());
+            counts.products += static_cast<int>(X.cols());
             ritzOnX();
             const Vec fresh = (AX - X * theta.asDiagonal()).colwise().norm().transpose();
             if ((fresh.head(K).array() <= tol).all())
-                return finish(h, X, theta, fresh, K, out);
+                return Block{X, theta, fresh};
             P.resize(n, 0);
             AP.resize(n, 0);
             continue;
@@ -246,7 +323,7 @@ std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x
         projectOut(X, nullptr, W, nullptr);
         orthonormalize(W, nullptr);
         applyH(h, W, AW);
-        out.products += static_cast<int>(W.cols());
+        counts.products += static_cast<int>(W.cols());
         // The previous directions shrink with the residuals; their images are taken afresh
         // after the orthonormalisation, since images carried along through it lose their
         // accuracy in proportion and spoil the Rayleigh-Ritz step.
@@ -254,7 +331,7 @@ std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x
         projectOut(W, nullptr, P, nullptr);
         orthonormalize(P, nullptr);
         applyH(h, P, AP);
-        out.products += static_cast<int>(P.cols());
+        counts.products += static_cast<int>(P.cols());
 
         // Rayleigh-Ritz on [X W P].
         const Eigen::Index nx = X.cols(), nw = W.cols(), np = P.cols();
@@ -278,6 +355,26 @@ std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x
         AX = AS * C;
     }
     return RunError::NoConvergence;
+}
+
+} // namespace
+
+std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x, const std::vector<double>& V,
+                                                    double mass, int K, RunObserver* observer)
+{
+    if (const RunError e = validate(x, V, mass, K); e != RunError::Cancelled)
+        return e;
+    const int n = static_cast<int>(x.size());
+    // Guard vectors beyond K speed up the highest wanted levels and keep a near-degenerate
+    // pair at the edge of the block together.
+    const int m = std::min(n, K + std::max(4, K / 4));
+    IterativeLevels out;
+    auto block = lowestBlock(x, V, mass, K, m, kResidualTolerance, observer, true, out);
+    if (auto* e = std::get_if<RunError>(&block))
+        return *e;
+    const Block& b = std::get<Block>(block);
+    const FghOperator h(x, V, mass);
+    return finish(h, b.X, b.theta, b.residuals, K, out);
 }
 
 void fixSign(std::span<double> v)
