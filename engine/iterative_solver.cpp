@@ -156,8 +156,9 @@ struct Block {
 // block method's basis of 3m columns would span most of the space).
 constexpr int kDensePoints = 400;
 // Residual of the coarse grids' starting vectors, hartree: their error is the coarse grid's
-// discretisation anyway.
-constexpr double kStartTolerance = 1e-6;
+// discretisation anyway, and converging them further costs more than it saves on the fine
+// grid (measured on the Morse curve at 3,000 and 30,000 points).
+constexpr double kStartTolerance = 1e-3;
 
 std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
                                           int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
@@ -243,7 +244,7 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
     // residual^2 / gap); on very fine grids the rounding of the largest kinetic energies sets
     // the floor instead.
     const double eps = std::numeric_limits<double>::epsilon();
-    const double tol = std::max(tolerance, 20 * eps * (h.kineticMax() + std::max(std::abs(vmin), std::abs(vmax))));
+    const double tol = std::max(tolerance, 50 * eps * (h.kineticMax() + std::max(std::abs(vmin), std::abs(vmax))));
 
     // Start: the block of a grid a quarter as fine over the same box, interpolated; its
     // vectors already hold the smooth part of the answer, so that the iterations here only

@@ -28,9 +28,12 @@ inline constexpr int kIterativeMaxIterations = 1000;
  *
  * Locally optimal block preconditioned conjugate gradients (LOBPCG) on H applied through FFTs,
  * with the kinetic energy as preconditioner in Fourier space and a few guard vectors beyond K.
- * A level is converged when |H u - E u| is below 1e-11 hartree (or a small multiple of the
- * rounding of H where its largest kinetic energy makes that unreachable), which puts it within
- * 1e-8 cm-1 of the dense eigensolver on the same matrix.
+ * A level is converged when |H u - E u| is below 1e-11 hartree, or on very fine grids below
+ * 50 eps |H| (eps the double's rounding unit, |H| the largest kinetic energy plus the largest
+ * |V|), where rounding makes 1e-11 unreachable. A level's error is about |H u - E u|^2 / gap,
+ * which puts it within 1e-8 cm-1 of the dense eigensolver on the same matrix. Small grids
+ * (400 points or fewer, or K close to N / 3) are solved densely with the same matrix; larger
+ * ones start from the block of a grid a quarter as fine, Fourier-interpolated.
  *
  * \param[in] x : grid abscissae, angstrom, equally spaced and increasing, N values (N even, 4 or more)
  * \param[in] V : potential at each point, cm-1, N finite values
