@@ -91,9 +91,10 @@ std::vector<SolverCase> solverCases()
     // Morse, the program's default curve on a grid beyond the window's.
     cases.push_back({"Morse", onGrid(800, [](auto& x, auto& v) { kernels::Morse({0.5, 3.0, 800}, 1.207, 2.3931, 51707, x, v); }),
                      1.00787, 22});
-    // Double well -2000 x^2 + 4000 x^4: tunnelling pairs split by far less than their spacing.
-    cases.push_back({"DoubleWell", onGrid(600, [](auto& x, auto& v) { kernels::DoubleWell({-1.5, 1.5, 600}, {-2000, 4000, 0, 0, 0, 0}, x, v); }),
-                     1.00787, 12});
+    // Double well -8000 x^2 + 4000 x^4, a 4000 cm-1 barrier: tunnelling pairs split by
+    // 1.4e-5, 0.003, 0.2 and 9 cm-1 against spacings of about 900 cm-1.
+    cases.push_back({"DoubleWell", onGrid(600, [](auto& x, auto& v) { kernels::DoubleWell({-2.0, 2.0, 600}, {-8000, 4000, 0, 0, 0, 0}, x, v); }),
+                     1.00787, 10});
     // Threefold hindered rotor on a periodic grid (0 .. 2 pi (N-1)/N): its E levels come in
     // degenerate pairs.
     cases.push_back({"CosineSeries", onGrid(510, [](auto& x, auto& v) {
