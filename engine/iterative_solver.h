@@ -16,8 +16,8 @@ struct IterativeLevels {
     std::vector<double> levels;      ///< E(v), cm-1, ascending, v = 0 .. K-1 (0-based), not shifted by vmin
     std::vector<double> vectors;     ///< column-major N x K: component i of level v at [v N + i], unit length, sign fixed by fixSign()
     std::vector<double> residuals;   ///< |H u - E u| of each level, hartree
-    int iterations = 0;              ///< block iterations done
-    int products = 0;                ///< H v products done (one per column)
+    int iterations = 0;              ///< block iterations done, the coarser start grids' included
+    int products = 0;                ///< H v products done (one per column), the start grids' included
 };
 
 /// Iteration cap of solveLowest(): past it the run ends with RunError::NoConvergence.
