@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (one thread for OpenBLAS, so the comparison is fair), then
-# the Python module's benchmark.
+# the Python module's benchmark. iterative_bench times the matrix-free solver against dsyevr
+# and dsyevd up to 10,000 points and then 100,000 points alone (time and peak memory); it
+# takes several minutes, most of them LAPACK's at 10,000 points.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

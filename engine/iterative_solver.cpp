@@ -1,0 +1,440 @@
+#include "engine/iterative_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <random>
+#include <cstdio>
+#include <cstdlib>
+
+#include <Eigen/Dense>
+#include <complex>
+#include <kissfft/kissfft.hh>
+
+#include "engine/fgh_operator.h"
+#include "engine/units.h"
+
+namespace quorin {
+
+namespace {
+
+using Mat = Eigen::MatrixXd;
+using Vec = Eigen::VectorXd;
+
+constexpr double kResidualTolerance = 1e-11; // hartree, 2e-6 cm-1
+constexpr double kFullPi = 3.14159265358979323846;
+
+void applyH(const FghOperator& h, const Mat& in, Mat& out)
+{
+    out.resize(in.rows(), in.cols());
+    if (in.cols() > 0)
+        h.apply(in.data(), out.data(), static_cast<int>(in.cols()));
+}
+
+// Orthonormalises the columns of V by the eigen-decomposition of their scaled Gram matrix
+// (SVQB), twice; directions whose Gram eigenvalue falls below 1e-13 of the largest are
+// dropped. AV, when given, undergoes the same column operations so that it stays H V.
+void orthonormalize(Mat& V, Mat* AV)
+{
+    for (int pass = 0; pass < 2 && V.cols() > 0; ++pass) {
+        const Mat G = V.transpose() * V;
+        Vec scale(G.rows());
+        for (Eigen::Index i = 0; i < G.rows(); ++i)
+            scale(i) = G(i, i) > 0 ? 1 / std::sqrt(G(i, i)) : 0.0;
+        const Mat Gs = scale.asDiagonal() * G * scale.asDiagonal();
+        const Eigen::SelfAdjointEigenSolver<Mat> es(Gs);
+        const Vec& ev = es.eigenvalues();
+        const double largest = ev(ev.size() - 1);
+        Eigen::Index first = 0;
+        while (first < ev.size() && !(ev(first) > 1e-13 * largest))
+            ++first;
+        const Eigen::Index kept = ev.size() - first;
+        Mat T = scale.asDiagonal() * es.eigenvectors().rightCols(kept);
+        for (Eigen::Index j = 0; j < kept; ++j)
+            T.col(j) /= std::sqrt(ev(first + j));
+        V = V * T;
+        if (AV)
+            *AV = *AV * T;
+    }
+}
+
+// Removes from V (and from AV alongside) its components along the orthonormal columns of Q.
+void projectOut(const Mat& Q, const Mat* AQ, Mat& V, Mat* AV)
+{
+    if (Q.cols() == 0 || V.cols() == 0)
+        return;
+    for (int pass = 0; pass < 2; ++pass) {
+        const Mat c = Q.transpose() * V;
+        V.noalias() -= Q * c;
+        if (AV && AQ)
+            AV->noalias() -= *AQ * c;
+    }
+}
+
+// The dense Fourier grid Hamiltonian with true pi, hartree: for grids too small for the
+// block method to pay.
+Mat denseHamiltonian(const FghOperator& h)
+{
+    const int n = h.size();
+    const double t0 = h.t0();
+    const double nn = n;
+    const double theta = kFullPi / nn;
+    Mat H(n, n);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            if (i == j) {
+                H(i, i) = t0 * (nn * nn + 2) / 6 + h.potential()[static_cast<std::size_t>(i)];
+                continue;
+            }
+            const int k = i - j;
+            const double sk = std::sin(k * theta);
+            double value = t0 / (sk * sk);
+            if (k % 2 != 0)
+                value = -value;
+            H(i, j) = value;
+        }
+    }
+    return H;
+}
+
+RunError validate(const std::vector<double>& x, const std::vector<double>& V, double mass, int K)
+{
+    const std::size_t n = x.size();
+    if (V.size() != n)
+        return RunError::BadList;
+    if (n % 2 != 0)
+        return RunError::OddCount;
+    if (n < 4)
+        return RunError::TooFew;
+    if (K < 1 || static_cast<std::size_t>(K) > n)
+        return RunError::BadList;
+    if (!(std::isfinite(mass) && mass > 0))
+        return RunError::Mass;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(V[i]))
+            return RunError::PotentialNotFinite;
+        if (i > 0 && !(x[i] > x[i - 1]))
+            return RunError::BadList;
+    }
+    return RunError::Cancelled; // stands for "nothing wrong"
+}
+
+std::variant<IterativeLevels, RunError> finish(const FghOperator& h, const Mat& X, const Vec& theta,
+                                               const Vec& residuals, int K, IterativeLevels out)
+{
+    const int n = h.size();
+    out.points = n;
+    out.levels.resize(static_cast<std::size_t>(K));
+    out.residuals.resize(static_cast<std::size_t>(K));
+    out.vectors.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(K));
+    for (int v = 0; v < K; ++v) {
+        const double e = kHartree * theta(v);
+        if (!std::isfinite(e))
+            return RunError::LevelsNotFinite;
+        out.levels[static_cast<std::size_t>(v)] = e;
+        out.residuals[static_cast<std::size_t>(v)] = residuals(v);
+        double* column = out.vectors.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(n);
+        Eigen::Map<Vec>(column, n) = X.col(v).normalized();
+        fixSign({column, static_cast<std::size_t>(n)});
+    }
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+// The converged block of a run: the m Ritz vectors (N x m) and their values (hartree).
+struct Block {
+    Mat X;
+    Vec theta;
+    Vec residuals;
+};
+
+// Below this many points a grid is solved densely (as the start of a finer grid, or when the
+// block method's basis of 3m columns would span most of the space).
+constexpr int kDensePoints = 400;
+// Residual of the coarse grids' starting vectors, hartree: their error is the coarse grid's
+// discretisation anyway, and converging them further costs more than it saves on the fine
+// grid (measured on the Morse curve at 3,000 and 30,000 points).
+constexpr double kStartTolerance = 1e-3;
+
+std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
+                                          int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
+                                          IterativeLevels& counts);
+
+// The grid's potential at N' points spread evenly over the same periodic box (N dx), by
+// linear interpolation between grid points (across the box's end for the last interval).
+void coarseGrid(const std::vector<double>& x, const std::vector<double>& V, int coarse, std::vector<double>& xc,
+                std::vector<double>& vc)
+{
+    const int n = static_cast<int>(x.size());
+    const double dx = (x[n - 1] - x[0]) / (n - 1);
+    const double step = (n * dx) / coarse; // angstrom
+    xc.resize(static_cast<std::size_t>(coarse));
+    vc.resize(static_cast<std::size_t>(coarse));
+    for (int j = 0; j < coarse; ++j) {
+        const double pos = j * step / dx; // in fine spacings from x(0)
+        int i = static_cast<int>(std::floor(pos));
+        i = std::clamp(i, 0, n - 1);
+        const double f = pos - i;
+        const double a = V[static_cast<std::size_t>(i)];
+        const double b = V[static_cast<std::size_t>((i + 1) % n)];
+        xc[static_cast<std::size_t>(j)] = x[0] + j * step;
+        vc[static_cast<std::size_t>(j)] = a + f * (b - a);
+    }
+}
+
+// Trigonometric interpolation of the columns of a coarse block (Nc points) onto N points of
+// the same periodic box: the coarse Fourier coefficients, padded with zeros; the Nyquist
+// coefficient is split between +Nc/2 and -Nc/2.
+Mat fourierInterpolate(const Mat& coarse, int n)
+{
+    const int nc = static_cast<int>(coarse.rows());
+    kissfft<double> forward(static_cast<std::size_t>(nc), false);
+    kissfft<double> inverse(static_cast<std::size_t>(n), true);
+    std::vector<std::complex<double>> in(static_cast<std::size_t>(nc)), c(static_cast<std::size_t>(nc));
+    std::vector<std::complex<double>> pad(static_cast<std::size_t>(n)), out(static_cast<std::size_t>(n));
+    Mat fine(n, coarse.cols());
+    for (Eigen::Index col = 0; col < coarse.cols(); ++col) {
+        for (int i = 0; i < nc; ++i)
+            in[static_cast<std::size_t>(i)] = coarse(i, col);
+        forward.transform(in.data(), c.data());
+        std::fill(pad.begin(), pad.end(), std::complex<double>());
+        for (int q = 0; q < nc / 2; ++q)
+            pad[static_cast<std::size_t>(q)] = c[static_cast<std::size_t>(q)];
+        for (int q = 1; q < nc / 2; ++q)
+            pad[static_cast<std::size_t>(n - q)] = c[static_cast<std::size_t>(nc - q)];
+        pad[static_cast<std::size_t>(nc / 2)] = c[static_cast<std::size_t>(nc / 2)] / 2.0;
+        pad[static_cast<std::size_t>(n - nc / 2)] = c[static_cast<std::size_t>(nc / 2)] / 2.0;
+        inverse.transform(pad.data(), out.data());
+        for (int i = 0; i < n; ++i)
+            fine(i, col) = out[static_cast<std::size_t>(i)].real() / nc;
+    }
+    return fine;
+}
+
+std::variant<Block, RunError> denseBlock(const FghOperator& h, int m)
+{
+    const Eigen::SelfAdjointEigenSolver<Mat> es(denseHamiltonian(h));
+    if (es.info() != Eigen::Success)
+        return RunError::NoConvergence;
+    Block b;
+    b.X = es.eigenvectors().leftCols(m);
+    b.theta = es.eigenvalues().head(m);
+    Mat AX;
+    applyH(h, b.X, AX);
+    b.residuals = (AX - b.X * b.theta.asDiagonal()).colwise().norm().transpose();
+    return b;
+}
+
+std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
+                                          int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
+                                          IterativeLevels& counts)
+{
+    const FghOperator h(x, V, mass);
+    const int n = h.size();
+    if (n <= kDensePoints || 3 * m >= n)
+        return denseBlock(h, m);
+
+    const double vmin = *std::min_element(h.potential().begin(), h.potential().end());
+    const double vmax = *std::max_element(h.potential().begin(), h.potential().end());
+    // Below this residual a level is exact to far better than 1e-8 cm-1 (its error is about
+    // residual^2 / gap); on very fine grids the rounding of the largest kinetic energies sets
+    // the floor instead.
+    const double eps = std::numeric_limits<double>::epsilon();
+    const double tol = std::max(tolerance, 50 * eps * (h.kineticMax() + std::max(std::abs(vmin), std::abs(vmax))));
+
+    // Start: the block of a grid a quarter as fine over the same box, interpolated; its
+    // vectors already hold the smooth part of the answer, so that the iterations here only
+    // have to correct the fine grid's short waves.
+    Mat X;
+    {
+        int coarse = n / 4;
+        coarse -= coarse % 2;
+        coarse = std::max(coarse, std::min(n / 2 - (n / 2) % 2, 3 * m + 2));
+        std::vector<double> xc, vc;
+        coarseGrid(x, V, coarse, xc, vc);
+        auto start = lowestBlock(xc, vc, mass, m, m, kStartTolerance, observer, false, counts);
+        if (auto* e = std::get_if<RunError>(&start))
+            return *e;
+        X = fourierInterpolate(std::get<Block>(start).X, n);
+    }
+    orthonormalize(X, nullptr);
+    if (X.cols() < K)
+        return RunError::NoConvergence;
+    Mat AX;
+    applyH(h, X, AX);
+    counts.products += static_cast<int>(X.cols());
+
+    Vec theta;
+    // Rayleigh-Ritz on the columns of X alone.
+    const auto ritzOnX = [&]() {
+        Mat G = X.transpose() * AX;
+        G = (G + G.transpose()) / 2;
+        const Eigen::SelfAdjointEigenSolver<Mat> es(G);
+        theta = es.eigenvalues();
+        X = X * es.eigenvectors();
+        AX = AX * es.eigenvectors();
+    };
+    ritzOnX();
+
+    Mat P(n, 0), AP(n, 0);
+    Mat R, W, AW;
+    for (int it = 1; it <= kIterativeMaxIterations; ++it) {
+        counts.iterations += 1;
+        R = AX - X * theta.asDiagonal();
+        const Vec residuals = R.colwise().norm().transpose();
+        int converged = 0;
+        while (converged < K && residuals(converged) <= tol)
+            ++converged;
+        if (observer) {
+            if (reportProgress)
+                observer->progress(static_cast<double>(converged) / K);
+            observer->pump();
+            if (observer->stopRequested())
+                return RunError::Cancelled;
+        }
+        if (converged == K) {
+            // Confirm with a fresh H X: the block's images are updated by recurrences that
+            // gather rounding.
+            applyH(h, X, AX);
+            counts.products += static_cast<int>(X.cols());
+            ritzOnX();
+            const Vec fresh = (AX - X * theta.asDiagonal()).colwise().norm().transpose();
+            if ((fresh.head(K).array() <= tol).all())
+                return Block{X, theta, fresh};
+            P.resize(n, 0);
+            AP.resize(n, 0);
+            continue;
+        }
+
+        // Soft locking: converged columns stay in the basis but get no new directions.
+        std::vector<Eigen::Index> active;
+        for (Eigen::Index j = 0; j < X.cols(); ++j)
+            if (residuals(j) > tol)
+                active.push_back(j);
+        W.resize(n, static_cast<Eigen::Index>(active.size()));
+        for (std::size_t a = 0; a < active.size(); ++a)
+            W.col(static_cast<Eigen::Index>(a)) = R.col(active[a]);
+        const double shift = std::max(theta(theta.size() - 1) - vmin, 2 * h.t0());
+        h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
+
+        projectOut(X, nullptr, W, nullptr);
+        orthonormalize(W, nullptr);
+        applyH(h, W, AW);
+        counts.products += static_cast<int>(W.cols());
+        // The previous directions shrink with the residuals; their images are taken afresh
+        // after the orthonormalisation, since images carried along through it lose their
+        // accuracy in proportion and spoil the Rayleigh-Ritz step.
+        projectOut(X, nullptr, P, nullptr);
+        projectOut(W, nullptr, P, nullptr);
+        orthonormalize(P, nullptr);
+        applyH(h, P, AP);
+        counts.products += static_cast<int>(P.cols());
+
+        // Rayleigh-Ritz on [X W P].
+        const Eigen::Index nx = X.cols(), nw = W.cols(), np = P.cols();
+        Mat S(n, nx + nw + np), AS(n, nx + nw + np);
+        S << X, W, P;
+        AS << AX, AW, AP;
+        Mat G = S.transpose() * AS;
+        G = (G + G.transpose()) / 2;
+        const Eigen::SelfAdjointEigenSolver<Mat> es(G);
+        if (es.info() != Eigen::Success)
+            return RunError::NoConvergence;
+        theta = es.eigenvalues().head(nx);
+        const Mat C = es.eigenvectors().leftCols(nx);
+
+        // The new search directions: the W and P parts of the active Ritz vectors.
+        Mat Cd(nw + np, static_cast<Eigen::Index>(active.size()));
+        for (std::size_t a = 0; a < active.size(); ++a)
+            Cd.col(static_cast<Eigen::Index>(a)) = C.col(active[a]).tail(nw + np);
+        P = S.rightCols(nw + np) * Cd;
+        X = S * C;
+        AX = AS * C;
+    }
+    return RunError::NoConvergence;
+}
+
+} // namespace
+
+std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x, const std::vector<double>& V,
+                                                    double mass, int K, RunObserver* observer)
+{
+    if (const RunError e = validate(x, V, mass, K); e != RunError::Cancelled)
+        return e;
+    const int n = static_cast<int>(x.size());
+    // Guard vectors beyond K speed up the highest wanted levels and keep a near-degenerate
+    // pair at the edge of the block together.
+    const int m = std::min(n, K + std::max(4, K / 4));
+    IterativeLevels out;
+    auto block = lowestBlock(x, V, mass, K, m, kResidualTolerance, observer, true, out);
+    if (auto* e = std::get_if<RunError>(&block))
+        return *e;
+    const Block& b = std::get<Block>(block);
+    const FghOperator h(x, V, mass);
+    return finish(h, b.X, b.theta, b.residuals, K, out);
+}
+
+void fixSign(std::span<double> v)
+{
+    double largest = 0;
+    for (double c : v)
+        largest = std::max(largest, std::abs(c));
+    if (largest == 0)
+        return;
+    for (double c : v) {
+        if (std::abs(c) > 1e-6 * largest) {
+            if (c < 0)
+                for (double& d : v)
+                    d = -d;
+            return;
+        }
+    }
+}
+
+double boundThreshold(std::span<const double> V, bool periodic)
+{
+    if (periodic)
+        return *std::max_element(V.begin(), V.end());
+    return std::min(V.front(), V.back());
+}
+
+int boundLevelCount(std::span<const double> levels, double threshold)
+{
+    int count = 0;
+    for (double e : levels)
+        if (e < threshold)
+            ++count;
+    return std::max(count, 1);
+}
+
+int semiclassicalLevelCount(std::span<const double> x, std::span<const double> V, double mass, double threshold)
+{
+    if (x.size() < 2)
+        return 1;
+    const double m = kAmu * mass;
+    const double dx = (x[x.size() - 1] - x[0]) / static_cast<double>(x.size() - 1) / kBohr; // bohr
+    double action = 0; // integral of the classical momentum, hbar = 1
+    for (std::size_t i = 0; i < V.size(); ++i) {
+        const double depth = (threshold - V[i]) / kHartree;
+        if (depth > 0)
+            action += std::sqrt(2 * m * depth) * dx;
+    }
+    const double count = std::floor(action / kFullPi + 0.5);
+    return std::max(1, static_cast<int>(std::min(count, 2e9)));
+}
+
+double denseMemoryBytes(double points) { return 8 * points * points; }
+
+double iterativeMemoryBytes(double points, int K)
+{
+    const double m = K + std::max(4, K / 4);
+    // X, AX, R, W, AW, P, AP and the Rayleigh-Ritz basis S, AS (three blocks each), plus the
+    // FFT's two complex buffers and the grid's arrays.
+    return 8 * points * (13 * m + 8);
+}
+
+} // namespace quorin

@@ -1,0 +1,90 @@
+#pragma once
+// The lowest levels and vectors of a large grid without its matrix: the Fourier grid
+// Hamiltonian applied by FFTs (fgh_operator.h) and a preconditioned block eigensolver.
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "engine/observer.h"
+#include "engine/problem.h"
+
+namespace quorin {
+
+/// The K lowest levels and their vectors from solveLowest().
+struct IterativeLevels {
+    int points = 0;                  ///< N
+    std::vector<double> levels;      ///< E(v), cm-1, ascending, v = 0 .. K-1 (0-based), not shifted by vmin
+    std::vector<double> vectors;     ///< column-major N x K: component i of level v at [v N + i], unit length, sign fixed by fixSign()
+    std::vector<double> residuals;   ///< |H u - E u| of each level, hartree
+    int iterations = 0;              ///< block iterations done, the coarser start grids' included
+    int products = 0;                ///< H v products done (one per column), the start grids' included
+};
+
+/// Iteration cap of solveLowest(): past it the run ends with RunError::NoConvergence.
+inline constexpr int kIterativeMaxIterations = 1000;
+
+/**
+ * The K lowest eigenpairs of the Fourier grid Hamiltonian on an even grid, with true pi.
+ *
+ * Locally optimal block preconditioned conjugate gradients (LOBPCG) on H applied through FFTs,
+ * with the kinetic energy as preconditioner in Fourier space and a few guard vectors beyond K.
+ * A level is converged when |H u - E u| is below 1e-11 hartree, or on very fine grids below
+ * 50 eps |H| (eps the double's rounding unit, |H| the largest kinetic energy plus the largest
+ * |V|), where rounding makes 1e-11 unreachable. A level's error is about |H u - E u|^2 / gap,
+ * which puts it within 1e-8 cm-1 of the dense eigensolver on the same matrix. Small grids
+ * (400 points or fewer, or K close to N / 3) are solved densely with the same matrix; larger
+ * ones start from the block of a grid a quarter as fine, Fourier-interpolated.
+ *
+ * \param[in] x : grid abscissae, angstrom, equally spaced and increasing, N values (N even, 4 or more)
+ * \param[in] V : potential at each point, cm-1, N finite values
+ * \param[in] mass : reduced mass, amu, finite and above 0
+ * \param[in] K : number of levels wanted, 1 .. N
+ * \param[in] observer : optional; pumped once per block iteration with progress (the fraction
+ *            of the K levels converged) and polled for a stop
+ * \returns the levels, or RunError::OddCount (N odd), TooFew (N below 4), BadList (x and V of
+ *          different lengths, K out of range, x not increasing), Mass, PotentialNotFinite,
+ *          NoConvergence (not converged after kIterativeMaxIterations), LevelsNotFinite,
+ *          Cancelled (the observer asked to stop).
+ */
+std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x, const std::vector<double>& V,
+                                                    double mass, int K, RunObserver* observer = nullptr);
+
+/**
+ * The sign rule of eigenvectors: the first component (from grid point 1) whose magnitude is
+ * above 1e-6 of the largest is made positive, by flipping the whole vector if needed. Small
+ * ripples near the grid ends, whose sign rounding can change, do not decide. A zero vector
+ * stays as it is.
+ * \param[in,out] v : the eigenvector, any index base
+ */
+void fixSign(std::span<double> v);
+
+/**
+ * The energy below which a level counts as bound, cm-1: the lower of the two grid-end
+ * potentials, or for a periodic potential (the cosine series) its maximum on the grid.
+ * \param[in] V : potential at each grid point, cm-1, at least one value
+ */
+double boundThreshold(std::span<const double> V, bool periodic);
+
+/**
+ * The number of levels below `threshold` (cm-1), at least one.
+ * \param[in] levels : E(v), cm-1, ascending
+ */
+int boundLevelCount(std::span<const double> levels, double threshold);
+
+/**
+ * Semiclassical estimate of the number of levels below `threshold` (cm-1):
+ * 1/pi times the integral of sqrt(2 m (threshold - V)) over the grid, plus one half, rounded
+ * down; at least one. For choosing K before an iterative run; the count itself comes from
+ * boundLevelCount() on the levels.
+ * \param[in] x : angstrom, equally spaced; \param[in] V : cm-1; \param[in] mass : amu
+ */
+int semiclassicalLevelCount(std::span<const double> x, std::span<const double> V, double mass, double threshold);
+
+/// Memory of the dense path on N points, bytes: the N x N matrix of doubles, 8 N^2.
+double denseMemoryBytes(double points);
+
+/// Memory of the iterative path on N points for K levels, bytes: the blocks of the block
+/// eigensolver (about 9 (K + guard) columns of N doubles) plus the FFT's buffers.
+double iterativeMemoryBytes(double points, int K);
+
+} // namespace quorin
