@@ -62,7 +62,7 @@ bool reserved(std::string_view name)
 
 // The closed set of a formula: the library's own functions, constants and postfix operators
 // are cleared and only ours defined. The built-in binary operators stay (+ - * / ^ among
-// them); the characters of the others are refused before parsing (firstNotAllowed).
+// them); a character of any other operator is refused wherever it stands (firstNotAllowed).
 void configure(mu::Parser& p)
 {
     p.ClearFun();

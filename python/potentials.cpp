@@ -1,5 +1,6 @@
 // The potential classes of the module: Morse, DoubleWell, CosSeries, SquareWell and Points,
 // each holding the engine's own description of the potential.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <variant>
@@ -39,6 +40,14 @@ std::vector<double> column(const py::array_t<double, py::array::c_style | py::ar
                        std::to_string(a.ndim()) + " dimensions)",
                    "bad-point-list");
     return std::vector<double>(a.data(), a.data() + a.size());
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
 }
 
 } // namespace
@@ -181,8 +190,9 @@ radians for a torsion) with named parameters given as keywords, in any number.
 
 The expression may use x, pi, its parameters, + - * / ^ and the functions exp, log (natural),
 sqrt, sin, cos, tanh, abs, pow(a, b), min(a, ...) and max(a, ...). A formula that cannot be
-parsed, or that uses a name without a value, raises quorin.InputError here; one that is not a
-finite number at some grid point raises it from solve.)")
+parsed, that uses a name without a value or that is given a keyword it does not use raises
+quorin.InputError here; one that is not a finite number at some grid point raises it from
+solve.)")
         .def(py::init([](const std::string& expr, const py::kwargs& params) {
                  Formula f;
                  f.expr = expr;
@@ -196,6 +206,13 @@ finite number at some grid point raises it from solve.)")
                  }
                  if (const auto e = checkFormula(f))
                      raiseInput("Formula: " + formulaErrorSentence(*e, f), errorName(RunError::BadFormula));
+                 // A keyword the expression does not use is most likely a misspelt one.
+                 const auto used = std::get<std::vector<std::string>>(formulaParameters(f.expr));
+                 for (const auto& [name, value] : f.params)
+                     if (std::find(used.begin(), used.end(), name) == used.end())
+                         raiseInput("Formula: parameter " + name + " is not a name the formula uses (" +
+                                        (used.empty() ? std::string("it uses none") : joined(used)) + ")",
+                                    errorName(RunError::BadFormula));
                  FormulaHolder h;
                  h.value = std::move(f);
                  return h;

@@ -25,6 +25,8 @@ def test_morse_formula_gives_the_morse_levels():
     (lambda: quorin.Formula("sign(x)"), quorin.InputError,
      'Formula: the formula calls "sign" at character 1, which is not one of its functions (exp, log, sqrt, sin, '
      'cos, tanh, abs, pow, min and max); did you mean "sin"?'),
+    (lambda: quorin.Formula("k*x^2", k=1, c=2), quorin.InputError,
+     "Formula: parameter c is not a name the formula uses (k)"),
     (lambda: quorin.Formula("k*x^2", k="1"), TypeError, "Formula: parameter k must be a number, not <class 'str'>"),
     (lambda: quorin.solve(quorin.Formula("1/x"), xmin=0, xmax=1, points=20, mass=1), quorin.InputError,
      "Formula: the formula is not a finite number (inf) at grid point 1, x = 0: change the formula, its "
