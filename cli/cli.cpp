@@ -34,7 +34,7 @@ namespace {
 /// Every option of every command as text, read strictly after parsing.
 struct Options {
     ProblemOptions problem;
-    std::string source, pointsFile, xmin, xmax, points, mass;
+    std::string source, pointsFile, xmin, xmax, points, mass, expr;
     std::string xUnit, energyUnit, columns; // how --points-file is read
     std::string levels, format = "table", output;
     bool vectors = false;
@@ -67,10 +67,15 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     auto* file = c->add_option("PROBLEM.json", o.problem.file, "Problem file (JSON); options override its entries");
     if (fileRequired)
         file->required();
-    c->add_option("--source", o.source, "Potential: morse, double-well, cos, square-well or points");
+    c->add_option("--source", o.source, "Potential: morse, double-well, cos, square-well, points or formula");
     c->add_option("--param", o.problem.params,
-                  "NAME=VALUE, repeatable: Re beta De | C2 C4 C6 C8 C10 C12 | V1 V2 V3 V4 V6 V12 V0 | x1 x2")
+                  "NAME=VALUE, repeatable: Re beta De | C2 C4 C6 C8 C10 C12 | V1 V2 V3 V4 V6 V12 V0 | x1 x2 | "
+                  "any name the formula uses")
         ->allow_extra_args(false);
+    c->add_option("--expr", o.expr,
+                  "Formula source: V (cm-1) as an expression of x (A), for example 'De*(1-exp(-a*(x-re)))^2' with "
+                  "--param De=... --param a=... --param re=...; + - * / ^, pi and exp log sqrt sin cos tanh abs pow "
+                  "min max");
     c->add_option("--points-file", o.pointsFile,
                   "Potential file: a point list (count, then pairs x, V) or two or three columns; - reads standard "
                   "input");
@@ -94,6 +99,7 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
 void takeProblemOptions(const CLI::App* c, Options& o)
 {
     o.problem.source = ifGiven(c, "--source", o.source);
+    o.problem.expr = ifGiven(c, "--expr", o.expr);
     o.problem.pointsFile = ifGiven(c, "--points-file", o.pointsFile);
     o.problem.xUnit = ifGiven(c, "--x-unit", o.xUnit);
     o.problem.energyUnit = ifGiven(c, "--energy-unit", o.energyUnit);

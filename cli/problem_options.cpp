@@ -7,6 +7,7 @@
 
 #include "text/diatomic_text.h"
 #include "text/error_sentences.h"
+#include "text/formula_text.h"
 #include "text/column_reader.h"
 #include "text/json_writer.h"
 #include "text/messages.h"
@@ -27,7 +28,7 @@ SourceKind sourceOption(const std::string& text)
     if (const auto source = sourceFromName(text))
         return *source;
     throw badInput("--source: unknown source '" + text + "'; did you mean '" + nearestName(text, sourceNames()) +
-                   "'? (morse, double-well, cos, square-well or points)");
+                   "'? (morse, double-well, cos, square-well, points or formula)");
 }
 
 // The units, columns and shift of --points-file, checked.
@@ -103,12 +104,33 @@ PointList pointsFileOption(const ProblemOptions& o, std::istream* in, bool& plai
     return *list;
 }
 
+// A formula takes any name its expression uses; with an expression that cannot be parsed the
+// names are not known yet, and the run refuses the expression itself.
+void formulaParamOption(const std::string& name, const ProblemEntries& e)
+{
+    if (!e.expr)
+        return;
+    const auto parsed = formulaParameters(*e.expr);
+    const auto* names = std::get_if<std::vector<std::string>>(&parsed);
+    if (!names || std::find(names->begin(), names->end(), name) != names->end())
+        return;
+    if (names->empty())
+        throw badInput("--param " + name + ": the formula uses no parameters");
+    const std::vector<std::string_view> views(names->begin(), names->end());
+    throw badInput("--param " + name + ": not a name the formula uses; did you mean " + nearestName(name, views) + "?");
+}
+
 void paramOption(const std::string& item, SourceKind source, ProblemEntries& e)
 {
     const std::size_t eq = item.find('=');
     if (eq == std::string::npos || eq == 0)
         throw badInput("--param '" + item + "': must be NAME=VALUE, for example Re=1.2746");
     const std::string name = item.substr(0, eq);
+    if (source == SourceKind::Formula) {
+        formulaParamOption(name, e);
+        e.params[name] = strictOption("--param " + name, item.substr(eq + 1));
+        return;
+    }
     const auto names = paramNames(source);
     if (names.empty())
         throw badInput("--param " + name + ": the points source has no parameters");
@@ -158,16 +180,30 @@ ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
     std::optional<SourceKind> source = o.source ? std::optional(sourceOption(*o.source)) : std::nullopt;
     if (!source && o.pointsFile && !e.source)
         source = SourceKind::Points; // a point list on its own asks for the points source
+    if (!source && o.expr && !e.source)
+        source = SourceKind::Formula; // and a formula on its own for the formula source
     if (source) {
         if (*source != e.source.value_or(SourceKind::Morse)) {
             e.params.clear();
             e.list.reset();
             e.dataFile.clear();
+            e.expr.reset();
             listLabel.clear();
         }
         e.source = *source;
     }
     const SourceKind kind = e.source.value_or(SourceKind::Morse);
+
+    if (e.expr)
+        r.origin[Entry::Expr] = o.file + " \"expr\"";
+    if (o.expr) {
+        if (kind != SourceKind::Formula)
+            throw badInput("--expr: a formula is for the formula source, not " + std::string(sourceName(kind)));
+        e.expr = *o.expr;
+        r.origin[Entry::Expr] = "--expr";
+    }
+    if (kind == SourceKind::Formula && !e.expr)
+        throw badInput("the formula source needs a formula: --expr 'EXPRESSION', or \"expr\" in the problem file");
 
     for (const std::string& item : o.params)
         paramOption(item, kind, e);
@@ -274,6 +310,8 @@ void checkProblem(const ResolvedProblem& r)
     case RunError::RotationNeedsPositiveX:
         throw badInput(at(Entry::Xmin, f.xmin) + " and " + at(Entry::Xmax, f.xmax) + ": a rotating molecule (--J " +
                        std::to_string(r.J) + ") needs the whole grid at x above 0 (A)");
+    case RunError::BadFormula:
+        throw runFailure(r, *refused);
     default:
         throw runFailure(r, *refused);
     }
@@ -285,6 +323,12 @@ CliFailure runFailure(const ResolvedProblem& r, RunError error)
         const auto it = r.origin.find(Entry::List);
         const std::string label = it == r.origin.end() ? "the point list" : it->second;
         return badInput(label + ": " + kBadDataText + " (at least two points, every x different)");
+    }
+    if (error == RunError::BadFormula) {
+        const auto it = r.origin.find(Entry::Expr);
+        const std::string label = it == r.origin.end() ? "the formula" : it->second;
+        const std::optional<std::string> sentence = problemFormulaSentence(r.problem);
+        return badInput(label + ": " + sentence.value_or(errorSentence(error)));
     }
     const int code = isInputError(error) ? kExitBadInput : kExitFailed;
     return {code, "the run failed (" + std::string(errorName(error)) + "): " + oneLine(runErrorMessage(error).text)};

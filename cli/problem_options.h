@@ -23,6 +23,7 @@ struct ProblemOptions {
     std::string file; ///< PROBLEM.json (empty: none)
     std::optional<std::string> source;
     std::vector<std::string> params; ///< NAME=VALUE, in the order given
+    std::optional<std::string> expr; ///< --expr: the formula of a formula source
     std::optional<std::string> pointsFile;
     /// How --points-file is read: the units of x and V, the x and V columns of a three-column
     /// file ("2,3"), and V measured from its lowest point.
@@ -34,7 +35,7 @@ struct ProblemOptions {
 };
 
 /// Names of the entries a value can come from, for the messages.
-enum class Entry { Xmin, Xmax, Points, Mass, List };
+enum class Entry { Xmin, Xmax, Points, Mass, List, Expr };
 
 /// A problem ready to solve.
 struct ResolvedProblem {

@@ -69,6 +69,11 @@ ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& v
     std::vector<std::string_view> valid(std::begin(kGridKeys), std::end(kGridKeys));
     for (const std::string_view name : paramNames(*base.filled.source))
         valid.push_back(name);
+    // A formula's parameters are the names its expression uses.
+    const std::vector<std::string> formulaNames =
+        base.filled.expr ? formulaParamNames(*base.filled.expr) : std::vector<std::string>{};
+    for (const std::string& name : formulaNames)
+        valid.push_back(name);
 
     for (const std::string& item : vary) {
         const std::size_t eq = item.find('=');

@@ -81,6 +81,28 @@ double sqwellpot(const Grid& grid, double x1, double x2, std::vector<double>& xg
     return squareWellError(grid, x1, x2);
 }
 
+std::optional<FormulaError> formulapot(const Grid& grid, const Formula& formula, std::vector<double>& xgrid,
+                                       std::vector<double>& vgrid)
+{
+    const FormulaEvaluator v(formula);
+    if (v.error())
+        return v.error();
+    fillGrid(grid, xgrid, vgrid, [&](double x) { return v(x); });
+    const auto room = static_cast<int>(std::min(xgrid.size(), vgrid.size())) - 1;
+    const int count = std::min(gridCount(grid.points), room);
+    for (int i = 1; i <= count; ++i) {
+        if (!std::isfinite(vgrid[i])) {
+            FormulaError e;
+            e.kind = FormulaError::Kind::NotFinite;
+            e.point = i;
+            e.x = xgrid[i];
+            e.value = vgrid[i];
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace kernels
 
 double squareWellError(const Grid& grid, double x1, double x2)

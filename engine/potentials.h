@@ -7,8 +7,10 @@
 // points: a shorter array is filled as far as it goes); entries above the count keep what
 // they held.
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "engine/formula.h"
 #include "engine/problem.h"
 
 namespace quorin {
@@ -38,6 +40,13 @@ void sinpot(const Grid& grid, const std::array<double, 7>& p, std::vector<double
 /// Square well: 0 for x1 < x < x2 (strict), 1e7 cm-1 elsewhere. Returns the discretisation
 /// error E = 100 * (s*s - L*L) in percent, with L = x2 - x1 and s = (xmax - xmin)/N + L.
 double sqwellpot(const Grid& grid, double x1, double x2, std::vector<double>& xgrid, std::vector<double>& vgrid);
+
+/// A formula (formula.h), compiled by its own parser for this call so that threads are
+/// independent. Returns nothing when every value is finite, else the refusal: the check's, or
+/// NotFinite at the first grid point whose value is not finite (the grid filled as far as room
+/// allows either way, unless the formula did not compile).
+std::optional<FormulaError> formulapot(const Grid& grid, const Formula& formula, std::vector<double>& xgrid,
+                                       std::vector<double>& vgrid);
 
 } // namespace kernels
 

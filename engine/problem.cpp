@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/formula.h"
 #include "engine/rounding.h"
 
 namespace quorin {
@@ -27,6 +28,8 @@ std::string_view errorName(RunError e)
         return "rotation-of-angle";
     case RunError::RotationNeedsPositiveX:
         return "rotation-needs-positive-x";
+    case RunError::BadFormula:
+        return "bad-formula";
     case RunError::BadList:
         return "bad-point-list";
     case RunError::PotentialNotFinite:
@@ -69,6 +72,8 @@ std::optional<RunError> validate(const Problem& p, double maxPoints)
     // between the two ends.
     if (p.J > 0 && !(p.grid.xmin > 0 && p.grid.xmax > 0))
         return RunError::RotationNeedsPositiveX;
+    if (const auto* formula = std::get_if<Formula>(&p.potential); formula && checkFormula(*formula))
+        return RunError::BadFormula;
     return std::nullopt;
 }
 

@@ -3,7 +3,9 @@
 // angstrom, cm-1 and amu.
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -49,7 +51,17 @@ struct PointCurve {
     std::vector<double> V; ///< cm-1, 0-based, same length as x
 };
 
-using Potential = std::variant<Morse, DoubleWell, CosSeries, SquareWell, PointCurve>;
+/// A potential typed as a formula: V in cm-1 as an expression in x (angstrom; radians for a
+/// torsion) and named parameters, for example De*(1-exp(-a*(x-re)))^2 with De, a and re.
+/// What an expression may use is listed in formula.h.
+struct Formula {
+    std::string expr;
+    /// Parameter names as written and their values, in order; a repeated name takes its
+    /// last value.
+    std::vector<std::pair<std::string, double>> params;
+};
+
+using Potential = std::variant<Morse, DoubleWell, CosSeries, SquareWell, PointCurve, Formula>;
 
 /// One problem: grid, reduced mass and potential. The defaults are the program's start-up
 /// problem (Morse 1.207 A / 2.3931 1/A / 51707 cm-1, 0.9 to 1.8 A, 20 points, 1.00787 amu).
@@ -62,9 +74,9 @@ struct Problem {
     int J = 0;
 };
 
-/// Why a problem could not be solved. OddCount .. RotationNeedsPositiveX are refusals of the
-/// input, checked in this order before anything is computed; the rest are failures of the
-/// computation.
+/// Why a problem could not be solved. OddCount .. BadFormula are refusals of the input,
+/// checked in this order before anything is computed (except a formula's values on the grid);
+/// the rest are failures of the computation.
 enum class RunError {
     OddCount,           ///< N rounds to an odd number
     TooFew,             ///< N below 10
@@ -75,6 +87,7 @@ enum class RunError {
     RotationNumber,     ///< J below 0
     RotationOfAngle,    ///< J above 0 for the cosine series, whose x is an angle
     RotationNeedsPositiveX, ///< J above 0 and the grid reaches x <= 0
+    BadFormula,         ///< a formula that cannot be evaluated, or not finite on the grid (formulaError() says why)
     BadList,            ///< point list with fewer than two points, unequal lengths or x not increasing
     PotentialNotFinite, ///< V (or x) not finite at some grid point
     MatrixNotFinite,    ///< the Hamiltonian has an element that is not finite
@@ -83,9 +96,8 @@ enum class RunError {
     Cancelled,          ///< the observer asked the run to stop
 };
 
-/// True for the refusals of the input (OddCount .. RotationNeedsPositiveX), false for failed
-/// computations.
-constexpr bool isInputError(RunError e) { return e <= RunError::RotationNeedsPositiveX; }
+/// True for the refusals of the input (OddCount .. BadFormula), false for failed computations.
+constexpr bool isInputError(RunError e) { return e <= RunError::BadFormula; }
 
 /// Short stable name of an error, for logs and machine-readable output ("odd-count", ...).
 std::string_view errorName(RunError e);
@@ -97,8 +109,8 @@ inline constexpr double kEngineMaxPoints = 20000;
 /**
  * Checks the grid and the mass in the program's order: odd count (on N rounded half to
  * even), fewer than 10, more than maxPoints, not whole, range, mass; then the rotation: J
- * below 0, J above 0 for the cosine series, J above 0 with xmin or xmax at or below 0. The
- * potential is checked by solve() itself.
+ * below 0, J above 0 for the cosine series, J above 0 with xmin or xmax at or below 0; last a formula's text and names (its values on
+ * the grid are checked by solve()). The other potentials are checked by solve() itself.
  * \param[in] maxPoints : largest N accepted
  * \returns the first refusal, or nothing when the problem may be solved
  */

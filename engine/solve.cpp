@@ -33,10 +33,15 @@ bool matrixFinite(const Matrix& h, int n)
     return true;
 }
 
-// Puts the potential on the grid; false for an unusable point list. The square well's error
-// estimate goes to error.
-bool fillPotential(const Problem& p, Workspace& w, std::optional<double>& error)
+// Puts the potential on the grid; BadList for an unusable point list, BadFormula for a formula
+// that is not finite on the grid. The square well's error estimate goes to error.
+std::optional<RunError> fillPotential(const Problem& p, Workspace& w, std::optional<double>& error)
 {
+    if (const auto* formula = std::get_if<Formula>(&p.potential)) {
+        if (kernels::formulapot(p.grid, *formula, w.xgrid, w.vgrid))
+            return RunError::BadFormula;
+        return std::nullopt;
+    }
     struct Visitor {
         const Grid& grid;
         Workspace& w;
@@ -66,8 +71,11 @@ bool fillPotential(const Problem& p, Workspace& w, std::optional<double>& error)
             return true;
         }
         bool operator()(const PointCurve& c) const { return Setpot(grid, c, w.y2, w.xgrid, w.vgrid); }
+        bool operator()(const Formula&) const { return true; } // filled above
     };
-    return std::visit(Visitor{p.grid, w, error}, p.potential);
+    if (!std::visit(Visitor{p.grid, w, error}, p.potential))
+        return RunError::BadList;
+    return std::nullopt;
 }
 
 bool pumpAndCheck(RunObserver* observer)
@@ -111,8 +119,8 @@ std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* o
     const int n = static_cast<int>(p.grid.points);
     w.resize(n);
 
-    if (!fillPotential(p, w, error))
-        return RunError::BadList;
+    if (const auto refused = fillPotential(p, w, error))
+        return *refused;
     // A rotating molecule: the centrifugal term on the grid (validate kept x above 0). J = 0
     // leaves the potential untouched, bit for bit.
     if (p.J > 0) {

@@ -58,6 +58,8 @@ Source windowSource(SourceKind kind)
         return Source::SquareWell;
     case SourceKind::Points:
         return Source::ReadFile;
+    case SourceKind::Formula: // refused before (openProblemFile)
+        break;
     }
     return Source::Morse;
 }
@@ -252,6 +254,10 @@ void FileActions::openProblemFile(const QString& path)
         return;
     }
     const ProblemEntries e = withDefaults(*read);
+    if (*e.source == SourceKind::Formula) {
+        m_services.message(kOpenProblemTitle, shown(path) + ": " + kProblemFormulaText);
+        return;
+    }
     const Source source = windowSource(*e.source);
     if (source == Source::ReadFile && !e.list) {
         m_services.message(kOpenProblemTitle, shown(path) + ": " + kProblemWithoutPointsText);

@@ -26,6 +26,7 @@ struct DoubleWellHolder : PotentialHolder {};
 struct CosSeriesHolder : PotentialHolder {};
 struct SquareWellHolder : PotentialHolder {};
 struct PointsHolder : PotentialHolder {};
+struct FormulaHolder : PotentialHolder {};
 
 /// The Python Result: the engine's snapshot, shared so that the arrays handed out (views into
 /// it) keep it alive, and the number of levels the caller asked to see.

@@ -4,6 +4,7 @@
 
 #include "python/bindings.h"
 #include "text/error_sentences.h"
+#include "text/formula_text.h"
 
 namespace quorin::python {
 
@@ -56,6 +57,8 @@ void raiseComputation(const std::string& message, std::string_view name)
 
 void raiseRunError(RunError error, const Problem& p)
 {
+    if (error == RunError::BadFormula)
+        raiseInput("Formula: " + problemFormulaSentence(p).value_or(errorSentence(error)), errorName(error));
     const std::string who = subject(error, p);
     const std::string message = (who.empty() ? "" : who + ": ") + errorSentence(error);
     if (isInputError(error) || error == RunError::BadList)

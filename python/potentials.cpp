@@ -1,10 +1,13 @@
 // The potential classes of the module: Morse, DoubleWell, CosSeries, SquareWell and Points,
 // each holding the engine's own description of the potential.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <variant>
 
+#include "engine/formula.h"
 #include "python/bindings.h"
+#include "text/formula_text.h"
 
 namespace quorin::python {
 
@@ -39,12 +42,20 @@ std::vector<double> column(const py::array_t<double, py::array::c_style | py::ar
     return std::vector<double>(a.data(), a.data() + a.size());
 }
 
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 } // namespace
 
 void definePotentials(py::module_& m)
 {
     py::class_<PotentialHolder>(m, "Potential",
-                                "Base class of the potentials: Morse, DoubleWell, CosSeries, SquareWell, Points.");
+                                "Base class of the potentials: Morse, DoubleWell, CosSeries, SquareWell, Points, Formula.");
 
     py::class_<MorseHolder, PotentialHolder>(m, "Morse", R"(Morse oscillator V(x) = De (1 - exp(-beta (x - Re)))^2.
 
@@ -169,6 +180,61 @@ exactly even spacing). From bohr and hartree: Points(x_bohr * 0.529177, v_hartre
         .def("__repr__", [](const PointsHolder& h) {
             const PointCurve& c = std::get<PointCurve>(h.value);
             return "Points(<" + std::to_string(c.x.size()) + " x>, <" + std::to_string(c.V.size()) + " V>)";
+        });
+
+    py::class_<FormulaHolder, PotentialHolder>(m, "Formula",
+                                               R"(A potential typed as a formula: V (cm-1) as an expression of x (angstrom;
+radians for a torsion) with named parameters given as keywords, in any number.
+
+    quorin.Formula("De*(1-exp(-a*(x-re)))^2 - C6/x^6", De=37244, a=1.8677, re=1.2746, C6=0)
+
+The expression may use x, pi, its parameters, + - * / ^ and the functions exp, log (natural),
+sqrt, sin, cos, tanh, abs, pow(a, b), min(a, ...) and max(a, ...). A formula that cannot be
+parsed, that uses a name without a value or that is given a keyword it does not use raises
+quorin.InputError here; one that is not a finite number at some grid point raises it from
+solve.)")
+        .def(py::init([](const std::string& expr, const py::kwargs& params) {
+                 Formula f;
+                 f.expr = expr;
+                 for (const auto& [key, value] : params) {
+                     const std::string name = py::str(key);
+                     if (py::isinstance<py::str>(value) || py::isinstance<py::bool_>(value) ||
+                         !PyNumber_Check(value.ptr()))
+                         throw py::type_error("Formula: parameter " + name + " must be a number, not " +
+                                              py::repr(py::type::of(value)).cast<std::string>());
+                     f.params.emplace_back(name, value.cast<double>());
+                 }
+                 if (const auto e = checkFormula(f))
+                     raiseInput("Formula: " + formulaErrorSentence(*e, f), errorName(RunError::BadFormula));
+                 // A keyword the expression does not use is most likely a misspelt one.
+                 const auto used = std::get<std::vector<std::string>>(formulaParameters(f.expr));
+                 for (const auto& [name, value] : f.params)
+                     if (std::find(used.begin(), used.end(), name) == used.end())
+                         raiseInput("Formula: parameter " + name + " is not a name the formula uses (" +
+                                        (used.empty() ? std::string("it uses none") : joined(used)) + ")",
+                                    errorName(RunError::BadFormula));
+                 FormulaHolder h;
+                 h.value = std::move(f);
+                 return h;
+             }),
+             "expr"_a)
+        .def_property_readonly("expr", [](const FormulaHolder& h) { return std::get<Formula>(h.value).expr; },
+                               "the expression")
+        .def_property_readonly(
+            "params",
+            [](const FormulaHolder& h) {
+                py::dict d;
+                for (const auto& [name, value] : std::get<Formula>(h.value).params)
+                    d[py::str(name)] = value;
+                return d;
+            },
+            "the parameters as given, {name: value} (a copy)")
+        .def("__repr__", [](const FormulaHolder& h) {
+            const Formula& f = std::get<Formula>(h.value);
+            std::string text = "Formula(" + py::repr(py::str(f.expr)).cast<std::string>();
+            for (const auto& [name, value] : f.params)
+                text += ", " + name + "=" + valueText(value);
+            return text + ")";
         });
 }
 

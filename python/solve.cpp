@@ -68,7 +68,7 @@ void checkFiniteList(const PointCurve& c)
 const PotentialHolder& potentialOf(const py::object& potential)
 {
     if (!py::isinstance<PotentialHolder>(potential))
-        throw py::type_error("potential must be a quorin.Morse, DoubleWell, CosSeries, SquareWell or Points, not " +
+        throw py::type_error("potential must be a quorin.Morse, DoubleWell, CosSeries, SquareWell, Points or Formula, not " +
                              py::repr(py::type::of(potential)).cast<std::string>());
     return potential.cast<const PotentialHolder&>();
 }

@@ -23,6 +23,8 @@ std::string errorSentence(RunError error, double maxPoints)
         return "the range ends must be two different finite numbers (A)";
     case RunError::Mass:
         return "the mass must be a number above 0 (amu)";
+    case RunError::BadFormula:
+        return "the formula cannot be evaluated on this grid";
     case RunError::BadList:
         return std::string(kBadDataText) + " (at least two points, as many V as x, x strictly increasing)";
     default:

@@ -87,6 +87,8 @@ MessageText runErrorMessage(RunError error)
         return {kRotationTitle, kRotationOfAngleText};
     case RunError::RotationNeedsPositiveX:
         return {kRotationTitle, kRotationPositiveXText};
+    case RunError::BadFormula:
+        return {kFormulaTitle, kFormulaText};
     case RunError::BadList:
         return {kBadDataTitle, kBadDataText};
     case RunError::PotentialNotFinite:

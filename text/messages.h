@@ -38,6 +38,10 @@ inline constexpr const char* kTqliText = "Too many iterations";
 inline constexpr const char* kCancelledTitle = "Quorin";
 inline constexpr const char* kCancelledText = "The run was cancelled.";
 
+// Start: a potential typed as a formula (the sentence that says why comes from formula_text.h).
+inline constexpr const char* kFormulaTitle = "Formula Error";
+inline constexpr const char* kFormulaText = "The formula cannot be evaluated on this grid.";
+
 // Read File.
 inline constexpr const char* kFilePrompt = "File Name? ";  ///< input box prompt (trailing space)
 inline constexpr const char* kFilePromptTitle = "ReadPoints";

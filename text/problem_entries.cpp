@@ -34,6 +34,10 @@ ProblemEntries entriesOf(const Problem& problem)
             } else if constexpr (std::is_same_v<P, SquareWell>) {
                 put(0, p.x1);
                 put(1, p.x2);
+            } else if constexpr (std::is_same_v<P, Formula>) {
+                e.expr = p.expr;
+                for (const auto& [name, value] : p.params)
+                    e.params[name] = value;
             } else {
                 PointList list;
                 const std::size_t n = std::min({p.x.size(), p.V.size(), static_cast<std::size_t>(kMaxListPoints)});

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/formula.h"
 #include "text/diatomic_text.h"
 #include "text/nearest_name.h"
 #include "text/number_text.h"
@@ -23,12 +24,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::array<std::string_view, 5> kSourceNames{"morse", "double-well", "cos", "square-well", "points"};
+constexpr std::array<std::string_view, 6> kSourceNames{"morse", "double-well", "cos", "square-well", "points", "formula"};
 constexpr std::array<std::string_view, 3> kMorseParams{"Re", "beta", "De"};
 constexpr std::array<std::string_view, 6> kDoubleWellParams{"C2", "C4", "C6", "C8", "C10", "C12"};
 constexpr std::array<std::string_view, 7> kCosParams{"V1", "V2", "V3", "V4", "V6", "V12", "V0"};
 constexpr std::array<std::string_view, 2> kSquareWellParams{"x1", "x2"};
-constexpr std::array<std::string_view, 8> kKeys{"source", "params", "xmin", "xmax", "points", "mass", "data", "data_file"};
+constexpr std::array<std::string_view, 9> kKeys{"source", "params", "xmin", "xmax", "points", "mass", "data", "data_file", "expr"};
 
 // Thrown inside the reader with its sentence; caught at its boundary.
 struct FileError {
@@ -212,6 +213,18 @@ void checkKey(const std::string& key, std::span<const std::string_view> valid, c
     throw FileError{unknownName("unknown " + where + "key ", key, valid)};
 }
 
+void checkFormulaParam(const std::string& key, const std::vector<std::string>& names)
+{
+    if (std::find(names.begin(), names.end(), key) != names.end())
+        return;
+    if (names.empty())
+        throw FileError{"\"formula\" parameter " + quotedWord(key) + ": the formula uses no parameters"};
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    const std::string nearest = nearestName(key, views);
+    throw FileError{"\"formula\" parameter " + quotedWord(key) + " is not a name the formula uses" +
+                    (nearest.empty() ? std::string() : "; did you mean " + inQuotes(nearest) + "?")};
+}
+
 PointList inlineList(const Json& data, int maxPoints)
 {
     if (!data.is_array())
@@ -253,13 +266,33 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
     }
     const SourceKind source = e.source.value_or(SourceKind::Morse);
 
+    if (j.contains("expr")) {
+        const Json& x = j.at("expr");
+        if (source != SourceKind::Formula)
+            throw FileError{"\"expr\" belongs to \"source\": \"formula\" only"};
+        if (!x.is_string())
+            throw FileError{"\"expr\" must be a string, not " + typeName(x)};
+        e.expr = x.get<std::string>();
+    }
+    // A formula's parameters are the names its expression uses; an expression that cannot be
+    // parsed names none, and the run says why.
+    std::optional<std::vector<std::string>> formulaNames;
+    if (e.expr)
+        if (auto names = formulaParameters(*e.expr); std::holds_alternative<std::vector<std::string>>(names))
+            formulaNames = std::move(std::get<std::vector<std::string>>(names));
+
     if (j.contains("params")) {
         const Json& params = j.at("params");
         if (!params.is_object())
             throw FileError{"\"params\" must be an object, not " + typeName(params)};
         const std::string where = "\"" + std::string(sourceName(source)) + "\" parameter ";
         for (const auto& item : params.items()) {
-            checkKey(item.key(), paramNames(source), source == SourceKind::Points ? "the \"points\" source " : where);
+            if (source == SourceKind::Formula) {
+                if (formulaNames)
+                    checkFormulaParam(item.key(), *formulaNames);
+            } else {
+                checkKey(item.key(), paramNames(source), source == SourceKind::Points ? "the \"points\" source " : where);
+            }
             e.params[item.key()] = number(item.value(), "parameter " + inQuotes(item.key()));
         }
     }
@@ -344,6 +377,7 @@ SourceKind sourceOf(const Potential& potential)
         SourceKind operator()(const CosSeries&) const { return SourceKind::Cos; }
         SourceKind operator()(const SquareWell&) const { return SourceKind::SquareWell; }
         SourceKind operator()(const PointCurve&) const { return SourceKind::Points; }
+        SourceKind operator()(const Formula&) const { return SourceKind::Formula; }
     };
     return std::visit(Visitor{}, potential);
 }
@@ -360,8 +394,17 @@ std::span<const std::string_view> paramNames(SourceKind source)
     case SourceKind::SquareWell:
         return kSquareWellParams;
     case SourceKind::Points:
+    case SourceKind::Formula:
         break;
     }
+    return {};
+}
+
+std::vector<std::string> formulaParamNames(std::string_view expr)
+{
+    auto names = formulaParameters(expr);
+    if (auto* list = std::get_if<std::vector<std::string>>(&names))
+        return std::move(*list);
     return {};
 }
 
@@ -507,6 +550,21 @@ Problem toProblem(const ProblemEntries& entries)
     case SourceKind::Points:
         p.potential = e.list ? toCurve(*e.list) : PointCurve{};
         break;
+    case SourceKind::Formula: {
+        Formula f;
+        f.expr = e.expr.value_or("");
+        // The names in the order the formula uses them, then any other (in name order), which
+        // the formula cannot reach but which keep their values while it does not parse.
+        const std::vector<std::string> used = formulaParamNames(f.expr);
+        for (const std::string& name : used)
+            if (const auto it = e.params.find(name); it != e.params.end())
+                f.params.emplace_back(name, it->second);
+        for (const auto& [name, value] : e.params)
+            if (std::find(used.begin(), used.end(), name) == used.end())
+                f.params.emplace_back(name, value);
+        p.potential = std::move(f);
+        break;
+    }
     }
     return p;
 }
@@ -518,12 +576,20 @@ void writeProblem(JsonWriter& json, const ProblemEntries& e)
         json.key("source");
         json.value(sourceName(*e.source));
     }
+    if (e.expr) {
+        json.key("expr");
+        json.value(*e.expr);
+    }
     if (!e.params.empty()) {
         json.key("params");
         json.beginObject(true);
-        // Row order for the source's own names; any other name (entries merged by a
-        // caller) after them in name order.
-        const auto names = paramNames(e.source.value_or(SourceKind::Morse));
+        // Row order for the source's own names (a formula's in the order it uses them); any
+        // other name (entries merged by a caller) after them in name order.
+        const std::vector<std::string> used = e.expr ? formulaParamNames(*e.expr) : std::vector<std::string>{};
+        std::vector<std::string_view> names(used.begin(), used.end());
+        if (names.empty())
+            for (const std::string_view name : paramNames(e.source.value_or(SourceKind::Morse)))
+                names.push_back(name);
         for (const std::string_view name : names) {
             if (const auto it = e.params.find(name); it != e.params.end()) {
                 json.key(name);

@@ -8,6 +8,9 @@
 // is ("mass": "H-1,Cl-35"; written back as the number). A "points" source takes its curve
 // from "data": [[x1, V1], [x2, V2], ...] or from "data_file": the name of a point-list file
 // (the format the window's Read File takes), relative to the folder of the problem file.
+// A "formula" source takes V (cm-1) as an expression of x in "expr" and the values of the
+// names it uses in "params": {"source": "formula", "expr": "De*(1-exp(-a*(x-re)))^2",
+// "params": {"De": 37244, "a": 1.8677, "re": 1.2746}}.
 // Every entry may be left out; the defaults are those of the window's start-up problem.
 #include <filesystem>
 #include <functional>
@@ -16,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/problem.h"
 #include "text/json_writer.h"
@@ -24,10 +28,10 @@
 namespace quorin {
 
 /// The potential sources of a problem file.
-enum class SourceKind { Morse, DoubleWell, Cos, SquareWell, Points };
+enum class SourceKind { Morse, DoubleWell, Cos, SquareWell, Points, Formula };
 
 /// Name of a source in a file and on the command line: "morse", "double-well", "cos",
-/// "square-well", "points".
+/// "square-well", "points", "formula".
 std::string_view sourceName(SourceKind source);
 /// The source of a name; nothing for any other text (names are matched exactly).
 std::optional<SourceKind> sourceFromName(std::string_view name);
@@ -38,8 +42,13 @@ SourceKind sourceOf(const Potential& potential);
 
 /// Names of a source's parameters, as the window captions its rows, in row order: Morse
 /// "Re" (A), "beta" (1/A), "De" (cm-1); double well "C2" .. "C12" (cm-1 A^-k); cos "V1",
-/// "V2", "V3", "V4", "V6", "V12", "V0" (cm-1); square well "x1", "x2" (A); none for points.
+/// "V2", "V3", "V4", "V6", "V12", "V0" (cm-1); square well "x1", "x2" (A); none for points
+/// and for a formula, whose names are those its expression uses (formulaParamNames).
 std::span<const std::string_view> paramNames(SourceKind source);
+
+/// The parameter names of a formula, in the order of their first appearance in it; empty
+/// when the expression cannot be parsed (its refusal comes with the run).
+std::vector<std::string> formulaParamNames(std::string_view expr);
 
 /// A problem as a file gives it: each entry is there or not, so that a file and later
 /// changes to it (options on the command line) can be merged before the defaults are filled.
@@ -54,6 +63,8 @@ struct ProblemEntries {
     std::optional<PointList> list;
     /// The "data_file" name as the file gives it; empty when the list came inline ("data").
     std::string dataFile;
+    /// The expression of a formula source.
+    std::optional<std::string> expr;
 };
 
 /// Where a parse starts from: the name of the file for messages, and the folder that
@@ -97,7 +108,8 @@ std::optional<PointList> readPointListFile(const std::filesystem::path& path, st
                                            std::string& error, int maxPoints = kMaxPoints);
 
 /**
- * The entries with every default filled: source Morse; Morse parameters not given take the
+ * The entries with every default filled: source Morse; a formula's parameters are not filled
+ * (one without a value is refused by the run, naming it); Morse parameters not given take the
  * start-up values (1.207, 2.3931, 51707), the other sources' parameters 0; range, points and
  * mass those of the start-up problem (0.9 to 1.8 A, 20 points, 1.00787 amu). For a points
  * source with a list, a range end or point count not given is what the window's read of the

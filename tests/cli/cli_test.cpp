@@ -438,8 +438,8 @@ TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
         {{"slove"}, 2, "unknown command 'slove'; did you mean solve?"},
         {{"solve", "--param", "re=1.2"}, 2, "--param re: not a parameter of morse; did you mean Re?"},
         {{"solve", "--source", "square", "--param", "x1=1"}, 2,
-         "--source: unknown source 'square'; did you mean 'square-well'? (morse, double-well, cos, square-well or "
-         "points)"},
+         "--source: unknown source 'square'; did you mean 'square-well'? (morse, double-well, cos, square-well, "
+         "points or formula)"},
         {{"solve", "--format", "jsn"}, 2, "--format: unknown format 'jsn'; did you mean 'json'? (table, csv or json)"},
         {{"solve", "--levels", "0"}, 2, "--levels: '0' must be a whole number of 1 or more, or all"},
         // Files.

@@ -1,0 +1,40 @@
+"""quorin.Formula: a potential typed as an expression in x, solved like the built-in Morse,
+with its refusals as quorin.InputError."""
+import numpy as np
+import pytest
+
+import quorin
+
+GRID = dict(xmin=0.8, xmax=3.0, points=60, mass=0.979593)
+
+
+def test_morse_formula_gives_the_morse_levels():
+    f = quorin.Formula("De*(1-exp(-a*(x-re)))^2", De=37244, a=1.8677, re=1.2746)
+    assert repr(f) == "Formula('De*(1-exp(-a*(x-re)))^2', De=37244, a=1.8677, re=1.2746)"
+    assert f.params == {"De": 37244.0, "a": 1.8677, "re": 1.2746}
+    typed = quorin.solve(f, **GRID)
+    built_in = quorin.solve(quorin.Morse(re=1.2746, beta=1.8677, de=37244), **GRID)
+    np.testing.assert_allclose(typed.levels, built_in.levels, rtol=1e-9)
+    assert typed.problem.potential is f
+
+
+@pytest.mark.parametrize("make, exception, message", [
+    (lambda: quorin.Formula("De*x", D=1), quorin.InputError,
+     'Formula: the formula uses "De" at character 1, which is not x, pi or a parameter with a value; '
+     'did you mean "D"?'),
+    (lambda: quorin.Formula("sign(x)"), quorin.InputError,
+     'Formula: the formula calls "sign" at character 1, which is not one of its functions (exp, log, sqrt, sin, '
+     'cos, tanh, abs, pow, min and max); did you mean "sin"?'),
+    (lambda: quorin.Formula("k*x^2", k=1, c=2), quorin.InputError,
+     "Formula: parameter c is not a name the formula uses (k)"),
+    (lambda: quorin.Formula("k*x^2", k="1"), TypeError, "Formula: parameter k must be a number, not <class 'str'>"),
+    (lambda: quorin.solve(quorin.Formula("1/x"), xmin=0, xmax=1, points=20, mass=1), quorin.InputError,
+     "Formula: the formula is not a finite number (inf) at grid point 1, x = 0: change the formula, its "
+     "parameters or the range"),
+])
+def test_refusals(make, exception, message):
+    with pytest.raises(exception) as caught:
+        make()
+    assert str(caught.value) == message
+    if exception is quorin.InputError:
+        assert caught.value.name == "bad-formula"
