@@ -21,7 +21,10 @@ for name in main_window figure level_check thermo_table; do
   if [[ $(head -c 8 "$png" | od -An -tx1 | tr -d ' \n') != 89504e470d0a1a0a ]]; then
     echo "$name.png is not a PNG file"; status=1; continue
   fi
-  if [[ -f $committed/$name.png && $(size "$png") != $(size "$committed/$name.png") ]]; then
+  if [[ ! -f $committed/$name.png ]]; then
+    echo "docs/images/$name.png is missing: run scripts/screenshots.sh and commit it"; status=1; continue
+  fi
+  if [[ $(size "$png") != $(size "$committed/$name.png") ]]; then
     echo "$name.png is $(size "$png"), docs/images/$name.png is $(size "$committed/$name.png"): run scripts/screenshots.sh"
     status=1
   fi
