@@ -87,7 +87,7 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     c->add_option("--columns", o.columns,
                   "x and V columns of a three-column --points-file, x first (default 1,2)");
     c->add_flag("--shift-to-minimum", o.problem.shiftToMinimum, "Measure V of --points-file from its lowest point");
-    c->add_option("--xmin", o.xmin, "Start of the grid, A (default 0.9; a cosine series: 0, one period in rad)");
+    c->add_option("--xmin", o.xmin, "Start of the grid, A (default 0.9; a cosine series: 0 rad)");
     c->add_option("--xmax", o.xmax, "End of the grid, A (default 1.8; a cosine series: one period, 2 pi (N-1)/N rad "
                                           "after xmin, as the window's Force 2 pi)");
     c->add_option("--points", o.points, "Grid points N, even, 10 to 710 (default 20)");

@@ -76,18 +76,16 @@ const PotentialHolder& potentialOf(const py::object& potential)
 }
 
 // The grid of the call: a cosine series without a range gets one period, 0 to 2 pi (N-1)/N,
-// as the window's Force 2 pi gives it (with one end given, the period starts or ends there);
-// every other potential needs both ends.
+// as the window's Force 2 pi gives it (xmin 0, xmax one period after xmin); every other
+// potential needs both ends.
 Grid gridOf(const PotentialHolder& potential, std::optional<double> xmin, std::optional<double> xmax, double points)
 {
     if (xmin && xmax)
         return Grid{*xmin, *xmax, points};
     if (!std::holds_alternative<CosSeries>(potential.value))
         throw py::type_error("solve(): xmin and xmax are required (only a CosSeries has a default range, one period)");
-    const double span = onePeriodXmax(points);
-    if (xmax)
-        return Grid{*xmax - span, *xmax, points};
-    return Grid{xmin.value_or(0.0), xmin.value_or(0.0) + span, points};
+    const double start = xmin.value_or(0.0);
+    return Grid{start, xmax.value_or(start + onePeriodXmax(points)), points};
 }
 
 ResultHolder solveProblem(const py::object& potential, std::optional<double> xmin, std::optional<double> xmax,
@@ -216,7 +214,8 @@ potential  quorin.Morse, DoubleWell, CosSeries, SquareWell or Points
 xmin, xmax the grid's first and last point, angstrom (xmax below xmin runs the grid downwards);
            required, except for a CosSeries: without them it runs on one period, xmin = 0 to
            xmax = 2 pi (N - 1) / N rad, as the window's Force 2 pi gives it (the grid repeats
-           after N steps, so xmax = 2 pi would be a period too long)
+           after N steps, so xmax = 2 pi would be a period too long); with xmin alone, xmax is
+           one period after it
 points     N, the number of grid points: a whole, even number from 10 to 20000 (the window
            takes up to 710; the time grows as N^3, and the matrix takes 8 N^2 bytes)
 mass       reduced mass, amu

@@ -514,16 +514,12 @@ ProblemEntries withDefaults(const ProblemEntries& entries)
             e.points = leadingNumber(texts.count);
     }
     e.points = e.points.value_or(start.grid.points);
-    if (source == SourceKind::Cos && !(e.xmin && e.xmax)) {
-        // A cosine series without a range runs on one period of the angle, 0 to 2 pi (N-1)/N;
-        // with one end given, the period starts or ends there.
-        const double span = onePeriodXmax(*e.points);
-        if (e.xmax)
-            e.xmin = *e.xmax - span;
-        else {
-            e.xmin = e.xmin.value_or(0.0);
-            e.xmax = *e.xmin + span;
-        }
+    if (source == SourceKind::Cos) {
+        // A cosine series without a range runs on one period of the angle, 0 to 2 pi (N-1)/N:
+        // xmin 0, and xmax one period after xmin.
+        e.xmin = e.xmin.value_or(0.0);
+        if (!e.xmax)
+            e.xmax = *e.xmin + onePeriodXmax(*e.points);
     }
     e.xmin = e.xmin.value_or(start.grid.xmin);
     e.xmax = e.xmax.value_or(start.grid.xmax);

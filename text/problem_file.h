@@ -116,7 +116,7 @@ std::optional<PointList> readPointListFile(const std::filesystem::path& path, st
  * list writes into its fields: the first and last x and the count, each through its field
  * text (listFieldTexts), so that the numbers are the window's to the bit. A cosine series
  * without a range runs on one period, 0 to onePeriodXmax(N) rad (the window's Force 2 pi);
- * with only one end given, the period starts (xmin) or ends (xmax) there.
+ * xmin not given is 0, and xmax not given is one period after xmin.
  */
 ProblemEntries withDefaults(const ProblemEntries& entries);
 
