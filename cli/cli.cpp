@@ -184,7 +184,7 @@ CLI::App* addSolveCommand(CLI::App& app, Options& o)
     solveCmd->add_flag("--check", o.check,
                        "Check each level: bound on the grid, and converged when solved again at twice the points and on a "
                        "range widened by a quarter at each end (changes below 0.05 cm-1), with the exact value where the "
-                       "potential has one; the verdicts go to the output, a one-sentence summary to standard error");
+                       "potential has one (none with --J above 0); the verdicts go to the output, a one-sentence summary to standard error");
     solveCmd->add_flag("--rotational", o.rotational,
                        "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e, gamma_e fitted to the "
                        "confined levels");
