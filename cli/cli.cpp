@@ -309,15 +309,16 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
         given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
     const Solved s = solveOptions(o, context);
     const int count = levels.value_or(listedLevels(s.result->points()));
-    writeWarnings(err, problemWarningLines(*s.result, count));
     std::optional<RotationalConstants> rotational;
     if (o.rotational)
         rotational = rotationalOption(*s.result, count);
     std::optional<LevelCheck> check;
-    if (o.check) {
+    if (o.check)
         check = checkOption(*s.result, count);
+    // Only a command that succeeds warns: a refusal stays the one line it is.
+    writeWarnings(err, problemWarningLines(*s.result, count));
+    if (check)
         err << levelSentence(check->hints) << "\n";
-    }
     writeSolve(result, format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
                check ? &*check : nullptr);
 }
@@ -327,8 +328,8 @@ void runFit(const Options& o, const CliContext& context, OutputFormat format, st
     const double vmax = strictOption("--vmax", o.vmax);
     const FitTerms terms = termsOption(o.terms);
     const Solved s = solveOptions(o, context);
-    writeWarnings(err, problemWarningLines(*s.result, listedLevels(s.result->points())));
     const FitRun run = fitCommand(*s.result, vmax, terms);
+    writeWarnings(err, problemWarningLines(*s.result, listedLevels(s.result->points())));
     if (!run.note.empty())
         err << "quorin-cli: " << run.note << "\n";
     writeFit(result, format, s.problem, run);
