@@ -49,6 +49,9 @@ void checkJson(JsonWriter& json, const LevelCheck& c)
     json.beginObject();
     json.key("tolerance");
     json.value(kCheckTolerance);
+    // The wider range of a rotating molecule stops at its smallest point above x = 0.
+    json.key("wide_range_clipped");
+    json.value(c.clipped && c.widened.has_value());
     json.key("levels");
     json.beginArray();
     for (std::size_t v = 0; v < c.rows.size(); ++v) {

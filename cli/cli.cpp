@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/outputs.h"
 #include "cli/problem_options.h"
+#include "cli/problem_warnings_output.h"
 #include "cli/check_output.h"
 #include "cli/rotation_output.h"
 #include "text/level_check_text.h"
@@ -86,8 +87,9 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     c->add_option("--columns", o.columns,
                   "x and V columns of a three-column --points-file, x first (default 1,2)");
     c->add_flag("--shift-to-minimum", o.problem.shiftToMinimum, "Measure V of --points-file from its lowest point");
-    c->add_option("--xmin", o.xmin, "Start of the grid, A (default 0.9)");
-    c->add_option("--xmax", o.xmax, "End of the grid, A (default 1.8)");
+    c->add_option("--xmin", o.xmin, "Start of the grid, A (default 0.9; a cosine series: 0 rad)");
+    c->add_option("--xmax", o.xmax, "End of the grid, A (default 1.8; a cosine series: one period, 2 pi (N-1)/N rad "
+                                          "after xmin, as the window's Force 2 pi)");
     c->add_option("--points", o.points, "Grid points N, even, 10 to 710 (default 20)");
     c->add_option("--mass", o.mass, "Reduced mass, amu, or two atoms such as H-1,Cl-35, D,Cl-37 (default 1.00787)");
     c->add_option("--J", o.J, "Rotational quantum number: adds J(J+1) hbar^2/(2 mu x^2) to V, x > 0 (default 0)");
@@ -182,7 +184,7 @@ CLI::App* addSolveCommand(CLI::App& app, Options& o)
     solveCmd->add_flag("--check", o.check,
                        "Check each level: bound on the grid, and converged when solved again at twice the points and on a "
                        "range widened by a quarter at each end (changes below 0.05 cm-1), with the exact value where the "
-                       "potential has one; the verdicts go to the output, a one-sentence summary to standard error");
+                       "potential has one (none with --J above 0); the verdicts go to the output, a one-sentence summary to standard error");
     solveCmd->add_flag("--rotational", o.rotational,
                        "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e, gamma_e fitted to the "
                        "confined levels");
@@ -207,9 +209,10 @@ CLI::App* addThermoCommand(CLI::App& app, Options& o)
     thermoCmd->add_option("--T-range", o.temperatureRange,
                           "FROM:TO:STEP in K: a table over T of Q, S and Cp (J/mol K), H-H(0) (kJ/mol), -(G-H(0))/T "
                           "(J/mol K) and the last factor of the level sum, then Q, S, Cp, H-H(0) of the harmonic "
-                          "oscillator of E(1)-E(0) and, for --source cos, of the free rotor of I = mass amu A^2; "
-                          "csv columns T_K,Q,S,Cp,H_minus_H0,minus_G_minus_H0_over_T,last_in_sum,ho_Q,ho_S,ho_Cp,"
-                          "ho_H_minus_H0[,fr_Q,fr_S,fr_Cp,fr_H_minus_H0], at most 10000 rows");
+                          "oscillator of the curvature of V at its lowest minimum and, for --source cos, of the free "
+                          "rotor of I = mass amu A^2; csv columns T_K,Q,S,Cp,H_minus_H0,minus_G_minus_H0_over_T,"
+                          "last_in_sum,ho_Q,ho_S,ho_Cp,ho_H_minus_H0[,fr_Q,fr_S,fr_Cp,fr_H_minus_H0], at most 10000 "
+                          "rows, then the comment line '# ho_frequency = ...' (cm-1)");
     thermoCmd->add_option("--sigma", o.sigma, "Symmetry number (default 1)");
     thermoCmd->add_option("--max-level", o.maxLevel, "Levels summed (default N/3)");
     return thermoCmd;
@@ -310,10 +313,12 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
     if (o.rotational)
         rotational = rotationalOption(*s.result, count);
     std::optional<LevelCheck> check;
-    if (o.check) {
+    if (o.check)
         check = checkOption(*s.result, count);
+    // Only a command that succeeds warns: a refusal stays the one line it is.
+    writeWarnings(err, problemWarningLines(*s.result, count));
+    if (check)
         err << levelSentence(check->hints) << "\n";
-    }
     writeSolve(result, format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
                check ? &*check : nullptr);
 }
@@ -324,6 +329,7 @@ void runFit(const Options& o, const CliContext& context, OutputFormat format, st
     const FitTerms terms = termsOption(o.terms);
     const Solved s = solveOptions(o, context);
     const FitRun run = fitCommand(*s.result, vmax, terms);
+    writeWarnings(err, problemWarningLines(*s.result, listedLevels(s.result->points())));
     if (!run.note.empty())
         err << "quorin-cli: " << run.note << "\n";
     writeFit(result, format, s.problem, run);
@@ -352,11 +358,13 @@ void runThermo(const CLI::App* command, const Options& o, const CliContext& cont
     const Solved s = solveOptions(o, context);
     if (!temperatures.empty()) {
         const ThermoTableRun table = thermoTableRun(*s.result, temperatures, maxLevel, sigma);
+        writeWarnings(err, problemWarningLines(*s.result, table.settings.levels));
         if (!table.settings.note.empty())
             err << "quorin-cli: " << table.settings.note << "\n";
         writeThermoTable(result, format, s.problem, table);
     } else {
         const ThermoRun run = thermoCommand(*s.result, temperature, maxLevel, sigma);
+        writeWarnings(err, problemWarningLines(*s.result, run.levels));
         if (!run.note.empty())
             err << "quorin-cli: " << run.note << "\n";
         writeThermo(result, format, s.problem, run);
@@ -377,6 +385,8 @@ void runScanCommand(const CLI::App* command, const Options& o, const CliContext&
     if (context.errIsTerminal)
         progress = [&err](std::size_t done, std::size_t total) { drawProgress(err, done, total); };
     const std::vector<ScanPoint> points = runScan(plan, jobs, levels, format == OutputFormat::Table, progress);
+    for (const ScanPoint& point : points)
+        writeWarnings(err, point.warnings);
     writeScan(result, format, base, plan.keys, plan.values, points);
 }
 

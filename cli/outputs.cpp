@@ -176,6 +176,10 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
                 out << "\n";
             }
         }
+        // The zero of the levels, as json's "vmin": a comment after all the rows, so that a csv
+        // reader told of '#' comments still reads the table unaided.
+        out << "# vmin_cm-1 = " << csvNumber(r.vmin())
+            << " (the lowest grid value of V; E_cm-1 + vmin_cm-1 is the energy above V = 0)\n";
         break;
     case OutputFormat::Json: {
         JsonWriter json(out);

@@ -55,6 +55,7 @@ void writeThermo(std::ostream& out, OutputFormat format, const ResolvedProblem& 
 struct ScanPoint {
     std::vector<double> values; ///< in the order of the keys
     LevelData levels;
+    std::vector<std::string> warnings; ///< the run's problem warnings, each led by its combination
 };
 void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& base, const std::vector<std::string>& keys,
                const std::vector<std::vector<double>>& values, const std::vector<ScanPoint>& points);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/problem_warnings_output.h"
 #include "text/json_writer.h"
 #include "text/level_texts.h"
 #include "text/nearest_name.h"
@@ -143,7 +144,9 @@ std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount l
             SolveOutcome outcome = solve(r.problem, w, nullptr, r.maxPoints);
             if (const Result* result = std::get_if<Result>(&outcome)) {
                 const int count = levels ? *levels : listedLevels(result->points());
-                points[p] = ScanPoint{plan.combination[p], levelData(*result, count, withTexts)};
+                points[p] = ScanPoint{plan.combination[p], levelData(*result, count, withTexts), {}};
+                for (const std::string& line : problemWarningLines(*result, count))
+                    points[p].warnings.push_back(combinationText(plan, p) + ": " + line);
             } else {
                 errors[p] = std::get<RunError>(outcome);
             }

@@ -117,6 +117,10 @@ void writeThermoTable(std::ostream& out, OutputFormat format, const ResolvedProb
     }
     case OutputFormat::Csv:
         out << thermoTableCsv(run.rows, rotor);
+        // The harmonic reference after the rows, as a comment that a csv reader told of '#' skips.
+        out << "# ho_frequency = "
+            << (run.models.hoFrequency ? roundTripText(*run.models.hoFrequency) : std::string("none"))
+            << " (cm-1, the harmonic oscillator of the curvature of V at its lowest minimum: the ho_ columns)\n";
         break;
     case OutputFormat::Json: {
         const std::vector<std::string> names = thermoColumnNames(rotor);
@@ -128,6 +132,11 @@ void writeThermoTable(std::ostream& out, OutputFormat format, const ResolvedProb
         json.value(run.settings.sigma);
         json.key("harmonic_spacing");
         json.value(run.models.spacing);
+        json.key("ho_frequency");
+        if (run.models.hoFrequency)
+            json.value(*run.models.hoFrequency);
+        else
+            json.null();
         json.key("rotational_constant");
         if (rotor)
             json.value(*run.models.rotorConstant);

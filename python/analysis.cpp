@@ -11,6 +11,7 @@
 #include "engine/level_fit.h"
 #include "engine/analysis_rules.h"
 #include "engine/thermo.h"
+#include "engine/thermo_table.h"
 #include "python/bindings.h"
 #include "python/interrupt.h"
 #include "text/error_sentences.h"
@@ -88,6 +89,7 @@ FitView fitResult(const ResultHolder& h, double vmax, const std::string& termsTe
 
 struct ThermoView {
     py::object T, Q, S, C, H, last;
+    py::object hoFrequency; ///< cm-1, or None
     int levels = 0;
     int sigma = 1;
 };
@@ -120,6 +122,8 @@ ThermoView thermoResult(const ResultHolder& h, const py::object& temperature, do
     ThermoView view;
     view.levels = sum.levels;
     view.sigma = sum.sigma;
+    const std::optional<double> ho = harmonicFrequency(r.problem());
+    view.hoFrequency = ho ? py::object(py::float_(*ho)) : py::none();
     if (sum.cut)
         warn("max_level " + valueText(*maxLevel) + ": " + thermoTooFewLevelsText(sum.available));
 
@@ -254,6 +258,9 @@ energy not counted. Each is a float for one temperature, or an array of the shap
         .def_readonly("H", &ThermoView::H, "integrated heat capacity H(T) - H(0), kJ/mol")
         .def_readonly("last_in_sum", &ThermoView::last,
                       "Boltzmann factor of the highest level summed: near 0 when M levels are enough")
+        .def_readonly("ho_frequency", &ThermoView::hoFrequency,
+                      "harmonic reference, cm-1: the frequency of the curvature of V at its lowest minimum "
+                      "(I = mass amu A^2 for a CosSeries); None when V has no such minimum inside the grid")
         .def("__repr__", [](const ThermoView& v) {
             return "Thermo(T=" + py::repr(v.T).cast<std::string>() + ", levels=" + std::to_string(v.levels) +
                    ", sigma=" + std::to_string(v.sigma) + ")";
@@ -270,7 +277,8 @@ max_level  M, the number of levels summed, v = 0..M-1 (rounded half to even); de
            the window's default round(N / 3). More than the N levels of the run sums all N,
            with a warning.
 
-Returns a quorin.Thermo: Q, S and C in J/(mol K), H in kJ/mol, last_in_sum. Raises
+Returns a quorin.Thermo: Q, S and C in J/(mol K), H in kJ/mol, last_in_sum, and ho_frequency
+(cm-1), the harmonic reference of the potential at its lowest minimum. Raises
 quorin.InputError with the window's sentence for a refused T, max_level or sigma, and
 quorin.ComputationError when a result leaves the double range.)");
 

@@ -107,7 +107,8 @@ V(x) = v0 + (v1/2)(1 - cos x) + (v2/2)(1 - cos 2x) + (v3/2)(1 - cos 3x) + (v4/2)
        + (v6/2)(1 - cos 6x) + (v12/2)(1 - cos 12x).
 
 Parameters: v1, v2, v3, v4, v6, v12, v0 (cm-1), each 0 when not given. The grid of a rotor
-runs over one period, for example xmin=0, xmax=6.283185308.)")
+runs over one period: N points spaced 2 pi/N, xmin=0 to xmax=2 pi (N-1)/N, which solve()
+takes when no range is given.)")
         .def(py::init([](double v1, double v2, double v3, double v4, double v6, double v12, double v0) {
                  CosSeriesHolder h;
                  h.value = CosSeries{{v1, v2, v3, v4, v6, v12, v0}};

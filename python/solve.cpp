@@ -4,10 +4,12 @@
 #include <optional>
 #include <utility>
 
+#include "engine/problem_warnings.h"
 #include "engine/tabulated.h"
 #include "python/bindings.h"
 #include "python/interrupt.h"
 #include "text/level_texts.h"
+#include "text/problem_warnings_text.h"
 
 namespace quorin::python {
 
@@ -73,10 +75,26 @@ const PotentialHolder& potentialOf(const py::object& potential)
     return potential.cast<const PotentialHolder&>();
 }
 
-ResultHolder solveProblem(const py::object& potential, double xmin, double xmax, double points, double mass,
-                          const py::object& levels)
+// The grid of the call: a cosine series without a range gets one period, 0 to 2 pi (N-1)/N,
+// as the window's Force 2 pi gives it (xmin 0, xmax one period after xmin); every other
+// potential needs both ends.
+Grid gridOf(const PotentialHolder& potential, std::optional<double> xmin, std::optional<double> xmax, double points)
 {
-    const Problem p{Grid{xmin, xmax, points}, mass, potentialOf(potential).value};
+    if (xmin && xmax)
+        return Grid{*xmin, *xmax, points};
+    if (!std::holds_alternative<CosSeries>(potential.value))
+        throw py::type_error("solve(): xmin and xmax are required (only a CosSeries has a default range, one period)");
+    const double start = xmin.value_or(0.0);
+    return Grid{start, xmax.value_or(start + onePeriodXmax(points)), points};
+}
+
+ResultHolder solveProblem(const py::object& potential, std::optional<double> xmin, std::optional<double> xmax,
+                          std::optional<double> points, std::optional<double> mass, const py::object& levels)
+{
+    if (!points || !mass)
+        throw py::type_error(std::string("solve() missing required argument: '") + (points ? "mass" : "points") + "'");
+    const PotentialHolder& holder = potentialOf(potential);
+    const Problem p{gridOf(holder, xmin, xmax, *points), *mass, holder.value};
     // The engine's own order: grid and mass, then the list; refused before anything is run.
     if (const auto refused = validate(p))
         raiseRunError(*refused, p);
@@ -97,7 +115,10 @@ ResultHolder solveProblem(const py::object& potential, double xmin, double xmax,
         throw py::error_already_set();
     if (const RunError* error = std::get_if<RunError>(&*outcome))
         raiseRunError(*error, p);
-    return ResultHolder{std::make_shared<const Result>(std::move(std::get<Result>(*outcome))), count, potential};
+    auto result = std::make_shared<const Result>(std::move(std::get<Result>(*outcome)));
+    for (const ProblemWarning& w : problemWarnings(*result, count))
+        warn(problemWarningText(w));
+    return ResultHolder{std::move(result), count, potential};
 }
 
 } // namespace
@@ -185,11 +206,16 @@ K is the levels argument of solve (by default N // 3, the levels the window list
                    " levels from " + valueText(r.levels()[0]) + " cm-1>";
         });
 
-    m.def("solve", &solveProblem, "potential"_a, "xmin"_a, "xmax"_a, "points"_a, "mass"_a, "levels"_a = py::none(),
+    m.def("solve", &solveProblem, "potential"_a, "xmin"_a = py::none(), "xmax"_a = py::none(), "points"_a = py::none(),
+          "mass"_a = py::none(), "levels"_a = py::none(),
           R"(Solves for the bound levels of a particle in a one-dimensional potential.
 
 potential  quorin.Morse, DoubleWell, CosSeries, SquareWell or Points
-xmin, xmax the grid's first and last point, angstrom (xmax below xmin runs the grid downwards)
+xmin, xmax the grid's first and last point, angstrom (xmax below xmin runs the grid downwards);
+           required, except for a CosSeries: without them it runs on one period, xmin = 0 to
+           xmax = 2 pi (N - 1) / N rad, as the window's Force 2 pi gives it (the grid repeats
+           after N steps, so xmax = 2 pi would be a period too long); with xmin alone, xmax is
+           one period after it
 points     N, the number of grid points: a whole, even number from 10 to 20000 (the window
            takes up to 710; the time grows as N^3, and the matrix takes 8 N^2 bytes)
 mass       reduced mass, amu
@@ -197,7 +223,18 @@ levels     how many levels the result shows: None (default) the lowest N // 3, a
            lists them; a count from 1 to N; or 'all'
 
 Returns a quorin.Result (levels in cm-1, vectors, <x>, sqrt(<x^2>)), the same doubles as the
-window and quorin-cli give for the same inputs.
+window and quorin-cli give for the same inputs. Levels are measured from the lowest grid value
+of V (Result.vmin); levels + vmin are the energies above V = 0, the zero to compare runs on
+different grids with.
+
+Pi in the kinetic energy: grids of up to 710 points (all the window runs) use the ten-digit
+pi 3.141592654 of the original method, so every digit the window shows is kept; larger grids
+use pi to full double precision, so that the levels keep converging as N grows.
+
+Warns (UserWarning, one per finding) when listed levels are not bound on the grid, when the
+lowest grid value of V lies at an end of the grid, when the grid runs beyond the points of a
+Points potential (V there is extrapolated), and when the grid of a CosSeries is not a whole
+number of periods (the warning names the xmax that makes it one).
 
 Raises quorin.InputError (a ValueError) for a refused grid, mass or point list, with the
 entry, its value and what it must be ("points (21): the number of points must be even");

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/formula.h"
+#include "engine/problem_warnings.h"
 #include "text/diatomic_text.h"
 #include "text/nearest_name.h"
 #include "text/number_text.h"
@@ -512,9 +513,16 @@ ProblemEntries withDefaults(const ProblemEntries& entries)
         if (!e.points)
             e.points = leadingNumber(texts.count);
     }
+    e.points = e.points.value_or(start.grid.points);
+    if (source == SourceKind::Cos) {
+        // A cosine series without a range runs on one period of the angle, 0 to 2 pi (N-1)/N:
+        // xmin 0, and xmax one period after xmin.
+        e.xmin = e.xmin.value_or(0.0);
+        if (!e.xmax)
+            e.xmax = *e.xmin + onePeriodXmax(*e.points);
+    }
     e.xmin = e.xmin.value_or(start.grid.xmin);
     e.xmax = e.xmax.value_or(start.grid.xmax);
-    e.points = e.points.value_or(start.grid.points);
     e.mass = e.mass.value_or(start.mass);
     return e;
 }

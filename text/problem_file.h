@@ -114,7 +114,9 @@ std::optional<PointList> readPointListFile(const std::filesystem::path& path, st
  * mass those of the start-up problem (0.9 to 1.8 A, 20 points, 1.00787 amu). For a points
  * source with a list, a range end or point count not given is what the window's read of the
  * list writes into its fields: the first and last x and the count, each through its field
- * text (listFieldTexts), so that the numbers are the window's to the bit.
+ * text (listFieldTexts), so that the numbers are the window's to the bit. A cosine series
+ * without a range runs on one period, 0 to onePeriodXmax(N) rad (the window's Force 2 pi);
+ * xmin not given is 0, and xmax not given is one period after xmin.
  */
 ProblemEntries withDefaults(const ProblemEntries& entries);
 

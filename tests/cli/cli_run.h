@@ -29,6 +29,18 @@ inline CliRun runQuorinCli(const std::vector<std::string>& args, const std::stri
     return r;
 }
 
+/// Standard error without the run's warning lines ("quorin-cli: warning: ..."): what is left
+/// is what the command itself said.
+inline std::string withoutWarnings(const std::string& err)
+{
+    std::istringstream in(err);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (!line.starts_with("quorin-cli: warning: "))
+            kept += line + "\n";
+    return kept;
+}
+
 /// Cells of a right-aligned text table, cut at the column ends that its header line shows
 /// (every header is right-aligned over its column, two blanks apart; a header may hold one
 /// blank, "Calc E(v)"), each cell without its blanks.

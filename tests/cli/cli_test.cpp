@@ -116,7 +116,7 @@ TEST(CliTable, EverySourceShowsTheWindowsTexts)
         SCOPED_TRACE(c.name);
         const test::CliRun run = runQuorinCli(c.args, c.input);
         ASSERT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(test::withoutWarnings(run.err), "");
 
         const Result window = windowRun(c.fields, c.source, list);
         const std::vector<LevelRowTexts> rows = levelRowTexts(window, listedLevels(window.points()));
@@ -252,7 +252,7 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
         for (std::size_t r = 0; r < expected->rows.size(); ++r)
             EXPECT_EQ(cells[r + 1], expected->rows[r]);
         if (w.messages.empty()) {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(test::withoutWarnings(run.err), "");
         } else {
             EXPECT_NE(run.err.find(w.messages.at(0)), std::string::npos) << run.err;
         }
@@ -286,7 +286,7 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
         EXPECT_EQ(valueAfter(run.out, "Partition Function Q"), expected->texts.Q);
         EXPECT_EQ(valueAfter(run.out, "Last in sum"), expected->texts.last);
         if (w.messages.empty()) {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(test::withoutWarnings(run.err), "");
         } else {
             EXPECT_NE(run.err.find(w.messages.at(0)), std::string::npos) << run.err;
         }
@@ -491,7 +491,7 @@ TEST(CliErrors, LimitsAcceptTheirLastValues)
     // 10 points, and 712 (past the window's 710) once large grids are allowed.
     const test::CliRun ten = runQuorinCli({"solve", "--points", "10", "--format", "csv"});
     EXPECT_EQ(ten.code, 0) << ten.err;
-    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 1 + 3);
+    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 1 + 3 + 1); // header, 3 levels, the vmin comment
     const test::CliRun large =
         runQuorinCli({"solve", "--points", "712", "--xmax", "3", "--allow-large-grid", "--levels", "1"});
     EXPECT_EQ(large.code, 0) << large.err;

@@ -78,7 +78,7 @@ TEST(CliFormula, ScanOverAParameterEqualsTheRunsOneByOne)
         std::istringstream in(one.out);
         std::string line;
         std::getline(in, line); // header
-        while (std::getline(in, line))
+        while (std::getline(in, line) && !line.starts_with("# vmin"))
             expected += value + "," + line + "\n";
     }
     for (const char* jobs : {"1", "2"}) {

@@ -31,7 +31,7 @@ TEST(CliScan, EqualsTheRunsOneByOneInOrder)
             std::istringstream in(one.out);
             std::string line;
             std::getline(in, line); // header
-            while (std::getline(in, line))
+            while (std::getline(in, line) && !line.starts_with("# vmin"))
                 expected += roundTripText(m) + "," + roundTripText(n) + "," + line + "\n";
         }
     }
