@@ -76,8 +76,10 @@ std::vector<ProblemWarning> problemWarnings(const Result& r, int listed)
         const double lowest = *std::min_element(v.begin(), v.end());
         w.end = hints.vFirst == lowest ? GridEnd::First : GridEnd::Last;
         w.x = w.end == GridEnd::First ? hints.xFirst : hints.xLast;
-        if (curve && !curve->x.empty())
+        if (curve && !curve->x.empty()) {
             w.endOfData = (w.x == lowX && w.x <= curve->x.front()) || (w.x == highX && w.x >= curve->x.back());
+            w.dataEnd = w.x == lowX ? curve->x.front() : curve->x.back();
+        }
         out.emplace_back(w);
     }
 

@@ -25,7 +25,8 @@ struct UnboundLevelsWarning {
 struct MinimumAtEndWarning {
     GridEnd end = GridEnd::First; ///< in grid order
     double x = 0;                 ///< that end, angstrom
-    bool endOfData = false;       ///< a point list whose data end there too: the data reach no further
+    bool endOfData = false;       ///< a point list whose data end there or before: the data reach no further
+    double dataEnd = 0;           ///< with endOfData, the tabulated x nearest that end, angstrom
 };
 
 /// The grid of a point list runs beyond its points: V there is the spline's extrapolation.

@@ -1,5 +1,8 @@
 #include "text/problem_warnings_text.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "text/number_text.h"
 
 namespace quorin {
@@ -31,6 +34,9 @@ struct Text {
     std::string operator()(const MinimumAtEndWarning& w) const
     {
         std::string out = "The lowest grid value of V lies at the end of the grid at " + length(w.x);
+        if (w.endOfData && std::abs(w.x - w.dataEnd) > 1e-9 * std::max(1.0, std::abs(w.dataEnd)))
+            return out + ", beyond the tabulated points (they end at " + length(w.dataEnd) +
+                   "), where V is extrapolated: the minimum may lie beyond the data.";
         if (w.endOfData)
             return out + ", where the tabulated points end: the minimum may lie beyond the data.";
         return out + ": the minimum may lie beyond it; widen the range.";

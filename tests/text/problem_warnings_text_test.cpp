@@ -28,9 +28,13 @@ TEST(ProblemWarningText, OneLineEach)
         {MinimumAtEndWarning{GridEnd::First, 0.9, false},
          "The lowest grid value of V lies at the end of the grid at 0.9 \xC3\x85: the minimum may lie beyond it; widen the "
          "range."},
-        {MinimumAtEndWarning{GridEnd::Last, 2.78, true},
+        {MinimumAtEndWarning{GridEnd::Last, 2.78, true, 2.78},
          "The lowest grid value of V lies at the end of the grid at 2.78 \xC3\x85, where the tabulated points end: the "
          "minimum may lie beyond the data."},
+        // The grid reaches past the data: the end is extrapolated, not where the points end.
+        {MinimumAtEndWarning{GridEnd::First, 0.5, true, 0.8},
+         "The lowest grid value of V lies at the end of the grid at 0.5 \xC3\x85, beyond the tabulated points (they end "
+         "at 0.8 \xC3\x85), where V is extrapolated: the minimum may lie beyond the data."},
         {BeyondDataWarning{0.3, 1.22, 0.8, 2.78},
          "The grid runs 0.3 \xC3\x85 below and 1.22 \xC3\x85 above the tabulated points (0.8 to 2.78 \xC3\x85): V there is "
          "extrapolated by the spline."},
