@@ -6,7 +6,14 @@
 namespace quorin::cli {
 
 /// Rows of cells as text lines: each column padded to its widest cell, right-aligned unless
-/// its flag in leftAligned is set, two blanks between columns, no trailing blanks.
+/// its flag in leftAligned is set, two blanks between columns, no trailing blanks. A cell that
+/// is a number in the window's text is written as tableNumber() gives it.
 std::string alignedTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& leftAligned = {});
+
+/// A number text of the window's display patterns with the zero before the decimal point
+/// that they leave out, and without a point that ends it: ".025" -> "0.025", "-.025" ->
+/// "-0.025", ".5E-03" -> "0.5E-03", "12." -> "12", "." (a value that rounds to no digit)
+/// -> "0". A "*" after the number (a flag) stays. Any other text comes back as it is.
+std::string tableNumber(const std::string& cell);
 
 } // namespace quorin::cli

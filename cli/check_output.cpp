@@ -75,7 +75,10 @@ void checkJson(JsonWriter& json, const LevelCheck& c)
 
 std::string checkTable(const LevelCheck& c)
 {
+    // The window's headings with the unit of the energy columns (all but v and the verdict).
     std::vector<std::vector<std::string>> rows{levelCheckHeadings()};
+    for (std::size_t c = 1; c + 1 < rows[0].size(); ++c)
+        rows[0][c] += " (cm-1)";
     for (int v = 0; v < static_cast<int>(c.rows.size()); ++v)
         rows.push_back(levelCheckCells(c, v));
     std::vector<bool> left(rows[0].size(), false);

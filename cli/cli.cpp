@@ -23,6 +23,7 @@
 #include "text/messages.h"
 #include "text/nearest_name.h"
 #include "text/number_text.h"
+#include "text/result_files.h"
 
 #ifndef QUORIN_VERSION
 #error "QUORIN_VERSION is set by the build from the project's VERSION"
@@ -39,6 +40,7 @@ struct Options {
     std::string xUnit, energyUnit, columns; // how --points-file is read
     std::string levels, format = "table", output;
     bool vectors = false;
+    std::string normalize = "sum"; // solve --normalize, the eigenvectors of --vectors
     bool rotational = false;
     bool check = false;
     std::string J;
@@ -181,6 +183,9 @@ CLI::App* addSolveCommand(CLI::App& app, Options& o)
     addProblemOptions(solveCmd, o, false);
     solveCmd->add_option("--levels", o.levels, "Levels to list: a count or all (default N/3, as the window)");
     solveCmd->add_flag("--vectors", o.vectors, "Add the grid x, the potential V and the eigenvectors");
+    solveCmd->add_option("--normalize", o.normalize,
+                         "How --vectors scales the eigenvectors: sum (sum of psi^2 over the grid points = 1, as the "
+                         "window's clipboard; the default) or integral (integral of psi^2 dx = 1 with x in angstrom)");
     solveCmd->add_flag("--check", o.check,
                        "Check each level: bound on the grid, and converged when solved again at twice the points and on a "
                        "range widened by a quarter at each end (changes below 0.05 cm-1), with the exact value where the "
@@ -307,6 +312,12 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
 {
     const std::optional<int> levels =
         given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
+    const std::optional<VectorNormalization> normalization = normalizationFromName(o.normalize);
+    if (!normalization)
+        throw badInput("--normalize: unknown normalisation '" + o.normalize + "'; did you mean '" +
+                       suggestion(o.normalize, {"sum", "integral"}) + "'? (sum or integral)");
+    if (given(command, "--normalize") && !o.vectors)
+        throw badInput("--normalize: scales the eigenvectors of --vectors; add --vectors");
     const Solved s = solveOptions(o, context);
     const int count = levels.value_or(listedLevels(s.result->points()));
     std::optional<RotationalConstants> rotational;
@@ -320,7 +331,7 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
     if (check)
         err << levelSentence(check->hints) << "\n";
     writeSolve(result, format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
-               check ? &*check : nullptr);
+               check ? &*check : nullptr, *normalization);
 }
 
 void runFit(const Options& o, const CliContext& context, OutputFormat format, std::ostream& result, std::ostream& err)

@@ -12,6 +12,7 @@
 #include "text/nearest_name.h"
 #include "text/number_text.h"
 #include "text/problem_file.h"
+#include "text/result_files.h"
 
 namespace quorin::cli {
 
@@ -71,23 +72,26 @@ std::string csvNumber(double v) { return roundTripText(v); }
 
 // Eigenvector block of the table output: one row per grid point, with the texts of the
 // window's eigenvector export for x and the components and the level pattern for V.
-std::string vectorTable(const Result& r, int count)
+std::string vectorTable(const Result& r, int count, VectorNormalization normalization)
 {
     std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> header{"x", "V"};
+    std::vector<std::string> header{"x (A)", "V (cm-1)"};
     for (int v = 0; v < count; ++v)
         header.push_back("psi" + std::to_string(v));
     rows.push_back(std::move(header));
     const FormatPattern xText("###.#####");
     const FormatPattern zText("##.######");
+    std::vector<std::vector<double>> vectors;
+    for (int v = 0; v < count; ++v)
+        vectors.push_back(normalizedVector(r, v, normalization));
     for (int i = 0; i < r.points(); ++i) {
         const auto k = static_cast<std::size_t>(i);
         std::vector<std::string> row{xText(r.x()[k]), format(r.V()[k], "0.0")};
-        for (int v = 0; v < count; ++v)
-            row.push_back(zText(r.vector(v)[k]));
+        for (const std::vector<double>& psi : vectors)
+            row.push_back(zText(psi[k]));
         rows.push_back(std::move(row));
     }
-    return alignedTable(rows);
+    return alignedTable(rows) + normalizationSentence(normalization) + "\n";
 }
 
 } // namespace
@@ -117,7 +121,8 @@ LevelData levelData(const Result& r, int count, bool withTexts)
 
 std::string levelTable(const std::vector<LevelRowTexts>& rows)
 {
-    std::vector<std::vector<std::string>> cells{{"v", "E(v)", "E(v)-E(0)", "E(v)-E(v-1)", "<x>", "sqrt<x^2>"}};
+    std::vector<std::vector<std::string>> cells{
+        {"v", "E(v) (cm-1)", "E(v)-E(0) (cm-1)", "E(v)-E(v-1) (cm-1)", "<x> (A)", "sqrt<x^2> (A)"}};
     for (const LevelRowTexts& r : rows)
         cells.push_back({r.v, r.energy, r.fromZero, r.spacing, r.xMean, r.xRms});
     return alignedTable(cells);
@@ -136,8 +141,13 @@ std::string levelCsvRow(const LevelData& d, std::size_t v)
 }
 
 void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const Result& r, int count,
-                bool vectors, const RotationalConstants* rotational, const LevelCheck* check)
+                bool vectors, const RotationalConstants* rotational, const LevelCheck* check,
+                VectorNormalization normalization)
 {
+    std::vector<std::vector<double>> psi;
+    if (vectors && format != OutputFormat::Table)
+        for (int v = 0; v < std::clamp(count, 0, r.points()); ++v)
+            psi.push_back(normalizedVector(r, v, normalization));
     const LevelData data = levelData(r, count, format == OutputFormat::Table);
     count = static_cast<int>(data.energy.size());
     const bool squareWell = std::holds_alternative<SquareWell>(r.problem().potential);
@@ -154,7 +164,7 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             out << "\nError  " << (e ? quorin::format(*e, "0.0") : std::string()) << " %\n";
         }
         if (vectors)
-            out << "\n" << vectorTable(r, count);
+            out << "\n" << vectorTable(r, count, normalization);
         break;
     case OutputFormat::Csv:
         out << kLevelCsvHeader << (rotational ? kRotationCsvColumns : "") << (check ? kCheckCsvColumns : "") << "\n";
@@ -171,8 +181,8 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             for (int i = 0; i < r.points(); ++i) {
                 const auto k = static_cast<std::size_t>(i);
                 out << csvNumber(r.x()[k]) << "," << csvNumber(r.V()[k]);
-                for (int v = 0; v < count; ++v)
-                    out << "," << csvNumber(r.vector(v)[k]);
+                for (const std::vector<double>& column : psi)
+                    out << "," << csvNumber(column[k]);
                 out << "\n";
             }
         }
@@ -180,6 +190,8 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
         // reader told of '#' comments still reads the table unaided.
         out << "# vmin_cm-1 = " << csvNumber(r.vmin())
             << " (the lowest grid value of V; E_cm-1 + vmin_cm-1 is the energy above V = 0)\n";
+        if (vectors)
+            out << "# " << normalizationSentence(normalization) << "\n";
         break;
     case OutputFormat::Json: {
         JsonWriter json(out);
@@ -212,10 +224,12 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             numberArray(json, r.x());
             json.key("V");
             numberArray(json, r.V());
+            json.key("normalization");
+            json.value(normalizationName(normalization));
             json.key("vectors");
             json.beginArray();
-            for (int v = 0; v < count; ++v)
-                numberArray(json, r.vector(v));
+            for (const std::vector<double>& column : psi)
+                numberArray(json, column);
             json.endArray();
         }
         json.endObject();
@@ -234,11 +248,11 @@ void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& pro
         // The "Fitting" frame's boxes, then the level table's E(v), "Calc E(v)" and "Diff".
         const FitTexts texts = fitTexts(run.fit, t);
         const std::vector<std::vector<std::string>> constants{
-            {"Te", texts.te}, {"omega", texts.omega}, {"x", texts.x},
-            {"y", texts.y},   {"z", texts.z},         {"chi2", texts.chi2},
+            {"Te", texts.te, "cm-1"}, {"omega", texts.omega, "cm-1"}, {"x", texts.x, "cm-1"},
+            {"y", texts.y, "cm-1"},   {"z", texts.z, "cm-1"},         {"chi2", texts.chi2, "cm-2"},
         };
-        out << alignedTable(constants, {true, false}) << "\n";
-        std::vector<std::vector<std::string>> rows{{"v", "E(v)", "Calc E(v)", "Diff"}};
+        out << alignedTable(constants, {true, false, true}) << "\n";
+        std::vector<std::vector<std::string>> rows{{"v", "E(v) (cm-1)", "Calc E(v) (cm-1)", "Diff (cm-1)"}};
         for (std::size_t v = 0; v < run.levels.size(); ++v)
             rows.push_back({numberText(static_cast<double>(v)), quorin::format(run.levels[v], "0.0"),
                             fitCalcText(run.fit, v), fitDiffText(run.fit, v)});
@@ -376,7 +390,7 @@ void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& ba
             if (p > 0)
                 out << "\n";
             for (std::size_t k = 0; k < keys.size(); ++k)
-                out << (k > 0 ? ", " : "") << keys[k] << " = " << numberText(points[p].values[k]);
+                out << (k > 0 ? ", " : "") << keys[k] << " = " << tableNumber(numberText(points[p].values[k]));
             out << "\n" << levelTable(points[p].levels.texts);
         }
         break;

@@ -11,6 +11,7 @@
 #include "engine/level_check.h"
 #include "engine/rotation.h"
 #include "engine/solve.h"
+#include "engine/vector_normalization.h"
 #include "text/json_writer.h"
 #include "text/level_texts.h"
 
@@ -45,9 +46,10 @@ std::string levelCsvRow(const LevelData& data, std::size_t v);
 
 /// rotational: the rotational constants of the listed levels, added when given (--rotational).
 /// check: the level check of the listed levels, added when given (--check).
+/// normalization: how the eigenvectors of vectors are scaled, stated with them.
 void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const Result& result,
                 int count, bool vectors, const RotationalConstants* rotational = nullptr,
-                const LevelCheck* check = nullptr);
+                const LevelCheck* check = nullptr, VectorNormalization normalization = VectorNormalization::Sum);
 void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const FitRun& run);
 void writeThermo(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const ThermoRun& run);
 

@@ -75,6 +75,7 @@ void rotationJsonFit(JsonWriter& json, const RotationalConstants& c)
 std::string rotationTable(const RotationalConstants& c)
 {
     std::vector<std::vector<std::string>> cells{std::vector<std::string>(std::begin(kRotationColumns), std::end(kRotationColumns))};
+    cells[0][1] = "E(v) (cm-1)";
     for (const RotationRowTexts& r : rotationRowTexts(c))
         cells.push_back({r.v, r.energy, r.B, r.BMHz, r.D});
     std::string text = alignedTable(cells);

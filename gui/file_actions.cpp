@@ -4,7 +4,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QSaveFile>
 
@@ -37,6 +40,7 @@ const QString kProblemFilters = QStringLiteral("Problem files (*.json);;All file
 const QString kTableFilters = QStringLiteral("Comma-separated (*.csv);;Tab-separated (*.tsv);;All files (*)");
 
 const QString kFolderKey = QStringLiteral("files/lastFolder");
+const QString kNormalizationKey = QStringLiteral("files/vectorNormalization");
 const QString kRecentKey = QStringLiteral("files/recentPotentials");
 
 std::string str(const QString& s) { return s.toStdString(); }
@@ -58,8 +62,8 @@ Source windowSource(SourceKind kind)
         return Source::SquareWell;
     case SourceKind::Points:
         return Source::ReadFile;
-    case SourceKind::Formula: // refused before (openProblemFile)
-        break;
+    case SourceKind::Formula:
+        return Source::Formula;
     }
     return Source::Morse;
 }
@@ -74,10 +78,17 @@ QString QtFileDialogs::openFileName(QWidget* parent, const QString& caption, con
     return QFileDialog::getOpenFileName(parent, caption, folder, filters);
 }
 
-QString QtFileDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
-                                    const QString& filters)
+QString FileDialogs::saveVectorsFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                                         const QString& filters, VectorNormalization&)
 {
-    QFileDialog dialog(parent, caption);
+    return saveFileName(parent, caption, suggestion, filters);
+}
+
+namespace {
+
+// A save dialog of Qt's, set up as every save of the window starts it.
+void prepareSaveDialog(QFileDialog& dialog, const QString& suggestion, const QString& filters)
+{
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filters);
@@ -92,9 +103,48 @@ QString QtFileDialogs::saveFileName(QWidget* parent, const QString& caption, con
         if (star >= 0 && end > star)
             dialog.setDefaultSuffix(filter.mid(star + 2, end - star - 2));
     });
+}
+
+QString chosenFile(QFileDialog& dialog)
+{
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString QtFileDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                                    const QString& filters)
+{
+    QFileDialog dialog(parent, caption);
+    prepareSaveDialog(dialog, suggestion, filters);
+    return chosenFile(dialog);
+}
+
+QString QtFileDialogs::saveVectorsFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                                           const QString& filters, VectorNormalization& normalization)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    prepareSaveDialog(dialog, suggestion, filters);
+    auto* box = new QComboBox(&dialog);
+    box->setObjectName(QStringLiteral("NormalizationBox"));
+    box->addItem(QString::fromUtf8(kSumNormalizationCaption));
+    box->addItem(QString::fromUtf8(kIntegralNormalizationCaption));
+    box->setCurrentIndex(normalization == VectorNormalization::Integral ? 1 : 0);
+    auto* caption2 = new QLabel(QStringLiteral("Normalisation:"), &dialog);
+    caption2->setBuddy(box);
+    // Qt's dialog is a grid whose last rows are the file name and the file type.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(caption2, row, 0);
+        grid->addWidget(box, row, 1);
+    }
+    const QString path = chosenFile(dialog);
+    if (!path.isEmpty())
+        normalization = box->currentIndex() == 1 ? VectorNormalization::Integral : VectorNormalization::Sum;
+    return path;
 }
 
 bool QtFileDialogs::runDialog(QDialog& dialog)
@@ -191,6 +241,16 @@ void FileActions::rebuildRecentMenu()
     m_recent->setEnabled(!recent.isEmpty());
 }
 
+// The program, the date and the run's problem, for the comment lines of a saved table.
+ResultsFileHeader FileActions::fileHeader(const Result& result)
+{
+    ResultsFileHeader header;
+    header.program = std::string("Quorin ") + QUORIN_VERSION;
+    header.date = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    header.problem = problemFileText(entriesOf(result.problem()));
+    return header;
+}
+
 // ---- Open ----
 
 void FileActions::openPotential()
@@ -255,8 +315,10 @@ void FileActions::openProblemFile(const QString& path)
     }
     const ProblemEntries e = withDefaults(*read);
     if (*e.source == SourceKind::Formula) {
-        m_services.message(kOpenProblemTitle, shown(path) + ": " + kProblemFormulaText);
-        return;
+        if (const std::optional<std::string> tooMany = tooManyFormulaParameters(e.expr.value_or(""))) {
+            m_services.message(kOpenProblemTitle, shown(path) + ": " + *tooMany);
+            return;
+        }
     }
     const Source source = windowSource(*e.source);
     if (source == Source::ReadFile && !e.list) {
@@ -268,6 +330,17 @@ void FileActions::openProblemFile(const QString& path)
     // shortcut); a point list as a read stores it.
     if (source == Source::ReadFile) {
         m_window.usePointList(*e.list);
+    } else if (source == Source::Formula) {
+        // The expression names the rows; a name the file gives no value leaves its row empty.
+        m_window.selectSource(source);
+        const std::string expr = e.expr.value_or("");
+        m_window.fields().setFieldText(Field::Formula, expr);
+        const std::vector<std::string> names = formulaParamNames(expr);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            const auto value = e.params.find(names[k]);
+            m_window.fields().setFieldText(paramField(static_cast<int>(k) + 1),
+                                           value != e.params.end() ? exactFieldText(value->second) : std::string());
+        }
     } else {
         m_window.selectSource(source);
         const auto names = paramNames(*e.source);
@@ -385,10 +458,7 @@ void FileActions::saveResults()
     const QString path = saveName(kSaveResultsTitle, QStringLiteral("levels.csv"), kTableFilters);
     if (path.isEmpty())
         return;
-    ResultsFileHeader header;
-    header.program = std::string("Quorin ") + QUORIN_VERSION;
-    header.date = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    header.problem = problemFileText(entriesOf(result->problem()));
+    const ResultsFileHeader header = fileHeader(*result);
     const std::string text =
         resultsFileText(*result, listedLevels(result->points()), shownFit(), header, tableSeparator(str(path)));
     writeFile(path, text, kSaveResultsTitle);
@@ -403,10 +473,19 @@ void FileActions::saveEigenvectors()
         m_services.message(kSaveEigenvectorsTitle, kNothingToSaveText);
         return;
     }
-    const QString path = saveName(kSaveEigenvectorsTitle, QStringLiteral("eigenvectors.csv"), kTableFilters);
+    QSettings& settings = m_dialogs->settings();
+    VectorNormalization normalization =
+        normalizationFromName(str(settings.value(kNormalizationKey).toString())).value_or(VectorNormalization::Sum);
+    const QString path = m_dialogs->saveVectorsFileName(
+        m_window.dialogParent(), QString::fromLatin1(kSaveEigenvectorsTitle),
+        QDir(lastFolder()).filePath(QStringLiteral("eigenvectors.csv")), kTableFilters, normalization);
     if (path.isEmpty())
         return;
-    writeFile(path, eigenvectorFileText(*result, listedLevels(result->points()), tableSeparator(str(path))),
+    settings.setValue(kNormalizationKey, QString::fromLatin1(normalizationName(normalization)));
+    const ResultsFileHeader header = fileHeader(*result);
+    writeFile(path,
+              eigenvectorFileText(*result, listedLevels(result->points()), tableSeparator(str(path)), normalization,
+                                  &header),
               kSaveEigenvectorsTitle);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/level_fit.h"
+#include "engine/vector_normalization.h"
 #include "gui/core/run_pipeline.h"
 #include "gui/core/services.h"
 #include "gui/core/window_state.h"
@@ -61,6 +62,11 @@ public:
     /// an existing file is replaced. Empty text when the user cancels.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
                                  const QString& filters) = 0;
+    /// A name to save eigenvectors under, as saveFileName asks it, and in the same dialog how
+    /// they are to be normalised, starting from normalization (which holds the choice when a
+    /// name is returned). This default asks saveFileName and keeps the normalisation.
+    virtual QString saveVectorsFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                                        const QString& filters, VectorNormalization& normalization);
     /// Runs a dialog modally; true when the user accepted it.
     virtual bool runDialog(QDialog& dialog) = 0;
     /// Where the last folder and the recent potentials are kept.
@@ -74,6 +80,10 @@ public:
                          const QString& filters) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
                          const QString& filters) override;
+    /// Qt's own save dialog (not the desktop's, which takes no extra controls) with a
+    /// "Normalisation" box below the file type.
+    QString saveVectorsFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                                const QString& filters, VectorNormalization& normalization) override;
     bool runDialog(QDialog& dialog) override;
     QSettings& settings() override { return m_settings; }
 
@@ -111,7 +121,9 @@ public:
     void saveProblem();
     /// Save Results...: the level table of the last completed run in full precision.
     void saveResults();
-    /// Save Eigenvectors...: grid, potential and the listed levels' eigenvectors.
+    /// Save Eigenvectors...: grid, potential and the listed levels' eigenvectors, normalised
+    /// as chosen in the save dialog (the last choice is remembered), with the program, date,
+    /// problem, units and normalisation in comment lines after the rows.
     void saveEigenvectors();
 
     /// Recent potentials, newest first (full paths).
@@ -132,6 +144,7 @@ private:
     QString saveName(const char* title, const QString& name, const QString& filters);
     std::optional<FitColumns> shownFit();
     std::string resultsHeaderProblem();
+    static ResultsFileHeader fileHeader(const Result& result);
 
     FileHost& m_window;
     Services& m_services;

@@ -58,6 +58,13 @@ cubic spline, or taken as it is when its points are the grid. <b>Xmin</b>, <b>Xm
 <li><b>Square Well</b>: V = 0 for x1 &lt; x &lt; x2 (&Aring;) and 10,000,000
 cm<sup>&minus;1</sup> elsewhere. Each run writes <b>Error</b> (%):
 100 (s<sup>2</sup> &minus; L<sup>2</sup>) with L = x2 &minus; x1 and s = L + (max &minus; min)/N.</li>
+<li><b>Formula</b>: V in cm<sup>&minus;1</sup> typed as an expression in x (&Aring;; radians for a
+torsion) in the field beside the option, such as <tt>De*(1-exp(-a*(x-re)))^2 - C6/x^6</tt>. It
+may use + &minus; * / ^, parentheses, pi, the functions exp, log, sqrt, sin, cos, tanh, abs,
+pow, min and max, and names of its own: the parameter rows take the names in the order they
+first appear, at most seven, and each keeps its value while the formula is edited. A mistake in
+the formula is shown when Start is pressed, with what is wrong and where; the field keeps the
+text.</li>
 </ul>
 )"},
 {"files", "Files", R"(
@@ -97,7 +104,8 @@ unchanged.</p>
 <p>Eigenvectors are normalised so that the sum of &psi;<sup>2</sup> over the grid points is 1
 (the eigenvector of the matrix), or so that the integral of &psi;<sup>2</sup> dx is 1 with x
 in &Aring; (&psi; in &Aring;<sup>&minus;1/2</sup>, the sum one divided by &radic;dx, dx the grid
-spacing); the file says which in its last comment line.</p>
+spacing); <b>Save Eigenvectors...</b> asks which, and the file says which in its last comment
+line.</p>
 )"},
 {"tables", "The tables", R"(
 <p>Of the N levels of a grid only the lowest third are listed: the higher ones depend on the
@@ -182,8 +190,10 @@ it as PNG, SVG or PDF.</p>
 <p>Every control is reached with Tab and Shift+Tab, the sources under Data and the cells of a
 table with the arrow keys, and Space presses the button or ticks the box that has the focus.
 Alt with the underlined letter opens a menu; F1 opens this help from every window, and Esc
-closes it. <b>Help &gt; Keyboard Shortcuts</b> lists every key, read from the menus as they
-are.</p>
+closes it. From every window F5 presses Start, Ctrl+R RePlot and Ctrl+T Thermo (the
+<b>Run</b> menu). The <b>Window</b> menu brings back the plot, thermodynamics, level check and
+thermo table windows after they were closed. <b>Help &gt; Keyboard Shortcuts</b> lists every
+key, read from the menus as they are.</p>
 )"},
 {"cli", "Command Line and Python", nullptr}, // the text of commandLineHelpHtml()
 };
@@ -317,6 +327,8 @@ void addHelpEntries(QMainWindow& window, QMenu& help)
     contents->setShortcutContext(Qt::ApplicationShortcut);
     QAction* keys = help.addAction(QStringLiteral("Keyboard Shortcuts"));
     keys->setObjectName(QStringLiteral("MenuShortcuts"));
+    QAction* commandLine = help.addAction(QStringLiteral("Command Line and Python"));
+    commandLine->setObjectName(QStringLiteral("MenuCommandLine"));
 
     QMainWindow* owner = &window;
     QObject::connect(contents, &QAction::triggered, owner, [owner] {
@@ -338,6 +350,17 @@ void addHelpEntries(QMainWindow& window, QMenu& help)
         }
         // Read afresh: the menus may have gained entries since.
         w->setHtml(shortcutsHtml(*owner));
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    QObject::connect(commandLine, &QAction::triggered, owner, [owner] {
+        auto* w = owner->findChild<HelpWindow*>(QStringLiteral("CommandLineWindow"));
+        if (!w) {
+            w = new HelpWindow(QStringLiteral("Command Line and Python"), owner);
+            w->setObjectName(QStringLiteral("CommandLineWindow"));
+            w->setHtml(commandLineHelpHtml());
+        }
         w->show();
         w->raise();
         w->activateWindow();

@@ -1,7 +1,7 @@
 #pragma once
-// The built-in help: "Quorin Help" (F1, from every window) and "Keyboard Shortcuts", both
-// entries of the main window's Help menu, each opening a small window of text that is read
-// and scrolled by keyboard and closed with Esc.
+// The built-in help: "Quorin Help" (F1, from every window), "Keyboard Shortcuts" and "Command
+// Line and Python", entries of the main window's Help menu, each opening a small window of text
+// that is read and scrolled by keyboard and closed with Esc.
 #include <QDialog>
 #include <QString>
 
@@ -42,8 +42,9 @@ QString commandLineHelpHtml();
 /// description), so the list follows the menus as they grow.
 QString shortcutsHtml(const QMainWindow& window);
 
-/// Adds "Quorin Help" (F1, active in every window of the program) and "Keyboard Shortcuts" to
-/// the Help menu of window; each opens its window, made on first use as a child of window.
+/// Adds "Quorin Help" (F1, active in every window of the program), "Keyboard Shortcuts" and
+/// "Command Line and Python" to the Help menu of window; each opens its window, made on first
+/// use as a child of window.
 void addHelpEntries(QMainWindow& window, QMenu& help);
 
 } // namespace quorin

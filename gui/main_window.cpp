@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFont>
 #include <QGroupBox>
@@ -33,6 +34,7 @@
 #include "gui/results_grid.h"
 #include "gui/source_logic.h"
 #include "gui/window_run_host.h"
+#include "gui/thermo_table_window.h"
 #include "gui/thermo_window.h"
 #include "text/number_text.h"
 #include "gui/twips.h"
@@ -92,7 +94,8 @@ void MainWindow::buildControls()
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
-    client->setFixedSize(twipsToPixels(this, 11064), twipsToPixels(this, 7824));
+    // The formula row lies below the original controls: the client is 552 twips taller.
+    client->setFixedSize(twipsToPixels(this, 11064), twipsToPixels(this, 7824 + 552));
     // The layout is drawn for an 8-point sans-serif face.
     QFont face = font();
     face.setPointSizeF(8);
@@ -100,6 +103,7 @@ void MainWindow::buildControls()
 
     buildMenus();
     buildSourceGroup(client);
+    buildFormulaRow(client);
     buildRangeGroup(client);
     buildMassGroup(client);
     buildParameterGroup(client);
@@ -114,7 +118,7 @@ void MainWindow::buildControls()
     buildStatusBar();
 }
 
-// The File, Tools and Help menus.
+// The File, Run, Tools, Window and Help menus.
 void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
@@ -124,6 +128,7 @@ void MainWindow::buildMenus()
     QAction* exitAction = file->addAction(QStringLiteral("Exit"));
     exitAction->setObjectName(QStringLiteral("MenuExit"));
     connect(exitAction, &QAction::triggered, this, [this] { guarded([this] { m_exit(); }); });
+    buildRunMenu();
     // Tools: windows that work on the last completed run.
     m_tools = menuBar()->addMenu(QStringLiteral("Tools"));
     m_tools->setObjectName(QStringLiteral("mtools"));
@@ -131,6 +136,7 @@ void MainWindow::buildMenus()
     check->setObjectName(QStringLiteral("MenuCheckLevels"));
     check->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(check, &QAction::triggered, this, [this] { guarded([this] { checkLevels(); }); });
+    buildWindowMenu();
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("xhelp"));
     QAction* about = help->addAction(QStringLiteral("About"));
@@ -139,6 +145,91 @@ void MainWindow::buildMenus()
     addHelpEntries(*this, *help);
     addMenuKey(this, file, QKeySequence(Qt::ALT | Qt::Key_F), QStringLiteral("Open the File menu"));
     addMenuKey(this, help, QKeySequence(Qt::ALT | Qt::Key_H), QStringLiteral("Open the Help menu"));
+}
+
+namespace {
+
+// A menu whose entries are greyed while it is open when they have nothing to act on, and
+// enabled again when it closes, so that their shortcuts always reach the handlers (which
+// then do nothing).
+void greyWhileOpen(QMenu* menu, std::vector<std::pair<QAction*, std::function<bool()>>> entries)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [entries] {
+        for (const auto& [action, usable] : entries)
+            action->setEnabled(usable());
+    });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [entries] {
+        for (const auto& entry : entries)
+            entry.first->setEnabled(true);
+    });
+}
+
+// Shows a window that was closed or hidden behind another, in front and active.
+void bringUp(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+// Run: the buttons Start, RePlot (of the plot window) and Thermo, with keys that work from
+// every window of the program. Each entry presses its button, so it does what a click does,
+// and nothing where the button is disabled or its window not made yet.
+QMenu* MainWindow::buildRunMenu()
+{
+    QMenu* run = menuBar()->addMenu(QStringLiteral("Run"));
+    run->setObjectName(QStringLiteral("mrun"));
+    const auto add = [this, run](const char* caption, const char* name, const QKeySequence& keys,
+                                 std::function<QPushButton*()> button) {
+        QAction* action = run->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        connect(action, &QAction::triggered, this, [this, button] {
+            guarded([button] {
+                if (QPushButton* b = button())
+                    b->click();
+            });
+        });
+        return std::pair<QAction*, std::function<bool()>>{action, [button] {
+                                                              QPushButton* b = button();
+                                                              return b && b->isEnabled();
+                                                          }};
+    };
+    greyWhileOpen(run, {
+        add("Start", "MenuStart", QKeySequence(Qt::Key_F5), [this] { return m_startButton; }),
+        add("RePlot", "MenuRePlot", QKeySequence(Qt::CTRL | Qt::Key_R),
+            [this] { return m_plotWindow ? m_plotWindow->findChild<QPushButton*>(QStringLiteral("Command1")) : nullptr; }),
+        add("Thermo", "MenuThermo", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { return m_thermoButton; }),
+    });
+    return run;
+}
+
+// Window: brings back the plot, thermodynamics, level check and thermo table windows once
+// made, as they were when closed (each keeps its texts; the thermodynamics window starts
+// afresh, as a closed one does), without computing anything.
+QMenu* MainWindow::buildWindowMenu()
+{
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("Window"));
+    menu->setObjectName(QStringLiteral("mwindow"));
+    const auto add = [this, menu](const char* caption, const char* name, std::function<QWidget*()> window) {
+        QAction* action = menu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, window] { guarded([window] { bringUp(window()); }); });
+        return std::pair<QAction*, std::function<bool()>>{action, [window] { return window() != nullptr; }};
+    };
+    greyWhileOpen(menu, {
+        add("Plot", "MenuWindowPlot", [this] { return m_plotWindow; }),
+        add("Thermodynamics", "MenuWindowThermo", [this] { return m_thermoWindow; }),
+        add("Level Check", "MenuWindowCheck", [this] { return m_checkWindow; }),
+        add("Thermo Table", "MenuWindowThermoTable",
+            [this]() -> QWidget* { return m_thermoWindow ? m_thermoWindow->tableWindow() : nullptr; }),
+    });
+    return menu;
 }
 
 // Data: the six source options.
@@ -164,6 +255,24 @@ void MainWindow::buildSourceGroup(QWidget* client)
         connect(radio, &QRadioButton::clicked, this, [this, source] { guarded([this, source] { onOption(source); }); });
     }
     m_options[static_cast<size_t>(Source::Morse)]->setChecked(true);
+}
+
+// Formula: the seventh source, below the original controls, with its expression beside it.
+// The options are one group across the two parents, so they stay exclusive and the arrow
+// keys move from "Square Well" down to "Formula".
+void MainWindow::buildFormulaRow(QWidget* client)
+{
+    auto* option = make<QRadioButton>(client, "OptFormula", QStringLiteral("Formula"), 480, 7944, 1092, 252);
+    m_options[static_cast<size_t>(Source::Formula)] = option;
+    connect(option, &QRadioButton::clicked, this, [this] { guarded([this] { onOption(Source::Formula); }); });
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* radio : m_options)
+        group->addButton(radio);
+    auto* caption = make<QLabel>(client, "LabelFormula", QStringLiteral("V (cm-1) ="), 1680, 7944, 852, 252);
+    m_formula = makeField(client, "FormulaText", QString(), QStringLiteral("Formula"), 2640, 7920, 8412, 288);
+    m_formula->setPlaceholderText(QStringLiteral("an expression in x (A), such as De*(1-exp(-a*(x-re)))^2"));
+    m_formula->setEnabled(false);
+    caption->setBuddy(m_formula);
 }
 
 // Range.
@@ -215,6 +324,7 @@ void MainWindow::buildParameterGroup(QWidget* client)
     widgets.xmax = m_text2;
     widgets.points = m_text7;
     widgets.force2Pi = m_check5;
+    widgets.formula = m_formula;
     m_sources = std::make_unique<SourceLogic>(widgets, m_state, m_services);
     m_param[1]->setText(QStringLiteral("1.207"));
     m_param[2]->setText(QStringLiteral("2.3931"));
@@ -306,6 +416,7 @@ void MainWindow::connectFieldEdits()
     connect(m_text3, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
     connect(m_text7, &QLineEdit::textChanged, this, [this] { guarded([this] { onPointsEdited(); }); });
     connect(m_check5, &QCheckBox::clicked, this, [this] { guarded([this] { onForce2Pi(); }); });
+    connect(m_formula, &QLineEdit::textChanged, this, [this] { guarded([this] { onFormulaEdited(); }); });
 }
 
 // Tab order by columns, each from top to bottom: the sources, range, mass and parameters;
@@ -313,8 +424,9 @@ void MainWindow::orderTabStops()
 {
     // Start, Thermo, the expectation table and the fit; the clipboard buttons and the level
     // table. The source options are one stop, the arrow keys choose among them.
+    // The formula's expression follows the options: it is part of choosing the source.
     std::vector<QWidget*> tabOrder(m_options.begin(), m_options.end());
-    tabOrder.insert(tabOrder.end(), {m_text1, m_text2, m_text7, m_check5, m_text3});
+    tabOrder.insert(tabOrder.end(), {m_formula, m_text1, m_text2, m_text7, m_check5, m_text3});
     tabOrder.insert(tabOrder.end(), m_param.begin() + 1, m_param.end());
     tabOrder.insert(tabOrder.end(), {m_startButton, m_thermoButton, m_grid2, m_fitMaxN, m_fitButton, m_fitTe, m_fitOmega, m_checkX,
                                      m_fitX, m_checkY, m_fitY, m_checkZ, m_fitZ, m_chi2, m_copyButton, m_vectorsButton, m_grid1});
@@ -377,6 +489,7 @@ void MainWindow::makeRunHost()
     w.fields[at(Field::Text2)] = m_text2;
     w.fields[at(Field::Text7)] = m_text7;
     w.fields[at(Field::Text3)] = m_text3;
+    w.fields[at(Field::Formula)] = m_formula;
     for (int k = 1; k <= 7; ++k)
         w.fields[at(paramField(k))] = m_param[static_cast<std::size_t>(k)];
     w.marks = m_marks;
@@ -502,6 +615,15 @@ void MainWindow::onPointsEdited()
 void MainWindow::onForce2Pi()
 {
     m_sources->force2PiClicked(busy());
+}
+
+// A new expression is a new potential: the marks are cleared as for a new source, and the
+// rows follow the names it uses.
+void MainWindow::onFormulaEdited()
+{
+    if (!busy())
+        statusReset();
+    m_sources->formulaEdited();
 }
 
 void MainWindow::onOption(Source source)

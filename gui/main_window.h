@@ -93,7 +93,10 @@ public:
 private:
     void buildControls();
     void buildMenus();
+    QMenu* buildRunMenu();
+    QMenu* buildWindowMenu();
     void buildSourceGroup(QWidget* client);
+    void buildFormulaRow(QWidget* client);
     void buildRangeGroup(QWidget* client);
     void buildMassGroup(QWidget* client);
     void buildParameterGroup(QWidget* client);
@@ -114,6 +117,7 @@ private:
     void onRangeEdited();
     void onPointsEdited();
     void onForce2Pi();
+    void onFormulaEdited();
     void onFit();
     void onAbout();
     void statusReset();
@@ -135,7 +139,8 @@ private:
     QLineEdit* m_text3 = nullptr;
     QLineEdit* m_text7 = nullptr;
     QCheckBox* m_check5 = nullptr;
-    std::array<QRadioButton*, 6> m_options{}; // indexed by Source
+    std::array<QRadioButton*, 7> m_options{}; // indexed by Source
+    QLineEdit* m_formula = nullptr;           // the expression of the Formula source
     std::array<QLabel*, 8> m_pl{};            // 1..7
     std::array<QLabel*, 8> m_ul{};            // 1..7
     std::array<QLineEdit*, 8> m_param{};      // 1..7

@@ -1,14 +1,18 @@
 #include "gui/source_logic.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <variant>
 
+#include "engine/formula.h"
 #include "engine/units.h"
 #include "gui/core/clipboard_commands.h"
 #include "text/number_text.h"
@@ -71,7 +75,7 @@ const SourceLayout kLayouts[6] = {
 Source SourceLogic::selected() const
 {
     for (Source s : {Source::Morse, Source::DoubleWell, Source::ReadFile, Source::ReadClipboard, Source::Cos,
-                     Source::SquareWell})
+                     Source::SquareWell, Source::Formula})
         if (isSelected(s))
             return s;
     return Source::Morse;
@@ -135,6 +139,12 @@ void SourceLogic::cosRangeShortcut()
 
 void SourceLogic::relabel(Source source)
 {
+    if (m_w.formula)
+        m_w.formula->setEnabled(source == Source::Formula);
+    if (source == Source::Formula) {
+        relabelFormula();
+        return;
+    }
     const SourceLayout& layout = kLayouts[static_cast<size_t>(source)];
     m_w.frame->setTitle(QString::fromLatin1(layout.frameCaption));
     const QFont base = m_w.frame->window()->font();
@@ -147,12 +157,74 @@ void SourceLogic::relabel(Source source)
     }
     for (int k = 1; k <= 7; ++k)
         m_w.units[k]->setText(QString::fromLatin1(layout.units[static_cast<size_t>(k - 1)]));
-    for (int k = 1; k <= 7; ++k)
+    for (int k = 1; k <= 7; ++k) {
         m_w.params[k]->setEnabled(k <= layout.enabledBoxes);
+        m_w.captions[k]->setToolTip(QString());
+    }
+}
+
+void SourceLogic::switchRows(Source next)
+{
+    if (next == Source::Formula && !m_formulaRows) {
+        for (int k = 1; k <= 7; ++k)
+            m_otherRows[static_cast<std::size_t>(k)] = m_w.params[k]->text();
+        m_formulaRows = true;
+    } else if (next != Source::Formula && m_formulaRows) {
+        keepFormulaValues();
+        m_formulaRows = false;
+        for (int k = 1; k <= 7; ++k)
+            m_w.params[k]->setText(m_otherRows[static_cast<std::size_t>(k)]);
+    }
+}
+
+void SourceLogic::keepFormulaValues()
+{
+    const std::size_t rows = std::min<std::size_t>(m_formulaNames.size(), 7);
+    for (std::size_t k = 1; k <= rows; ++k)
+        m_formulaValues[m_formulaNames[k - 1]] = m_w.params[static_cast<int>(k)]->text();
+}
+
+// Rows 1.. take the names of the expression, each with its last value; the rows beyond them
+// are empty and disabled. A name too long for its caption is cut short with an ellipsis and
+// shown whole in the tooltip and to a screen reader.
+void SourceLogic::relabelFormula()
+{
+    if (m_w.formula) {
+        auto names = formulaParameters(m_w.formula->text().toStdString());
+        if (auto* list = std::get_if<std::vector<std::string>>(&names))
+            m_formulaNames = std::move(*list);
+    }
+    m_w.frame->setTitle(QStringLiteral("Formula Parameters"));
+    const QFont base = m_w.frame->window()->font();
+    for (int k = 1; k <= 7; ++k) {
+        const auto at = static_cast<std::size_t>(k - 1);
+        const bool used = at < m_formulaNames.size();
+        const QString name = used ? QString::fromStdString(m_formulaNames[at]) : QString();
+        QLabel* caption = m_w.captions[k];
+        caption->setFont(base);
+        caption->setText(QFontMetrics(base).elidedText(name, Qt::ElideRight, caption->width()));
+        caption->setToolTip(caption->text() == name ? QString() : name);
+        m_w.units[k]->setText(QString());
+        m_w.params[k]->setAccessibleName(name);
+        m_w.params[k]->setEnabled(used);
+        if (m_formulaRows) {
+            const auto held = used ? m_formulaValues.find(m_formulaNames[at]) : m_formulaValues.end();
+            m_w.params[k]->setText(held != m_formulaValues.end() ? held->second : QString());
+        }
+    }
+}
+
+void SourceLogic::formulaEdited()
+{
+    if (!m_formulaRows)
+        return;
+    keepFormulaValues();
+    relabelFormula();
 }
 
 void SourceLogic::optionClicked(Source source)
 {
+    switchRows(source);
     relabel(source);
     switch (source) {
     case Source::Cos:
@@ -187,6 +259,7 @@ void SourceLogic::readPointList(Source source)
 void SourceLogic::select(Source source)
 {
     m_w.options[static_cast<size_t>(source)]->setChecked(true);
+    switchRows(source);
     relabel(source);
     if (source == Source::Cos)
         cosRangeShortcut();
@@ -195,6 +268,7 @@ void SourceLogic::select(Source source)
 void SourceLogic::usePointList(const PointList& list)
 {
     m_w.options[static_cast<size_t>(Source::ReadFile)]->setChecked(true);
+    switchRows(Source::ReadFile);
     relabel(Source::ReadFile);
     m_state.points = list;
     showListFields();

@@ -1,11 +1,15 @@
 #pragma once
 // The source options of the main window and what choosing one does: the parameter frame
-// relabelled for the source, the cos(nx) and "Force 2 pi range" range shortcuts, and the point
-// lists of "Read File" and "Read ClipBoard" read and shown in the range and parameter fields.
+// relabelled for the source, the cos(nx) and "Force 2 pi range" range shortcuts, the point
+// lists of "Read File" and "Read ClipBoard" read and shown in the range and parameter fields,
+// and the rows of a formula named after the names it uses.
 #include <QFont>
 #include <QString>
 
 #include <array>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/problem.h"
 #include "gui/core/services.h"
@@ -27,7 +31,7 @@ QFont symbolFont(const QFont& base);
 
 /// The widgets the source logic reads and writes; indices 1..7 of the rows.
 struct SourceWidgets {
-    std::array<QRadioButton*, 6> options{}; ///< indexed by Source
+    std::array<QRadioButton*, 7> options{}; ///< indexed by Source
     QGroupBox* frame = nullptr;             ///< Frame4, the parameter frame
     std::array<QLabel*, 8> captions{};      ///< PL1..PL7
     std::array<QLabel*, 8> units{};         ///< UL1..UL7
@@ -36,6 +40,7 @@ struct SourceWidgets {
     QLineEdit* xmax = nullptr;              ///< Text2
     QLineEdit* points = nullptr;            ///< Text7
     QCheckBox* force2Pi = nullptr;          ///< Check5
+    QLineEdit* formula = nullptr;           ///< the expression of the "Formula" source
 };
 
 class SourceLogic {
@@ -62,8 +67,20 @@ public:
     void pointsEdited();
     /// A click on "Force 2 pi range"; during a run the box is put back as it was.
     void force2PiClicked(bool running);
+    /// An edit of the formula: while "Formula" is selected the rows take the names the
+    /// expression uses, in the order of their first appearance, each with the value it last
+    /// had; an expression that cannot be parsed (yet) leaves the rows as they are.
+    void formulaEdited();
+    /// The names the rows of the formula show, in order (all of them, also beyond row 7).
+    const std::vector<std::string>& formulaNames() const { return m_formulaNames; }
 
 private:
+    // The rows belong to the formula while it is selected: on the way in the texts of the
+    // other sources are put aside, on the way out the formula's values are kept by name and
+    // those texts come back, so the six sources share their rows as they always did.
+    void switchRows(Source next);
+    void keepFormulaValues();
+    void relabelFormula();
     void cosRangeShortcut();
     void setTwoPiRange(double n);
     void readPointList(Source source);
@@ -72,6 +89,10 @@ private:
     SourceWidgets m_w;
     WindowState& m_state;
     Services& m_services;
+    bool m_formulaRows = false;                   // the rows show the formula's names
+    std::array<QString, 8> m_otherRows;           // 1..7: the rows as the other sources left them
+    std::vector<std::string> m_formulaNames;      // the names the rows show, in order
+    std::map<std::string, QString> m_formulaValues; // the last text of each name's row
 };
 
 } // namespace quorin

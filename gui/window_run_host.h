@@ -18,7 +18,7 @@ class SourceLogic;
 
 /// The widgets a run reads and writes.
 struct RunWidgets {
-    std::array<QLineEdit*, 11> fields{}; ///< indexed by Field
+    std::array<QLineEdit*, 12> fields{}; ///< indexed by Field
     std::array<QCheckBox*, 5> marks{};   ///< status marks 1..4
     ResultsGrid* levels = nullptr;       ///< Grid1
     ResultsGrid* expectations = nullptr; ///< Grid2

@@ -6,10 +6,12 @@
 
 #include "engine/problem_warnings.h"
 #include "engine/tabulated.h"
+#include "engine/vector_normalization.h"
 #include "python/bindings.h"
 #include "python/interrupt.h"
 #include "text/level_texts.h"
 #include "text/problem_warnings_text.h"
+#include "text/result_files.h"
 
 namespace quorin::python {
 
@@ -143,7 +145,9 @@ Arrays are numpy float64 views into the result (read-only; copy one to change it
   vectors  (N, K)  vectors[:, v] the unit eigenvector of level v on the grid x
   x_mean   (K,)    <x> of each level, angstrom
   x_rms    (K,)    sqrt(<x^2>) of each level, angstrom
-K is the levels argument of solve (by default N // 3, the levels the window lists).)")
+K is the levels argument of solve (by default N // 3, the levels the window lists).
+vectors_normalized('integral') gives the eigenvectors scaled so that the integral of psi^2 dx
+is 1 with x in angstrom, as Save Eigenvectors and quorin-cli --normalize integral write them.)")
         .def_property_readonly(
             "x",
             [](py::object self) {
@@ -173,6 +177,33 @@ K is the levels argument of solve (by default N // 3, the levels the window list
                 return readOnlyMatrix(r.vector(0).data(), r.points(), h.count, r.vectorStride(), self);
             },
             "eigenvectors, shape (N, K): vectors[:, v] is the unit eigenvector of level v on the grid x")
+        .def(
+            "vectors_normalized",
+            [](const ResultHolder& h, const std::string& normalization) {
+                const std::optional<VectorNormalization> n = normalizationFromName(normalization);
+                if (!n)
+                    raiseInput("normalization ('" + normalization + "'): must be 'sum' or 'integral'",
+                               "bad-normalization");
+                const Result& r = *h.result;
+                py::array_t<double> out({static_cast<py::ssize_t>(r.points()), static_cast<py::ssize_t>(h.count)});
+                auto cells = out.mutable_unchecked<2>();
+                for (int v = 0; v < h.count; ++v) {
+                    const std::vector<double> psi = normalizedVector(r, v, *n);
+                    for (int i = 0; i < r.points(); ++i)
+                        cells(i, v) = psi[static_cast<std::size_t>(i)];
+                }
+                return out;
+            },
+            "normalization"_a = "sum",
+            R"(The eigenvectors as a new array, shape (N, K), column v that of level v on the grid x.
+
+normalization  'sum' (default): the sum of psi^2 over the grid points is 1, the vectors
+               themselves (the same doubles); 'integral': the integral of psi^2 dx is 1 with x
+               in angstrom (rectangle rule on the grid, psi in angstrom^-1/2), that is the
+               vectors divided by sqrt(dx), dx the grid spacing.
+
+The normalisations of Save Eigenvectors and quorin-cli --normalize. Raises quorin.InputError
+for any other normalization.)")
         .def_property_readonly(
             "x_mean",
             [](py::object self) {

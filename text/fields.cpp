@@ -1,6 +1,7 @@
 #include "text/fields.h"
 
 #include "text/number_text.h"
+#include "text/problem_file.h"
 
 namespace quorin {
 
@@ -27,8 +28,29 @@ Problem problemFromFields(const FieldTexts& f, Source source, const PointList& p
     case Source::SquareWell:
         p.potential = SquareWell{param(1), param(2)};
         break;
+    case Source::Formula: {
+        Formula formula{f.formula, {}};
+        const std::vector<std::string> names = formulaParamNames(f.formula);
+        for (std::size_t k = 0; k < names.size() && k < static_cast<std::size_t>(kWindowParamRows); ++k)
+            formula.params.emplace_back(names[k], param(static_cast<int>(k) + 1));
+        p.potential = std::move(formula);
+        break;
+    }
     }
     return p;
+}
+
+std::optional<std::string> tooManyFormulaParameters(const std::string& expr)
+{
+    const std::vector<std::string> names = formulaParamNames(expr);
+    if (names.size() <= static_cast<std::size_t>(kWindowParamRows))
+        return std::nullopt;
+    std::string list;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        list += (k == 0 ? "" : ", ") + names[k];
+    return "The formula uses " + std::to_string(names.size()) + " parameters (" + list +
+           "), and the window has rows for " + std::to_string(kWindowParamRows) +
+           ". Use fewer names, or solve it with quorin-cli or the quorin Python module.";
 }
 
 } // namespace quorin

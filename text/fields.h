@@ -2,6 +2,7 @@
 // The main window's fields read into a Problem with the window's own number rules: every
 // field is read by its leading number (an empty or wordy field is 0).
 #include <array>
+#include <optional>
 #include <string>
 
 #include "engine/problem.h"
@@ -14,7 +15,10 @@ namespace quorin {
 inline constexpr double kWindowMaxPoints = 711;
 
 /// The potential sources, in the order the option buttons are tested.
-enum class Source { Morse, DoubleWell, ReadFile, ReadClipboard, Cos, SquareWell };
+enum class Source { Morse, DoubleWell, ReadFile, ReadClipboard, Cos, SquareWell, Formula };
+
+/// Parameter rows of the window: a formula may use at most this many names there.
+inline constexpr int kWindowParamRows = 7;
 
 /// Texts of the fields a run reads.
 struct FieldTexts {
@@ -23,9 +27,18 @@ struct FieldTexts {
     std::string points;                ///< Text7
     std::string mass;                  ///< Text3, amu
     std::array<std::string, 7> params; ///< Param1..Param7
+    /// The formula field: V (cm-1) as an expression in x; its names take rows 1.. in the
+    /// order of their first appearance.
+    std::string formula;
 };
 
-/// The problem the window's fields describe. A point-list source takes the stored list.
+/// The problem the window's fields describe. A point-list source takes the stored list; a
+/// formula takes the value of each of its names (at most kWindowParamRows) from its row.
 Problem problemFromFields(const FieldTexts& fields, Source source, const PointList& points);
+
+/// The window's refusal of a formula that uses more names than it has parameter rows, as
+/// the text of its message ("The formula uses 8 parameters ..."); nothing for a formula with
+/// at most kWindowParamRows names or one that cannot be parsed (the run says why).
+std::optional<std::string> tooManyFormulaParameters(const std::string& expr);
 
 } // namespace quorin

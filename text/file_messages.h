@@ -16,9 +16,10 @@ inline constexpr const char* kNothingToSaveText = "There are no results to save 
 
 /// A problem file whose source takes a point list but that gives none.
 inline constexpr const char* kProblemWithoutPointsText = "the \"points\" source needs \"data\" or \"data_file\"";
-/// A "formula" problem file opened in a window that has no Formula source yet.
-inline constexpr const char* kProblemFormulaText =
-    "this window cannot show a \"formula\" source yet; solve it with quorin-cli or the quorin Python module";
+
+/// The choices of Save Eigenvectors' "Normalisation" box (UTF-8).
+inline constexpr const char* kSumNormalizationCaption = "Σψ² = 1 over the grid points (as the matrix gives it)";
+inline constexpr const char* kIntegralNormalizationCaption = "∫ψ² dx = 1 with x in Å (ψ in Å^-1/2)";
 
 /// A save that did not happen: the file named, the reason as the system gives it, and that
 /// whatever the file held before is still there.

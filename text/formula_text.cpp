@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/json_writer.h"
+#include "text/messages.h"
 #include "text/nearest_name.h"
 
 namespace quorin {
@@ -110,6 +111,18 @@ std::optional<std::string> problemFormulaSentence(const Problem& problem)
     if (const auto e = formulaError(problem))
         return formulaErrorSentence(*e, *formula);
     return std::nullopt;
+}
+
+std::string formulaMessageText(const Problem& problem)
+{
+    std::optional<std::string> sentence = problemFormulaSentence(problem);
+    if (!sentence || sentence->empty())
+        return kFormulaText;
+    std::string text = std::move(*sentence);
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (text.back() != '?')
+        text += '.';
+    return text;
 }
 
 } // namespace quorin

@@ -25,3 +25,12 @@ namespace quorin {
 std::optional<std::string> problemFormulaSentence(const Problem& problem);
 
 } // namespace quorin
+
+namespace quorin {
+
+/// The window's message text for a problem whose run was refused with RunError::BadFormula:
+/// the sentence of problemFormulaSentence() as a message (capital first letter, closing
+/// full stop), or the general text kFormulaText when there is none.
+std::string formulaMessageText(const Problem& problem);
+
+} // namespace quorin

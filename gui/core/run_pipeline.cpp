@@ -6,6 +6,7 @@
 
 #include "engine/potentials.h"
 #include "gui/core/level_tables.h"
+#include "text/formula_text.h"
 #include "text/number_text.h"
 
 namespace quorin {
@@ -57,10 +58,11 @@ private:
     Services& m_services;
 };
 
-void show(Services& services, RunError error)
+// A formula's refusal says what is wrong with it and where.
+void show(Services& services, RunError error, const Problem& problem)
 {
     const MessageText m = runErrorMessage(error);
-    services.message(m.title, m.text);
+    services.message(m.title, error == RunError::BadFormula ? formulaMessageText(problem) : std::string(m.text));
 }
 
 } // namespace
@@ -74,6 +76,7 @@ FieldTexts readFields(RunHost& host)
     f.mass = host.fieldText(Field::Text3);
     for (int k = 1; k <= 7; ++k)
         f.params[static_cast<std::size_t>(k - 1)] = host.fieldText(paramField(k));
+    f.formula = host.fieldText(Field::Formula);
     return f;
 }
 
@@ -84,18 +87,25 @@ RunOutcome RunPipeline::start(WindowState& s, RunHost& host, Services& services)
         return RunOutcome::Busy;
 
     const Source source = host.source();
-    const Problem problem = problemFromFields(readFields(host), source, s.points);
+    const FieldTexts fields = readFields(host);
+    const Problem problem = problemFromFields(fields, source, s.points);
 
     // An odd count is refused with the marks as they are; every other refusal clears them.
     const std::optional<RunError> refused = validate(problem, kWindowMaxPoints);
     if (refused == RunError::OddCount) {
-        show(services, *refused);
+        show(services, *refused, problem);
         return RunOutcome::Refused;
     }
     clearMarks(host);
     s.plotScaled = false;
+    if (source == Source::Formula) {
+        if (const std::optional<std::string> tooMany = tooManyFormulaParameters(fields.formula)) {
+            services.message(kFormulaTitle, *tooMany);
+            return RunOutcome::Refused;
+        }
+    }
     if (refused) {
-        show(services, *refused);
+        show(services, *refused, problem);
         return RunOutcome::Refused;
     }
 
@@ -111,7 +121,7 @@ RunOutcome RunPipeline::start(WindowState& s, RunHost& host, Services& services)
     WindowObserver observer(host, services);
     SolveOutcome outcome = solve(problem, m_work, &observer, kWindowMaxPoints);
     if (const RunError* error = std::get_if<RunError>(&outcome)) {
-        show(services, *error);
+        show(services, *error, problem);
         return RunOutcome::Failed;
     }
 

@@ -13,8 +13,9 @@
 
 namespace quorin {
 
-/// The main window's fields a run reads (and, for the square well, writes).
-enum class Field { Text1, Text2, Text7, Text3, Param1, Param2, Param3, Param4, Param5, Param6, Param7 };
+/// The main window's fields a run reads (and, for the square well, writes); Formula is the
+/// expression of the "Formula" source.
+enum class Field { Text1, Text2, Text7, Text3, Param1, Param2, Param3, Param4, Param5, Param6, Param7, Formula };
 
 /// Field for parameter row k = 1..7.
 constexpr Field paramField(int k) { return static_cast<Field>(static_cast<int>(Field::Param1) + k - 1); }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "engine/analysis_rules.h"
 #include "engine/thermo.h"
 #include "text/analysis_texts.h"
+#include "cli/aligned_table.h"
 #include "text/fields.h"
 #include "text/level_texts.h"
 #include "text/messages.h"
@@ -26,8 +28,18 @@
 namespace quorin {
 namespace {
 
+using cli::tableNumber;
 using test::runQuorinCli;
 using test::tableCells;
+
+// The texts of a row as quorin-cli's table writes them: the window's, with the zero before a
+// decimal point.
+std::vector<std::string> tableRow(std::vector<std::string> texts)
+{
+    for (std::string& t : texts)
+        t = tableNumber(t);
+    return texts;
+}
 
 std::string writeFile(const std::string& name, const std::string& text)
 {
@@ -122,11 +134,11 @@ TEST(CliTable, EverySourceShowsTheWindowsTexts)
         const std::vector<LevelRowTexts> rows = levelRowTexts(window, listedLevels(window.points()));
         const auto cells = tableCells(run.out);
         ASSERT_EQ(cells.size(), rows.size() + 1);
-        EXPECT_EQ(cells[0], (std::vector<std::string>{"v", "E(v)", "E(v)-E(0)", "E(v)-E(v-1)", "<x>", "sqrt<x^2>"}));
+        EXPECT_EQ(cells[0], (std::vector<std::string>{"v", "E(v) (cm-1)", "E(v)-E(0) (cm-1)", "E(v)-E(v-1) (cm-1)",
+                                                      "<x> (A)", "sqrt<x^2> (A)"}));
         for (std::size_t v = 0; v < rows.size(); ++v) {
             const LevelRowTexts& r = rows[v];
-            EXPECT_EQ(cells[v + 1], (std::vector<std::string>{r.v, r.energy, r.fromZero, r.spacing, r.xMean, r.xRms}))
-                << "v = " << v;
+            EXPECT_EQ(cells[v + 1], tableRow({r.v, r.energy, r.fromZero, r.spacing, r.xMean, r.xRms})) << "v = " << v;
         }
         if (c.source == Source::SquareWell) {
             // The window's "Error" row, percent with one decimal.
@@ -240,17 +252,17 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
         Window w{result, {}};
         const auto expected = w.fit(c.maxN, c.terms);
         ASSERT_TRUE(expected);
-        EXPECT_EQ(valueAfter(run.out, "Te"), expected->texts.te);
-        EXPECT_EQ(valueAfter(run.out, "omega"), expected->texts.omega);
-        EXPECT_EQ(valueAfter(run.out, "x"), expected->texts.x);
-        EXPECT_EQ(valueAfter(run.out, "y"), expected->texts.y);
-        EXPECT_EQ(valueAfter(run.out, "z"), expected->texts.z);
-        EXPECT_EQ(valueAfter(run.out, "chi2"), expected->texts.chi2);
+        EXPECT_EQ(valueAfter(run.out, "Te"), tableNumber(expected->texts.te));
+        EXPECT_EQ(valueAfter(run.out, "omega"), tableNumber(expected->texts.omega));
+        EXPECT_EQ(valueAfter(run.out, "x"), tableNumber(expected->texts.x));
+        EXPECT_EQ(valueAfter(run.out, "y"), tableNumber(expected->texts.y));
+        EXPECT_EQ(valueAfter(run.out, "z"), tableNumber(expected->texts.z));
+        EXPECT_EQ(valueAfter(run.out, "chi2"), tableNumber(expected->texts.chi2));
 
         const auto cells = tableCells(run.out.substr(run.out.find("\n\n") + 2));
         ASSERT_EQ(cells.size(), expected->rows.size() + 1);
         for (std::size_t r = 0; r < expected->rows.size(); ++r)
-            EXPECT_EQ(cells[r + 1], expected->rows[r]);
+            EXPECT_EQ(cells[r + 1], tableRow(expected->rows[r]));
         if (w.messages.empty()) {
             EXPECT_EQ(test::withoutWarnings(run.err), "");
         } else {
@@ -280,11 +292,11 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
         const auto expected = w.thermo(c.inputs[0], c.inputs[1], c.inputs[2]);
         ASSERT_TRUE(expected);
         EXPECT_EQ(valueAfter(run.out, "Max level used"), expected->levels);
-        EXPECT_EQ(valueAfter(run.out, "Entropy  S"), expected->texts.S);
-        EXPECT_EQ(valueAfter(run.out, "Heat Capacity  C"), expected->texts.C);
-        EXPECT_EQ(valueAfter(run.out, "Integrated Heat Capacity H"), expected->texts.H);
-        EXPECT_EQ(valueAfter(run.out, "Partition Function Q"), expected->texts.Q);
-        EXPECT_EQ(valueAfter(run.out, "Last in sum"), expected->texts.last);
+        EXPECT_EQ(valueAfter(run.out, "Entropy  S"), tableNumber(expected->texts.S));
+        EXPECT_EQ(valueAfter(run.out, "Heat Capacity  C"), tableNumber(expected->texts.C));
+        EXPECT_EQ(valueAfter(run.out, "Integrated Heat Capacity H"), tableNumber(expected->texts.H));
+        EXPECT_EQ(valueAfter(run.out, "Partition Function Q"), tableNumber(expected->texts.Q));
+        EXPECT_EQ(valueAfter(run.out, "Last in sum"), tableNumber(expected->texts.last));
         if (w.messages.empty()) {
             EXPECT_EQ(test::withoutWarnings(run.err), "");
         } else {
@@ -400,6 +412,65 @@ TEST(CliNumbers, CsvAndJsonReadBackToTheRunsDoubles)
     }
 }
 
+// --normalize integral: each eigenvector component over sqrt(dx), so that the integral of
+// psi^2 dx is 1 (x in A); stated in every format.
+TEST(CliNumbers, EigenvectorsInEitherNormalisation)
+{
+    const std::vector<std::string> args{"solve", "--points", "40", "--vectors", "--levels", "5"};
+    const auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), extra.begin(), extra.end());
+        const test::CliRun run = runQuorinCli(all);
+        EXPECT_EQ(run.code, 0) << run.err;
+        return run.out;
+    };
+    const nlohmann::json sum = nlohmann::json::parse(with({"--format", "json"}));
+    const nlohmann::json integral = nlohmann::json::parse(with({"--format", "json", "--normalize", "integral"}));
+    EXPECT_EQ(sum["normalization"], "sum");
+    EXPECT_EQ(integral["normalization"], "integral");
+    const double dx = (1.8 - 0.9) / 39;
+    ASSERT_EQ(integral["vectors"].size(), 5u);
+    for (std::size_t v = 0; v < 5; ++v) {
+        double total = 0;
+        for (std::size_t i = 0; i < 40; ++i) {
+            const double phi = integral["vectors"][v][i].get<double>();
+            EXPECT_NEAR(phi, sum["vectors"][v][i].get<double>() / std::sqrt(dx), 1e-14 * (1 + std::abs(phi)));
+            total += phi * phi * dx;
+        }
+        EXPECT_NEAR(total, 1, 1e-12) << "v = " << v;
+    }
+    EXPECT_NE(with({"--format", "csv", "--normalize", "integral"})
+                  .find("\n# normalisation: integral of psi^2 dx = 1 with x in angstrom (psi in angstrom^-1/2)\n"),
+              std::string::npos);
+    EXPECT_NE(with({}).find("\nnormalisation: sum over the grid points of psi^2 = 1\n"), std::string::npos);
+}
+
+// The table format: every number with a digit before its point, every column of numbers with
+// its unit; the window's texts themselves leave the zero out.
+TEST(CliTable, NumbersKeepTheirLeadingZeroAndHeadingsTheirUnits)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {".025", "0.025"}, {"-.025", "-0.025"}, {".", "0"},         {".002", "0.002"}, {"12.", "12"},
+        {"-3.", "-3"},     {".5E-03", "0.5E-03"}, {"1.5E-03", "1.5E-03"}, {"-.5*", "-0.5*"}, {"3", "3"},
+        {"0.0", "0.0"},    {"E(v)", "E(v)"},     {"1.2.3", "1.2.3"}, {"-", "-"},         {"", ""},
+        {"a.b", "a.b"},    {".E", ".E"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(tableNumber(text), shown) << text;
+
+    // A fit whose higher constants are small: none of its cells starts with a point.
+    const test::CliRun fit = runQuorinCli({"fit", "--points", "60", "--vmax", "12", "--terms", "x,y,z"});
+    ASSERT_EQ(fit.code, 0) << fit.err;
+    std::istringstream words(fit.out);
+    for (std::string word; words >> word;)
+        EXPECT_FALSE(word.starts_with(".") || word.starts_with("-.")) << word << " in\n" << fit.out;
+    for (const char* heading : {"E(v) (cm-1)", "Calc E(v) (cm-1)", "Diff (cm-1)"})
+        EXPECT_NE(fit.out.find(heading), std::string::npos) << heading;
+    std::istringstream lines(fit.out);
+    for (std::string line; std::getline(lines, line) && !line.empty();)
+        EXPECT_TRUE(line.ends_with(" cm-1") || line.ends_with(" cm-2")) << line;
+}
+
 TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
 {
     const std::string bigCount = writeFile("count712.txt", "712\n1, 2\n");
@@ -442,6 +513,9 @@ TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
          "points or formula)"},
         {{"solve", "--format", "jsn"}, 2, "--format: unknown format 'jsn'; did you mean 'json'? (table, csv or json)"},
         {{"solve", "--levels", "0"}, 2, "--levels: '0' must be a whole number of 1 or more, or all"},
+        {{"solve", "--vectors", "--normalize", "integal"}, 2,
+         "--normalize: unknown normalisation 'integal'; did you mean 'integral'? (sum or integral)"},
+        {{"solve", "--normalize", "integral"}, 2, "--normalize: scales the eigenvectors of --vectors; add --vectors"},
         // Files.
         {{"solve", "--points-file", "/nonexistent/list.txt"}, 2, "--points-file /nonexistent/list.txt: no such file"},
         {{"solve", "--points-file", bigCount}, 2,

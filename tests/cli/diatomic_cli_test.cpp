@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/aligned_table.h"
 #include "cli/cli_run.h"
 #include "engine/isotopes.h"
 #include "engine/rotation.h"
@@ -133,7 +134,7 @@ TEST(CliDiatomic, RotatingMoleculeAndRotationalConstants)
     // The table: the window's texts of the rotational constants.
     const test::CliRun table = runQuorinCli(with(kHcl, {"--mass", "H-1,Cl-35", "--rotational"}));
     ASSERT_EQ(table.code, 0) << table.err;
-    EXPECT_NE(table.out.find(rotationRowTexts(expected)[0].D), std::string::npos);
+    EXPECT_NE(table.out.find(cli::tableNumber(rotationRowTexts(expected)[0].D)), std::string::npos);
     EXPECT_NE(table.out.find(rotationFitTexts(expected).basis), std::string::npos);
 
     const struct {

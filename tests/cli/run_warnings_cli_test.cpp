@@ -89,7 +89,7 @@ TEST(CliRunWarnings, EachFrontEndCaseSaysWhatItShould)
          std::vector<std::string>{"solve", "--J", "10", "--check", "--levels", "3"} + kMorse, std::nullopt,
          [](const std::string& out) {
              const auto cells = test::tableCells(out.substr(out.find("\n\n") + 2));
-             ASSERT_EQ(cells.at(0).at(6), "exact E(v)");
+             ASSERT_EQ(cells.at(0).at(6), "exact E(v) (cm-1)");
              for (std::size_t v = 1; v <= 3; ++v) {
                  EXPECT_EQ(cells.at(v).at(6), "");
                  EXPECT_EQ(cells.at(v).at(7), "");

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/aligned_table.h"
 #include "cli/cli_run.h"
 #include "engine/analysis_rules.h"
 #include "engine/solve.h"
@@ -115,7 +116,10 @@ TEST(CliThermoTable, TableIsTheWindowsTable)
         EXPECT_EQ(flagged, (*window)[r].sum.last > kLastInSumFlag);
         if (flagged)
             shown[6].pop_back();
-        EXPECT_EQ(shown, thermoRowTexts((*window)[r], false)) << "row " << r;
+        std::vector<std::string> texts = thermoRowTexts((*window)[r], false);
+        for (std::string& t : texts)
+            t = cli::tableNumber(t);
+        EXPECT_EQ(shown, texts) << "row " << r;
     }
 
     const test::CliRun help = runQuorinCli({"help", "thermo"});

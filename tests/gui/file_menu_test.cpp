@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "text/messages.h"
 #include "text/number_text.h"
 #include "text/point_readers.h"
+#include "text/result_files.h"
 #include "window_fixture.h"
 
 namespace quorin {
@@ -53,6 +55,16 @@ public:
         suggestions.push_back(QFileInfo(suggestion).fileName());
         return next();
     }
+    QString saveVectorsFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                                const QString& filters, VectorNormalization& normalization) override
+    {
+        offeredNormalizations.push_back(normalization);
+        if (!answers.empty() && !normalizations.empty()) {
+            normalization = normalizations.front();
+            normalizations.pop_front();
+        }
+        return saveFileName(parent, caption, suggestion, filters);
+    }
     bool runDialog(QDialog& dialog) override
     {
         ++dialogsRun;
@@ -65,6 +77,8 @@ public:
     QStringList suggestions;                 ///< names the save dialogs offered
     int dialogsRun = 0;
     std::function<bool(QDialog&)> onDialog;  ///< sets the dialog's controls; returns accepted
+    std::deque<VectorNormalization> normalizations;        ///< chosen in the eigenvector saves, in order
+    std::vector<VectorNormalization> offeredNormalizations; ///< what those dialogs started from
 
 private:
     QString next()
@@ -310,6 +324,19 @@ TEST_F(FileMenu, ProblemFileRoundTripGivesBitIdenticalLevels)
              openPotential(writeFile("scan.txt", "0.8 9000\n1.0 800\n1.2 0\n1.4 500\n1.6 2500\n2.0 9000\n"));
              type("Text7", "40");
          }},
+        {"a formula", false,
+         [&] {
+             click("OptFormula");
+             type("FormulaText", "De*(1-exp(-b*(x-Re)))^2 - C6/x^6");
+             type("Param1", "37244");
+             type("Param2", "1.8677");
+             type("Param3", "1.2746");
+             type("Param4", "2500");
+             type("Text1", "0.8");
+             type("Text2", "3");
+             type("Text7", "60");
+             type("Text3", "0.979593");
+         }},
     };
     int k = 0;
     for (const Setup& s : setups) {
@@ -319,6 +346,9 @@ TEST_F(FileMenu, ProblemFileRoundTripGivesBitIdenticalLevels)
         ASSERT_EQ(marks(), kAllTicked);
         const auto levels = levelBits();
         const auto before = fields();
+        const QString formula = text("FormulaText");
+        const QString param4 = text("Param4");
+        const bool isFormula = child<QRadioButton>("OptFormula")->isChecked();
         const PointList list = window->state().points;
         const QString file = path(("problem" + std::to_string(k++) + ".json").c_str());
 
@@ -340,6 +370,12 @@ TEST_F(FileMenu, ProblemFileRoundTripGivesBitIdenticalLevels)
         ASSERT_TRUE(services.messages.empty()) << services.messages[0].text;
         EXPECT_EQ(fields(), before);
         EXPECT_EQ(marks(), kNoneTicked); // opening does not run
+        if (isFormula) {
+            // The formula's option, its text and its rows, the fourth as well.
+            EXPECT_TRUE(child<QRadioButton>("OptFormula")->isChecked());
+            EXPECT_EQ(text("FormulaText"), formula);
+            EXPECT_EQ(text("Param4"), param4);
+        }
         if (s.pointList) {
             EXPECT_TRUE(child<QRadioButton>("OptRead")->isChecked());
             EXPECT_EQ(window->state().points.xa, list.xa);
@@ -409,9 +445,54 @@ TEST_F(FileMenu, SaveResultsAndEigenvectorsReadBack)
             EXPECT_EQ(c[6], "");
     }
 
+    // The table, then comment lines that end with the normalisation. Saved again with the
+    // integral normalisation, each component is the sum one over sqrt(dx); the next save
+    // starts from the choice made last.
+    const auto table = [](const std::string& text) {
+        std::vector<std::vector<double>> rows;
+        std::istringstream in(text);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line) && !line.starts_with("#")) {
+            std::vector<double> row;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, ',');)
+                row.push_back(strictNumber(cell).value_or(NAN));
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const auto lastLine = [](const std::string& text) {
+        const std::size_t end = text.find_last_not_of('\n');
+        return text.substr(text.rfind('\n', end) + 1, end - text.rfind('\n', end));
+    };
     const std::string vec = slurp(vectors.toStdString());
-    EXPECT_EQ(std::count(vec.begin(), vec.end(), '\n'), 61);
     EXPECT_TRUE(vec.starts_with("x (A),V (cm-1),psi_0,psi_1,"));
+    const auto sum = table(vec);
+    ASSERT_EQ(sum.size(), 60u);
+    EXPECT_EQ(lastLine(vec), "# " + normalizationSentence(VectorNormalization::Sum));
+
+    const QString integralPath = path("vectors_integral.csv");
+    dialogs->answers = {integralPath, path("again.csv")};
+    dialogs->normalizations = {VectorNormalization::Integral};
+    trigger("MenuSaveEigenvectors");
+    trigger("MenuSaveEigenvectors");
+    EXPECT_EQ(dialogs->offeredNormalizations,
+              (std::vector<VectorNormalization>{VectorNormalization::Sum, VectorNormalization::Sum,
+                                                VectorNormalization::Integral}));
+    const std::string integralText = slurp(integralPath.toStdString());
+    EXPECT_EQ(lastLine(integralText), "# " + normalizationSentence(VectorNormalization::Integral));
+    const auto integral = table(integralText);
+    ASSERT_EQ(integral.size(), 60u);
+    const double dx = (1.8 - 0.9) / 59;
+    for (std::size_t v = 0; v < 20; ++v) {
+        double total = 0;
+        for (std::size_t i = 0; i < 60; ++i) {
+            EXPECT_NEAR(integral[i][v + 2], sum[i][v + 2] / std::sqrt(dx), 1e-14 * (1 + std::abs(integral[i][v + 2])));
+            total += integral[i][v + 2] * integral[i][v + 2] * dx;
+        }
+        EXPECT_NEAR(total, 1, 1e-12) << "v = " << v;
+    }
 }
 
 // A save that cannot happen keeps the file that was there and shows one message naming it

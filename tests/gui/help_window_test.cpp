@@ -55,6 +55,16 @@ TEST_F(HelpWindowTest, CommandLineAndPythonNamesBothWithAnExample)
     for (const char* part : {"quorin-cli solve --source morse", "man quorin-cli", "pip install --no-build-isolation .",
                              "import quorin", "quorin.solve("})
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
+
+    // Help > "Command Line and Python" opens that text in a window of its own.
+    auto* item = window->findChild<QAction*>(QStringLiteral("MenuCommandLine"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Command Line and Python");
+    item->trigger();
+    auto* shown = window->findChild<HelpWindow*>(QStringLiteral("CommandLineWindow"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->plainText(), text);
 }
 
 } // namespace

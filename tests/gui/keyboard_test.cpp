@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -251,6 +252,65 @@ TEST_F(Keyboard, MenusByAltAndTheHelpWindows)
         expected.push_back(s->key());
     for (const QKeySequence& k : expected)
         EXPECT_TRUE(list.contains(k.toString(QKeySequence::NativeText))) << k.toString().toStdString();
+}
+
+// F5, Ctrl+R and Ctrl+T press Start, RePlot and Thermo from every window of the program (and
+// do nothing where the button has nothing to act on); the Window menu brings back the windows
+// once made; the shortcut list names each key with its menu path.
+TEST_F(Keyboard, RunKeysAndTheWindowMenu)
+{
+    ASSERT_TRUE(activate(window.get(), child<QWidget>("StartButton")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(window->plotWindow(), nullptr);
+    EXPECT_EQ(window->thermoWindow(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(marks(), kAllTicked);
+    PlotWindow* plot = window->plotWindow();
+    ASSERT_NE(plot, nullptr);
+
+    ASSERT_TRUE(activate(plot, in<QWidget>(plot, "Text2")));
+    const int drawings = plot->displayList().clears();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(plot->displayList().clears(), drawings + 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    ThermoWindow* thermo = window->thermoWindow();
+    ASSERT_NE(thermo, nullptr);
+    EXPECT_TRUE(thermo->isVisible());
+    EXPECT_FALSE(in<QLineEdit>(thermo, "Text6")->text().isEmpty()); // Q was computed
+
+    // Closed windows come back from the Window menu; one not made yet is greyed while the
+    // menu is open, and its shortcut-less entry does nothing.
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("mwindow"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "Window");
+    const auto action = [this](const char* name) { return window->findChild<QAction*>(QLatin1String(name)); };
+    emit menu->aboutToShow();
+    EXPECT_TRUE(action("MenuWindowPlot")->isEnabled());
+    EXPECT_TRUE(action("MenuWindowThermo")->isEnabled());
+    EXPECT_FALSE(action("MenuWindowCheck")->isEnabled());
+    EXPECT_FALSE(action("MenuWindowThermoTable")->isEnabled());
+    emit menu->aboutToHide();
+    action("MenuWindowCheck")->trigger();
+    EXPECT_EQ(window->levelCheckWindow(), nullptr);
+    for (auto [name, w] : {std::pair<const char*, QWidget*>{"MenuWindowPlot", plot}, {"MenuWindowThermo", thermo}}) {
+        SCOPED_TRACE(name);
+        w->close();
+        ASSERT_FALSE(w->isVisible());
+        action(name)->trigger();
+        EXPECT_TRUE(w->isVisible());
+    }
+
+    window->findChild<QAction*>(QStringLiteral("MenuShortcuts"))->trigger();
+    const QString list = window->findChild<HelpWindow*>(QStringLiteral("ShortcutsWindow"))->plainText();
+    for (auto [keys, path] : {std::pair{QKeySequence(Qt::Key_F5), "Run > Start"},
+                              std::pair{QKeySequence(Qt::CTRL | Qt::Key_R), "Run > RePlot"},
+                              std::pair{QKeySequence(Qt::CTRL | Qt::Key_T), "Run > Thermo"}}) {
+        const QString row = keys.toString(QKeySequence::NativeText);
+        EXPECT_TRUE(list.contains(row + QLatin1Char('\t') + QLatin1String(path)) ||
+                    list.contains(row + QLatin1Char('\n') + QLatin1String(path)))
+            << path;
+    }
 }
 
 } // namespace

@@ -62,3 +62,20 @@ def test_eigenvector_files_in_both_normalisations(files, run):
         np.testing.assert_allclose(phi, psi / np.sqrt(dx), rtol=1e-14, atol=1e-15)
     notes = [line for line in (files / "vectors_integral.csv").read_text().splitlines() if line.startswith("#")]
     assert notes[-1] == "# normalisation: integral of psi^2 dx = 1 with x in angstrom (psi in angstrom^-1/2)"
+
+
+def test_vectors_normalized_agree_with_each_other_and_the_files(files, run):
+    total = run.vectors_normalized()
+    integral = run.vectors_normalized("integral")
+    dx = (1.8 - 0.9) / 59
+    assert total.shape == integral.shape == (60, LEVELS)
+    np.testing.assert_array_equal(total, run.vectors)
+    np.testing.assert_allclose(integral * np.sqrt(dx), total, rtol=1e-14, atol=1e-15)
+    np.testing.assert_allclose(np.sum(integral**2, axis=0) * dx, 1, atol=1e-12)
+    # The file's columns are the same doubles, and the arrays are the caller's to change.
+    written = np.genfromtxt(files / "vectors_integral.csv", delimiter=",", names=True)
+    for v in range(LEVELS):
+        np.testing.assert_array_equal(written[f"psi_{v}"], integral[:, v])
+    integral[0, 0] = 0
+    with pytest.raises(quorin.InputError, match="normalization"):
+        run.vectors_normalized("max")

@@ -133,6 +133,8 @@ void setFields(FakeHost& host, Source source, int n)
         f[Field::Param1] = "-0.5";
         f[Field::Param2] = "0.5";
         break;
+    case Source::Formula:
+        break;
     }
 }
 
