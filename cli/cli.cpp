@@ -310,14 +310,14 @@ void runHelp(const Parser& p, const Options& o, std::ostream& out)
 void runSolve(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
               std::ostream& result, std::ostream& err)
 {
-    const std::optional<int> levels =
-        given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
     const std::optional<VectorNormalization> normalization = normalizationFromName(o.normalize);
     if (!normalization)
         throw badInput("--normalize: unknown normalisation '" + o.normalize + "'; did you mean '" +
                        suggestion(o.normalize, {"sum", "integral"}) + "'? (sum or integral)");
     if (given(command, "--normalize") && !o.vectors)
         throw badInput("--normalize: scales the eigenvectors of --vectors; add --vectors");
+    const std::optional<int> levels =
+        given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
     const Solved s = solveOptions(o, context);
     const int count = levels.value_or(listedLevels(s.result->points()));
     std::optional<RotationalConstants> rotational;

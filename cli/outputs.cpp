@@ -247,9 +247,13 @@ void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& pro
     case OutputFormat::Table: {
         // The "Fitting" frame's boxes, then the level table's E(v), "Calc E(v)" and "Diff".
         const FitTexts texts = fitTexts(run.fit, t);
+        // A term that was not fitted stays empty, without a unit, as its box in the window.
+        const auto constant = [](const char* name, const std::string& text, const char* unit) {
+            return std::vector<std::string>{name, text, text.empty() ? "" : unit};
+        };
         const std::vector<std::vector<std::string>> constants{
-            {"Te", texts.te, "cm-1"}, {"omega", texts.omega, "cm-1"}, {"x", texts.x, "cm-1"},
-            {"y", texts.y, "cm-1"},   {"z", texts.z, "cm-1"},         {"chi2", texts.chi2, "cm-2"},
+            constant("Te", texts.te, "cm-1"), constant("omega", texts.omega, "cm-1"), constant("x", texts.x, "cm-1"),
+            constant("y", texts.y, "cm-1"),   constant("z", texts.z, "cm-1"),         constant("chi2", texts.chi2, "cm-2"),
         };
         out << alignedTable(constants, {true, false, true}) << "\n";
         std::vector<std::vector<std::string>> rows{{"v", "E(v) (cm-1)", "Calc E(v) (cm-1)", "Diff (cm-1)"}};

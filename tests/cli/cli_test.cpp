@@ -64,7 +64,7 @@ const char* const kCurveText = "9\n"
 FieldTexts fields(std::string xmin, std::string xmax, std::string points, std::string mass,
                   std::array<std::string, 7> params = {})
 {
-    return FieldTexts{std::move(xmin), std::move(xmax), std::move(points), std::move(mass), std::move(params)};
+    return FieldTexts{std::move(xmin), std::move(xmax), std::move(points), std::move(mass), std::move(params), ""};
 }
 
 // The window with a point list read by its Read File: the range fields hold what the read

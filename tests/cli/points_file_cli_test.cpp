@@ -56,7 +56,7 @@ TEST(CliPointsFile, ColumnsUnitsAndShiftGiveTheWindowsLevels)
     ASSERT_TRUE(list) << error;
     const ListFieldTexts t = listFieldTexts(*list);
     SolveOutcome outcome =
-        solve(problemFromFields(FieldTexts{t.min, t.max, "40", "0.9797", {}}, Source::ReadFile, *list));
+        solve(problemFromFields(FieldTexts{t.min, t.max, "40", "0.9797", {}, ""}, Source::ReadFile, *list));
     ASSERT_TRUE(std::holds_alternative<Result>(outcome));
     const Result& window = std::get<Result>(outcome);
 
