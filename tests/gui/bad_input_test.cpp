@@ -66,6 +66,8 @@ const SweepField kFields[] = {
     {"CosParam7", Win::Main, "Param7", "OptCos", kNone},
     {"SquareParam1", Win::Main, "Param1", "OptSqrWell", kNone},
     {"SquareParam2", Win::Main, "Param2", "OptSqrWell", kNone},
+    {"Formula", Win::Main, "FormulaText", "OptFormula",
+     {"1/(x-x)", "sqrt(x-1.5)", "2*(x-1.2", "a+b+c+d+e+f+g+h", "1e4*(x-1.3)^2", std::string(2001, 'x')}},
     {"FitMaxN", Win::Main, "FitMaxN", "OptMorse", {"-1", "0", "5", "6"}},
     {"Temperature", Win::Thermo, "Text5", "OptMorse", {"0", "-1", "1e-300"}},
     {"ThermoLevels", Win::Thermo, "Text4", "OptMorse", {"0", "1", "20", "21"}},
@@ -264,6 +266,8 @@ protected:
         // drawn, so that every command has results to keep or replace.
         SetUp();
         click(f.option);
+        if (std::string(f.option) == "OptFormula")
+            type("FormulaText", QStringLiteral("1e5*(x-1.3)^2")); // a harmonic well that runs
         start();
         ASSERT_EQ(marks(), kAllTicked);
         click("Command2");
