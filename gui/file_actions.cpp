@@ -315,7 +315,8 @@ void FileActions::openProblemFile(const QString& path)
     }
     const ProblemEntries e = withDefaults(*read);
     if (*e.source == SourceKind::Formula) {
-        if (const std::optional<std::string> tooMany = tooManyFormulaParameters(e.expr.value_or(""))) {
+        if (std::optional<std::string> tooMany = tooManyFormulaParameters(e.expr.value_or(""))) {
+            (*tooMany)[0] = 't'; // "The formula uses ...", after the file's name
             m_services.message(kOpenProblemTitle, shown(path) + ": " + *tooMany);
             return;
         }

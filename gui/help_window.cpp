@@ -191,8 +191,8 @@ it as PNG, SVG or PDF.</p>
 table with the arrow keys, and Space presses the button or ticks the box that has the focus.
 Alt with the underlined letter opens a menu; F1 opens this help from every window, and Esc
 closes it. From every window F5 presses Start, Ctrl+R RePlot and Ctrl+T Thermo (the
-<b>Run</b> menu). The <b>Window</b> menu brings back the plot, thermodynamics, level check and
-thermo table windows after they were closed. <b>Help &gt; Keyboard Shortcuts</b> lists every
+<b>Run</b> menu). The <b>Window</b> menu (Plot, Thermodynamics, Level Check, Thermo Table)
+brings back each of those windows after it was closed. <b>Help &gt; Keyboard Shortcuts</b> lists every
 key, read from the menus as they are.</p>
 )"},
 {"cli", "Command Line and Python", nullptr}, // the text of commandLineHelpHtml()

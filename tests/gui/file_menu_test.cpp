@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -398,6 +399,37 @@ TEST_F(FileMenu, OpenProblemNamesWhatItDidNotUnderstand)
     EXPECT_NE(services.messages[0].text.find(file), std::string::npos) << services.messages[0].text;
     EXPECT_NE(services.messages[0].text.find("\"pionts\""), std::string::npos) << services.messages[0].text;
     EXPECT_EQ(fields(), before);
+}
+
+// A formula with more names than the window has rows is refused with the file named; one
+// whose file gives a name no value opens with that row empty.
+TEST_F(FileMenu, FormulaProblemsBeyondTheRowsAndWithoutAValue)
+{
+    const auto before = fields();
+    const std::string eight = writeFile(
+        "eight.json", R"({"source": "formula", "expr": "a+b+c+d+e+f+g+h*x", "params": {"a": 1, "b": 2, "c": 3, "d": 4,
+                      "e": 5, "f": 6, "g": 7, "h": 8}})");
+    dialogs->answers.push_back(QString::fromStdString(eight));
+    trigger("MenuOpenProblem");
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].title, kOpenProblemTitle);
+    EXPECT_EQ(services.messages[0].text,
+              eight + ": the formula uses 8 parameters (a, b, c, d, e, f, g, h), and the window has rows for 7. Use "
+                      "fewer names, or solve it with quorin-cli or the quorin Python module.");
+    EXPECT_EQ(fields(), before);
+    EXPECT_TRUE(child<QRadioButton>("OptMorse")->isChecked());
+    services.messages.clear();
+
+    const std::string partial =
+        writeFile("partial.json", R"({"source": "formula", "expr": "k*(x-re)^2", "params": {"re": 1.25}})");
+    dialogs->answers.push_back(QString::fromStdString(partial));
+    trigger("MenuOpenProblem");
+    ASSERT_TRUE(services.messages.empty()) << services.messages[0].text;
+    EXPECT_TRUE(child<QRadioButton>("OptFormula")->isChecked());
+    EXPECT_EQ(text("FormulaText"), "k*(x-re)^2");
+    EXPECT_EQ(child<QLabel>("PL1")->text(), "k");
+    EXPECT_EQ(text("Param1"), "");
+    EXPECT_EQ(text("Param2"), "1.25");
 }
 
 // Results with a fit and eigenvectors, read back: the numbers are the run's doubles, TAB for

@@ -1,4 +1,4 @@
-// The help: every command of the File and Tools menus is explained in it (so a new command
+// The help: every command of the File, Run, Tools and Window menus is explained in it (so a new command
 // without help fails here), every entry of its list of contents leads to its page, and the
 // "Command Line and Python" text names both ways in with an example each.
 #include <QAction>
@@ -23,7 +23,7 @@ TEST_F(HelpWindowTest, ExplainsEveryMenuCommand)
     browser.setHtml(helpHtml());
     const QString help = browser.toPlainText();
     int commands = 0;
-    for (const char* menuName : {"mf", "mtools"}) {
+    for (const char* menuName : {"mf", "mrun", "mtools", "mwindow"}) {
         auto* menu = window->findChild<QMenu*>(QLatin1String(menuName));
         ASSERT_NE(menu, nullptr) << menuName;
         for (QAction* action : menu->actions()) {
@@ -34,7 +34,7 @@ TEST_F(HelpWindowTest, ExplainsEveryMenuCommand)
             EXPECT_TRUE(help.contains(text)) << text.toStdString();
         }
     }
-    EXPECT_GE(commands, 8); // File's five commands and Recent Potentials, Tools' three
+    EXPECT_GE(commands, 15); // File's five commands and Recent Potentials, Run's three, Tools' three, Window's four
 
     // Each link of the contents has its anchor.
     const QString html = helpHtml();
