@@ -2,6 +2,7 @@
 // field, the parameter rows named after the formula's names and holding their values, a
 // formula run against the built-in Morse, and the formula's mistakes shown as messages with
 // the field and the previous results left as they were.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -87,6 +88,19 @@ TEST_F(FormulaSource, RowsTakeTheFormulasNamesInOrderAndHoldTheirValues)
     EXPECT_EQ(rows(), (std::vector<QString>{"5e5", "1.207", "51707", "2.3931", "", "", ""}));
     click("OptMorse");
     EXPECT_EQ(text("Param3"), "40000");
+
+    // The seven options are one group: the arrow keys go from "Square Well" to "Formula".
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* well = child<QRadioButton>("OptSqrWell");
+    click(well);
+    well->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), well);
+    QTest::keyClick(well, Qt::Key_Down);
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_FALSE(well->isChecked());
+    EXPECT_TRUE(formula->isEnabled());
 }
 
 // The potential of the start-up problem typed as a formula gives the built-in Morse's levels.
