@@ -239,7 +239,7 @@ std::string verdictSentence(const LevelVerdicts& vs)
         int b = a;
         while (b + 1 < n && sameVerdict(vs.levels[static_cast<std::size_t>(b + 1)], vs.levels[static_cast<std::size_t>(a)]))
             ++b;
-        out += out.empty() ? (a == b && n == 1 ? "Level check: level " : "Level check: levels ") : "; ";
+        out += out.empty() ? (a == b ? "Level check: level " : "Level check: levels ") : "; ";
         out += verdictGroup(vs, a, b);
         a = b + 1;
     }
