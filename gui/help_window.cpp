@@ -153,7 +153,8 @@ cm<sup>&minus;1</sup>) to E(v) = Te + &omega;(v + &frac12;) &minus; x(v + &frac1
 y(v + &frac12;)<sup>3</sup> + z(v + &frac12;)<sup>4</sup>, all constants in
 cm<sup>&minus;1</sup>. Tick x, y and z for the higher terms: the highest ticked box sets how
 many terms are fitted. <b>&chi;2</b> is the reduced chi-square of the fit. The status line
-warns when the fit used levels that are not confined.</p>
+warns when the fit used levels that are not confined (once the level check is done, levels it
+did not call converged).</p>
 )"},
 {"thermo", "Thermodynamic functions and the thermo table", R"(
 <p><b>Thermo</b> sums the levels of the last run, counted from the lowest, at the temperature

@@ -522,6 +522,7 @@ void MainWindow::showLevelHints(std::string reads)
     m_grid1->setRowHints(tips);
     m_grid2->setRowHints(tips);
     m_levelSentence = levelSentence(m_hints);
+    m_judged = m_hints;
     // The level sentence already says which levels are not bound and where the minimum is.
     m_runNotes.clear();
     for (const ProblemWarning& warning : problemWarnings(run, listed))
@@ -543,6 +544,24 @@ void MainWindow::showVerdicts()
         tips[v + 1] = QString::fromStdString(verdictTooltip(verdicts, static_cast<int>(v)));
     m_grid1->setRowHints(tips);
     m_grid2->setRowHints(tips);
+    // The fit and the thermodynamic functions warn of the levels the check did not call converged.
+    m_judged = m_hints;
+    for (std::size_t v = 0; v < m_judged.levels.size() && v < verdicts.levels.size(); ++v) {
+        LevelHint& level = m_judged.levels[v];
+        switch (verdicts.levels[v].verdict) {
+        case Verdict::Converged:
+            level.kind = LevelClass::Confined;
+            level.end = GridEnd::None;
+            break;
+        case Verdict::NotConverged:
+        case Verdict::Edge:
+            level.kind = LevelClass::TouchesEdge;
+            break;
+        case Verdict::Unbound:
+            level.kind = LevelClass::NotBound;
+            break;
+        }
+    }
     LevelHints minimum = m_hints;
     minimum.levels.clear();
     m_levelSentence = verdictSentence(verdicts);
@@ -663,7 +682,7 @@ void MainWindow::onFit()
     m_fitX->setText(QString::fromStdString(out->x));
     m_fitY->setText(QString::fromStdString(out->y));
     m_fitZ->setText(QString::fromStdString(out->z));
-    setLevelStatus(fitWarning(m_hints, static_cast<int>(m_state.fittedLevels.size())));
+    setLevelStatus(fitWarning(m_judged, static_cast<int>(m_state.fittedLevels.size())));
 }
 
 void MainWindow::showThermo()
@@ -686,7 +705,7 @@ void MainWindow::showThermo()
     m_thermoWindow->raise();
     if (const std::optional<ThermoShown> shown = m_analyses.thermo(m_thermoWindow->inputs())) {
         m_thermoWindow->showResults(shown->outputs);
-        setLevelStatus(thermoWarning(m_hints, shown->summed, shown->lastInSum));
+        setLevelStatus(thermoWarning(m_judged, shown->summed, shown->lastInSum));
     }
 }
 

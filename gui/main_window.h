@@ -170,6 +170,7 @@ private:
     FileActions* m_files = nullptr;
     QLabel* m_levelStatus = nullptr;
     LevelHints m_hints;
+    LevelHints m_judged;           // the hints, then the check's verdicts as hints: what the fit and thermo name
     std::string m_levelSentence;   // the hints' sentence, then the check's
     std::string m_runNotes;        // the run's warnings and the fields read by their leading number
     std::string m_analysisWarning; // of the last fit or thermodynamic functions

@@ -133,6 +133,18 @@ TEST_F(LevelStatus, VerdictsFollowTheRun)
                     window->levelGrid().rowHint(1).startsWith("Not converged (range): the level check moves it by "));
     }
 
+    // The fit warns of the levels the check did not call converged: v = 82 to 85 come close to
+    // the ends by the hints, and the check finds them converged.
+    EXPECT_EQ(window->levelHints().levels[85].kind, LevelClass::TouchesEdge);
+    type("FitMaxN", "85");
+    click("FitButton");
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_FALSE(status().contains("The fit used")) << status().toStdString();
+    type("FitMaxN", "86");
+    click("FitButton");
+    EXPECT_TRUE(status().endsWith("The fit used levels that are not confined (v = 86); see the grey rows."))
+        << status().toStdString();
+
     // Tools > Check Levels shows the finished check without solving again.
     window->checkLevels();
     LevelCheckWindow* table = window->levelCheckWindow();
@@ -197,6 +209,44 @@ TEST_F(LevelStatus, SaysWhatAFieldWasReadAs)
     EXPECT_FALSE(status().contains("was read as")) << status().toStdString();
     ASSERT_TRUE(waitForCheck());
     EXPECT_FALSE(status().contains("was read as")) << status().toStdString();
+}
+
+// The status bar says what quorin-cli warns about, beside the level sentence, and keeps saying
+// it once the check's verdicts have come.
+TEST_F(LevelStatus, SaysTheRunWarnings)
+{
+    // cos(nx) on 0 to 2 pi: the grid repeats after 2 pi N / (N - 1).
+    click("OptCos");
+    type("Text7", "50");
+    type("Text2", "6.283185307");
+    type("Param3", "1000");
+    start();
+    ASSERT_TRUE(services.messages.empty());
+    const char* period = "The grid of the cosine series repeats after ";
+    EXPECT_TRUE(status().contains(period)) << status().toStdString();
+    EXPECT_TRUE(status().contains("makes it one period.")) << status().toStdString();
+    ASSERT_TRUE(waitForCheck());
+    EXPECT_TRUE(status().startsWith("Level check: ")) << status().toStdString();
+    EXPECT_TRUE(status().contains(period)) << status().toStdString();
+
+    // A point list whose grid runs past its data.
+    PointList list;
+    list.resize(12);
+    for (int i = 1; i <= 12; ++i) {
+        const double x = 0.8 + 0.18 * (i - 1);
+        list.xa[static_cast<std::size_t>(i)] = x;
+        list.ya[static_cast<std::size_t>(i)] = 38297 * std::pow(1 - std::exp(-1.9426 * (x - 1.27)), 2);
+    }
+    window->usePointList(list);
+    type("Text1", "0.5");
+    type("Text2", "4");
+    type("Text7", "100");
+    type("Text3", "0.9796");
+    start();
+    ASSERT_TRUE(services.messages.empty());
+    EXPECT_TRUE(status().contains("The grid runs 0.3 \u00C5 below and 1.22 \u00C5 above the tabulated points (0.8 to "
+                                  "2.78 \u00C5): V there is extrapolated by the spline."))
+        << status().toStdString();
 }
 
 TEST_F(LevelStatus, CheckRunsAndCancelLeavesAllAsItWas)
