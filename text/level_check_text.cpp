@@ -200,9 +200,11 @@ std::string levelCheckText(const LevelCheck& c)
 
 namespace {
 
+// Levels of one group say the same words: the end counts only where the words name it.
 bool sameVerdict(const LevelVerdict& a, const LevelVerdict& b)
 {
-    return a.verdict == b.verdict && a.byPoints == b.byPoints && a.byRange == b.byRange && a.end == b.end;
+    return a.verdict == b.verdict && a.byPoints == b.byPoints && a.byRange == b.byRange &&
+           (a.verdict != Verdict::Edge || a.end == b.end);
 }
 
 std::string notConvergedWhy(const LevelVerdict& v)

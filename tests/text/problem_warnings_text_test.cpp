@@ -97,6 +97,10 @@ TEST(VerdictSentence, GroupsAndTooltips)
     vs.clipped = false;
     EXPECT_EQ(verdictSentence(vs), "Level check: level v = 0 is converged; v = 1 is not converged (range); v = 2 is not "
                                    "bound on this grid.");
+    // Levels not bound at different ends are one group: the sentence does not name the end.
+    vs.levels.push_back(LevelVerdict{Verdict::Unbound, false, false, 0, GridEnd::Both});
+    EXPECT_EQ(verdictSentence(vs), "Level check: level v = 0 is converged; v = 1 is not converged (range); v = 2 to 3 are "
+                                   "not bound on this grid.");
 }
 
 } // namespace
