@@ -102,6 +102,30 @@ int parametersRead(Source source)
     }
 }
 
+// The hints as the check judged the levels, for the warnings of the fit and the thermodynamic
+// functions: a level the check calls converged is confined, one it does not is not.
+LevelHints judgedByCheck(const LevelHints& hints, const LevelVerdicts& verdicts)
+{
+    LevelHints judged = hints;
+    for (std::size_t v = 0; v < judged.levels.size() && v < verdicts.levels.size(); ++v) {
+        LevelHint& level = judged.levels[v];
+        switch (verdicts.levels[v].verdict) {
+        case Verdict::Converged:
+            level.kind = LevelClass::Confined;
+            level.end = GridEnd::None;
+            break;
+        case Verdict::NotConverged:
+        case Verdict::Edge:
+            level.kind = LevelClass::TouchesEdge;
+            break;
+        case Verdict::Unbound:
+            level.kind = LevelClass::NotBound;
+            break;
+        }
+    }
+    return judged;
+}
+
 } // namespace
 
 MainWindow::MainWindow(Services& services, QWidget* parent)
@@ -544,24 +568,7 @@ void MainWindow::showVerdicts()
         tips[v + 1] = QString::fromStdString(verdictTooltip(verdicts, static_cast<int>(v)));
     m_grid1->setRowHints(tips);
     m_grid2->setRowHints(tips);
-    // The fit and the thermodynamic functions warn of the levels the check did not call converged.
-    m_judged = m_hints;
-    for (std::size_t v = 0; v < m_judged.levels.size() && v < verdicts.levels.size(); ++v) {
-        LevelHint& level = m_judged.levels[v];
-        switch (verdicts.levels[v].verdict) {
-        case Verdict::Converged:
-            level.kind = LevelClass::Confined;
-            level.end = GridEnd::None;
-            break;
-        case Verdict::NotConverged:
-        case Verdict::Edge:
-            level.kind = LevelClass::TouchesEdge;
-            break;
-        case Verdict::Unbound:
-            level.kind = LevelClass::NotBound;
-            break;
-        }
-    }
+    m_judged = judgedByCheck(m_hints, verdicts);
     LevelHints minimum = m_hints;
     minimum.levels.clear();
     m_levelSentence = verdictSentence(verdicts);
