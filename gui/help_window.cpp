@@ -122,14 +122,18 @@ selection. <b>EigenVectors to Clipboard</b> copies the grid and every level with
 eigenvector.</p>
 )"},
 {"check", "The level check and its verdicts", R"(
-<p>A grid gives good levels only where the wavefunction fits on it. After every run, rows of
-levels that are not confined are drawn in grey, and the line at the bottom of the main window
-says why: a level at or above the potential at an end of the grid is <b>not bound</b> on this
-grid (its energy is set by the grid's end, not by the potential), and a level with more than
-0.1 % of its probability in the outer 5 % of the grid <b>touches the edge</b> and may feel it.
-<b>Tools &gt; Check Levels...</b> solves the run again with twice the points on the same
-range, and on a range widened by a quarter at each end with the same spacing, and gives each
-level a verdict:</p>
+<p>A grid gives good levels only where the wavefunction fits on it. After every run the line at
+the bottom of the main window says which levels to trust, and the rows of the others are drawn
+in grey with the reason as their tooltip. At Done it gives a first hint from the run itself: a
+level at or above the potential at an end of the grid is <b>not bound</b> on this grid (its
+energy is set by the grid's end, not by the potential); a level whose wavefunction is still
+large enough at an end for a wall there to move it <b>comes close</b> to that end, and only the
+check can tell by how much; one that the end surely moves by 0.05 cm<sup>&minus;1</sup> or more
+<b>feels</b> it. Meanwhile the level check runs by itself (a new Start, another source or an
+edit of a field stops it), and a moment later its verdicts take the hint's place, in the line
+and on the grey rows. The check solves the run again with twice the points on the same range,
+and on a range widened by a quarter at each end with the same spacing, and gives each level a
+verdict:</p>
 <ul>
 <li><b>converged</b> when every change is below 0.05 cm<sup>&minus;1</sup> (half the last digit
 shown): the level can be trusted to the digits the table shows;</li>
@@ -140,8 +144,16 @@ a spline would only extrapolate, and the cosine series, whose range is one perio
 level touches the edge;</li>
 <li><b>not bound</b>: the level lies above the potential at an end of the grid.</li>
 </ul>
-<p>Where the potential has a closed form (Morse; a double well with C2 alone) the exact level
-and the error are shown beside. <b>Copy</b> copies the table as tab-separated text.</p>
+<p><b>Tools &gt; Check Levels...</b> shows the check as a table, each level at twice the points and
+on the wider range with the changes. Where the potential has a closed form (Morse; a double
+well with C2 alone) the exact level and the error are shown beside. <b>Copy</b> copies the table
+as tab-separated text.</p>
+<p>The same line says what the run finds wrong with its own problem: a grid that runs beyond the
+tabulated points of a point list (V there is the spline's extrapolation), and a cosine series
+whose grid is not a whole number of periods. A field whose text is not wholly a number is read
+by its leading number (<tt>1,5</tt> as 1, <tt>37244x</tt> as 37244, an empty field as 0), and
+the line says so, e.g. <tt>De: "1,5" was read as 1.</tt>; an empty coefficient of the double
+well or the cosine series is a term left out.</p>
 )"},
 {"fit", "Fitting the levels", R"(
 <p><b>Fit</b> fits the listed levels v = 0 to <b>Max EigenValue</b> (as shown, to 0.1
@@ -149,7 +161,8 @@ cm<sup>&minus;1</sup>) to E(v) = Te + &omega;(v + &frac12;) &minus; x(v + &frac1
 y(v + &frac12;)<sup>3</sup> + z(v + &frac12;)<sup>4</sup>, all constants in
 cm<sup>&minus;1</sup>. Tick x, y and z for the higher terms: the highest ticked box sets how
 many terms are fitted. <b>&chi;2</b> is the reduced chi-square of the fit. The status line
-warns when the fit used levels that are not confined.</p>
+warns when the fit used levels that are not confined (once the level check is done, levels it
+did not call converged).</p>
 )"},
 {"thermo", "Thermodynamic functions and the thermo table", R"(
 <p><b>Thermo</b> sums the levels of the last run, counted from the lowest, at the temperature
@@ -159,7 +172,8 @@ heat capacity H (kJ/mol).</p>
 <p><b>Table</b> writes the same over temperature, from <b>From (K)</b> to <b>To (K)</b> in steps
 of <b>Step (K)</b>, into a window of its own: for the level sum Q, S and Cp in J/mol K,
 H&minus;H(0) in kJ/mol, &minus;(G&minus;H(0))/T in J/mol K and the last Boltzmann factor of the
-sum; then Q, S, Cp and H&minus;H(0) of the harmonic oscillator of E(1)&minus;E(0) and, for
+sum; then Q, S, Cp and H&minus;H(0) of the harmonic oscillator of the curvature of V at its
+lowest minimum (its frequency in the line above the table) and, for
 cos(nx), of the free rotor, the same symmetry number in all. Cp = Cv for these internal modes.
 Below the table Cp and S are plotted against T. <b>Copy</b> copies the table as tab-separated
 text and <b>Save...</b> writes it as CSV.</p>

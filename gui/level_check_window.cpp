@@ -136,6 +136,18 @@ void LevelCheckWindow::check(std::shared_ptr<const Result> result)
     });
 }
 
+void LevelCheckWindow::showFinished(std::shared_ptr<const Result> result, const LevelCheck& check)
+{
+    stopWorker();
+    ++m_generation; // the stopped check's result, if on its way, is dropped
+    m_finished = true;
+    m_result = std::move(result);
+    m_check = check;
+    m_cancel->setEnabled(false);
+    m_progress->setValue(1000);
+    showCheck(*m_check);
+}
+
 void LevelCheckWindow::cancel()
 {
     m_stop = true;

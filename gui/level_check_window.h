@@ -27,6 +27,9 @@ public:
 
     /// Starts the check of a run's listed levels (any check under way is cancelled first).
     void check(std::shared_ptr<const Result> result);
+    /// Shows a check of the run that has already finished (the one that follows every run),
+    /// without solving again; any check under way is stopped first.
+    void showFinished(std::shared_ptr<const Result> result, const LevelCheck& check);
     /// Asks the running check to stop; the table keeps what it showed before.
     void cancel();
     bool running() const { return m_worker.joinable() && !m_finished; }

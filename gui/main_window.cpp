@@ -19,6 +19,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/analysis_rules.h"
+#include "engine/problem_warnings.h"
+#include "gui/auto_level_check.h"
 #include "gui/core/guarded.h"
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/fit_command.h"
@@ -27,6 +30,7 @@
 #include "gui/file_actions.h"
 #include "gui/level_check_window.h"
 #include "text/level_check_text.h"
+#include "text/field_reads.h"
 #include "text/level_texts.h"
 #include "text/point_readers.h"
 #include "gui/plot_window.h"
@@ -37,6 +41,7 @@
 #include "gui/thermo_table_window.h"
 #include "gui/thermo_window.h"
 #include "text/number_text.h"
+#include "text/problem_warnings_text.h"
 #include "gui/twips.h"
 #include "engine/units.h"
 
@@ -75,6 +80,54 @@ QLineEdit* makeField(QWidget* parent, const char* name, const QString& text, con
     return edit;
 }
 
+// Sentences joined with one blank, the empty ones left out.
+void appendSentence(std::string& text, const std::string& sentence)
+{
+    if (!sentence.empty())
+        text += (text.empty() ? "" : " ") + sentence;
+}
+
+// How many parameter rows a source's run reads (the rest show other things or nothing).
+int parametersRead(Source source)
+{
+    switch (source) {
+    case Source::Morse:
+        return 3;
+    case Source::DoubleWell:
+        return 6;
+    case Source::Cos:
+        return 7;
+    case Source::SquareWell:
+        return 2;
+    default:
+        return 0; // the point lists: their rows show the list, the run reads the stored points
+    }
+}
+
+// The hints as the check judged the levels, for the warnings of the fit and the thermodynamic
+// functions: a level the check calls converged is confined, one it does not is not.
+LevelHints judgedByCheck(const LevelHints& hints, const LevelVerdicts& verdicts)
+{
+    LevelHints judged = hints;
+    for (std::size_t v = 0; v < judged.levels.size() && v < verdicts.levels.size(); ++v) {
+        LevelHint& level = judged.levels[v];
+        switch (verdicts.levels[v].verdict) {
+        case Verdict::Converged:
+            level.kind = LevelClass::Confined;
+            level.end = GridEnd::None;
+            break;
+        case Verdict::NotConverged:
+        case Verdict::Edge:
+            level.kind = LevelClass::TouchesEdge;
+            break;
+        case Verdict::Unbound:
+            level.kind = LevelClass::NotBound;
+            break;
+        }
+    }
+    return judged;
+}
+
 } // namespace
 
 MainWindow::MainWindow(Services& services, QWidget* parent)
@@ -83,11 +136,16 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorin"));
+    m_autoCheck = new AutoLevelCheck(this);
+    connect(m_autoCheck, &AutoLevelCheck::checked, this, [this] { guarded([this] { showVerdicts(); }); });
     buildControls();
     new DiatomicTools(*this, m_services, this); // Tools: Reduced Mass, Rotational Constants
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_autoCheck->cancel(); // its thread ends within milliseconds; the child joins it
+}
 
 void MainWindow::buildControls()
 {
@@ -416,6 +474,10 @@ void MainWindow::connectFieldEdits()
     connect(m_text3, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
     connect(m_text7, &QLineEdit::textChanged, this, [this] { guarded([this] { onPointsEdited(); }); });
     connect(m_check5, &QCheckBox::clicked, this, [this] { guarded([this] { onForce2Pi(); }); });
+    // Any edit of what a run reads cancels the check of the last run (the range, mass and
+    // points fields do so in their handlers).
+    for (int k = 1; k <= 7; ++k)
+        connect(m_param[static_cast<std::size_t>(k)], &QLineEdit::textChanged, this, [this] { cancelCheck(); });
     connect(m_formula, &QLineEdit::textChanged, this, [this] { guarded([this] { onFormulaEdited(); }); });
 }
 
@@ -440,6 +502,7 @@ void MainWindow::buildStatusBar()
     m_levelStatus = new QLabel(this);
     m_levelStatus->setObjectName(QStringLiteral("LevelStatus"));
     m_levelStatus->setAccessibleName(QStringLiteral("Level status"));
+    // A screen reader reaches the sentence itself through the description (showLevelStatus).
     m_levelStatus->setWordWrap(true);
     m_levelStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(m_levelStatus, 1);
@@ -550,30 +613,101 @@ void MainWindow::afterEachStart(QObject* context, std::function<void()> action)
 
 void MainWindow::onStart()
 {
-    if (m_pipeline.start(m_state, *m_runHost, m_services) == RunOutcome::Completed)
-        showLevelHints();
+    // A press that comes through the event pump of a run in progress changes nothing.
+    if (busy())
+        return;
+    std::string reads = fieldReads(); // the fields as this run reads them
+    m_autoCheck->cancel();
+    if (m_pipeline.start(m_state, *m_runHost, m_services) != RunOutcome::Completed)
+        return;
+    showLevelHints(std::move(reads));
+    // Done is ticked and the tables are full: the check follows on its own thread.
+    m_autoCheck->start(m_state.result);
+}
+
+// One sentence for each field this run reads whose text is not wholly a number. An empty
+// coefficient of the double well or the cosine series is how a term is left out, and says
+// nothing.
+std::string MainWindow::fieldReads() const
+{
+    const Source source = m_sources->selected();
+    std::vector<const QLineEdit*> read{m_text1, m_text2, m_text7, m_text3};
+    for (int k = 1; k <= parametersRead(source); ++k)
+        read.push_back(m_param[static_cast<std::size_t>(k)]);
+    const bool series = source == Source::DoubleWell || source == Source::Cos;
+    std::string out;
+    for (const QLineEdit* field : read) {
+        const bool parameter = std::find(m_param.begin(), m_param.end(), field) != m_param.end();
+        if (series && parameter && field->text().trimmed().isEmpty())
+            continue;
+        appendSentence(out, fieldReadSentence(field->accessibleName().toStdString(), field->text().toStdString()));
+    }
+    return out;
 }
 
 // After a completed run: one sentence on which levels to trust, and the rows that are not
-// confined drawn in grey with the reason as their tooltip.
-void MainWindow::showLevelHints()
+// confined drawn in grey with the reason as their tooltip; then what the run finds wrong with
+// its own problem (the warnings quorin-cli prints) and the fields read by their leading number.
+void MainWindow::showLevelHints(std::string reads)
 {
-    m_hints = classifyLevels(*m_state.result, listedLevels(m_state.completedPoints()));
+    const Result& run = *m_state.result;
+    const int listed = listedLevels(m_state.completedPoints());
+    m_hints = classifyLevels(run, listed);
     std::vector<QString> tips(m_hints.levels.size() + 1);
     for (std::size_t v = 0; v < m_hints.levels.size(); ++v)
         tips[v + 1] = QString::fromStdString(levelTooltip(m_hints, static_cast<int>(v)));
     m_grid1->setRowHints(tips);
     m_grid2->setRowHints(tips);
     m_levelSentence = levelSentence(m_hints);
+    m_judged = m_hints;
+    // The level sentence already says which levels are not bound and where the minimum is.
+    m_runNotes.clear();
+    for (const ProblemWarning& warning : problemWarnings(run, listed))
+        if (!std::holds_alternative<UnboundLevelsWarning>(warning) && !std::holds_alternative<MinimumAtEndWarning>(warning))
+            appendSentence(m_runNotes, problemWarningText(warning));
+    appendSentence(m_runNotes, reads);
     setLevelStatus({});
+}
+
+// The check of the last run is done: its verdicts replace the hints, in the sentence and on the
+// grey rows. The remark on a minimum at the edge of the range stays as the hints put it.
+void MainWindow::showVerdicts()
+{
+    if (!m_autoCheck->check() || m_autoCheck->run() != m_state.result)
+        return;
+    const LevelVerdicts verdicts = levelVerdicts(*m_autoCheck->check());
+    std::vector<QString> tips(verdicts.levels.size() + 1);
+    for (std::size_t v = 0; v < verdicts.levels.size(); ++v)
+        tips[v + 1] = QString::fromStdString(verdictTooltip(verdicts, static_cast<int>(v)));
+    m_grid1->setRowHints(tips);
+    m_grid2->setRowHints(tips);
+    m_judged = judgedByCheck(m_hints, verdicts);
+    LevelHints minimum = m_hints;
+    minimum.levels.clear();
+    m_levelSentence = verdictSentence(verdicts);
+    appendSentence(m_levelSentence, levelSentence(minimum));
+    showLevelStatus();
 }
 
 void MainWindow::setLevelStatus(const std::string& warning)
 {
+    m_analysisWarning = warning;
+    showLevelStatus();
+}
+
+void MainWindow::showLevelStatus()
+{
     std::string text = m_levelSentence;
-    if (!warning.empty())
-        text += (text.empty() ? "" : " ") + warning;
-    m_levelStatus->setText(QString::fromStdString(text));
+    appendSentence(text, m_runNotes);
+    appendSentence(text, m_analysisWarning);
+    const QString sentence = QString::fromStdString(text);
+    m_levelStatus->setText(sentence);
+    m_levelStatus->setAccessibleDescription(sentence);
+}
+
+void MainWindow::cancelCheck()
+{
+    m_autoCheck->cancel();
 }
 
 void MainWindow::checkLevels()
@@ -588,7 +722,11 @@ void MainWindow::checkLevels()
     }
     m_checkWindow->show();
     m_checkWindow->raise();
-    m_checkWindow->check(m_state.result);
+    // The check that followed the run is reused once it has finished.
+    if (m_autoCheck->check() && m_autoCheck->run() == m_state.result)
+        m_checkWindow->showFinished(m_state.result, *m_autoCheck->check());
+    else
+        m_checkWindow->check(m_state.result);
 }
 
 void MainWindow::statusReset()
@@ -601,6 +739,7 @@ void MainWindow::onRangeEdited()
 {
     if (busy())
         return;
+    cancelCheck();
     statusReset();
 }
 
@@ -608,12 +747,15 @@ void MainWindow::onPointsEdited()
 {
     if (busy())
         return;
+    cancelCheck();
     statusReset();
     m_sources->pointsEdited();
 }
 
 void MainWindow::onForce2Pi()
 {
+    if (!busy())
+        cancelCheck();
     m_sources->force2PiClicked(busy());
 }
 
@@ -621,8 +763,10 @@ void MainWindow::onForce2Pi()
 // rows follow the names it uses.
 void MainWindow::onFormulaEdited()
 {
-    if (!busy())
+    if (!busy()) {
+        cancelCheck();
         statusReset();
+    }
     m_sources->formulaEdited();
 }
 
@@ -630,6 +774,7 @@ void MainWindow::onOption(Source source)
 {
     if (busy())
         return;
+    cancelCheck();
     statusReset();
     m_sources->optionClicked(source);
 }
@@ -638,6 +783,7 @@ void MainWindow::selectSource(Source source)
 {
     if (busy())
         return;
+    cancelCheck();
     statusReset();
     m_sources->select(source);
 }
@@ -646,6 +792,7 @@ void MainWindow::usePointList(const PointList& list)
 {
     if (busy())
         return;
+    cancelCheck();
     statusReset();
     m_sources->usePointList(list);
 }
@@ -666,7 +813,7 @@ void MainWindow::onFit()
     m_fitX->setText(QString::fromStdString(out->x));
     m_fitY->setText(QString::fromStdString(out->y));
     m_fitZ->setText(QString::fromStdString(out->z));
-    setLevelStatus(fitWarning(m_hints, static_cast<int>(m_state.fittedLevels.size())));
+    setLevelStatus(fitWarning(m_judged, static_cast<int>(m_state.fittedLevels.size())));
 }
 
 void MainWindow::showThermo()
@@ -689,7 +836,7 @@ void MainWindow::showThermo()
     m_thermoWindow->raise();
     if (const std::optional<ThermoShown> shown = m_analyses.thermo(m_thermoWindow->inputs())) {
         m_thermoWindow->showResults(shown->outputs);
-        setLevelStatus(thermoWarning(m_hints, shown->summed, shown->lastInSum));
+        setLevelStatus(thermoWarning(m_judged, shown->summed, shown->lastInSum));
     }
 }
 

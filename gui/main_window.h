@@ -30,6 +30,7 @@ class QRadioButton;
 
 namespace quorin {
 
+class AutoLevelCheck;
 class ResultsGrid;
 class PlotWindow;
 class ThermoWindow;
@@ -56,6 +57,9 @@ public:
     LevelCheckWindow* levelCheckWindow() { return m_checkWindow; }
     /// The hints on the levels of the last completed run.
     const LevelHints& levelHints() const { return m_hints; }
+    /// The level check that follows every completed run; its verdicts replace the hints in the
+    /// status bar and on the grey rows.
+    AutoLevelCheck& autoLevelCheck() { return *m_autoCheck; }
     /// Tools > Check Levels...: the level check of the last completed run.
     void checkLevels();
     /// The Tools menu, for the windows that work on the last run.
@@ -121,8 +125,12 @@ private:
     void onFit();
     void onAbout();
     void statusReset();
-    void showLevelHints();
+    void showLevelHints(std::string runNotes);
+    void showVerdicts();
     void setLevelStatus(const std::string& warning);
+    void showLevelStatus();
+    std::string fieldReads() const;
+    void cancelCheck();
 
     Services& m_services;
     WindowState m_state;
@@ -167,7 +175,11 @@ private:
     FileActions* m_files = nullptr;
     QLabel* m_levelStatus = nullptr;
     LevelHints m_hints;
-    std::string m_levelSentence;
+    LevelHints m_judged;           // the hints, then the check's verdicts as hints: what the fit and thermo name
+    std::string m_levelSentence;   // the hints' sentence, then the check's
+    std::string m_runNotes;        // the run's warnings and the fields read by their leading number
+    std::string m_analysisWarning; // of the last fit or thermodynamic functions
+    AutoLevelCheck* m_autoCheck = nullptr;
     LevelCheckWindow* m_checkWindow = nullptr;
     ThermoWindow* m_thermoWindow = nullptr;
 };

@@ -200,9 +200,11 @@ std::string levelCheckText(const LevelCheck& c)
 
 namespace {
 
+// Levels of one group say the same words: the end counts only where the words name it.
 bool sameVerdict(const LevelVerdict& a, const LevelVerdict& b)
 {
-    return a.verdict == b.verdict && a.byPoints == b.byPoints && a.byRange == b.byRange && a.end == b.end;
+    return a.verdict == b.verdict && a.byPoints == b.byPoints && a.byRange == b.byRange &&
+           (a.verdict != Verdict::Edge || a.end == b.end);
 }
 
 std::string notConvergedWhy(const LevelVerdict& v)
@@ -239,7 +241,7 @@ std::string verdictSentence(const LevelVerdicts& vs)
         int b = a;
         while (b + 1 < n && sameVerdict(vs.levels[static_cast<std::size_t>(b + 1)], vs.levels[static_cast<std::size_t>(a)]))
             ++b;
-        out += out.empty() ? (a == b && n == 1 ? "Level check: level " : "Level check: levels ") : "; ";
+        out += out.empty() ? (a == b ? "Level check: level " : "Level check: levels ") : "; ";
         out += verdictGroup(vs, a, b);
         a = b + 1;
     }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "gui/auto_level_check.h"
 #include "gui/main_window.h"
 #include "gui/qt_services.h"
 
@@ -145,6 +146,8 @@ int main(int argc, char* argv[])
     type(&window, "Text7", "200");
     type(&window, "Text3", "0.979593");
     child<QAbstractButton>(&window, "StartButton")->click();
+    // The level check follows the run: the picture shows its verdicts, as a user sees them.
+    waitFor([&window] { return !window.autoLevelCheck().running(); }, "the level check after the run");
     child<QAbstractButton>(&window, "FitButton")->click();
     settle();
     save(&window, folder, "main_window.png");

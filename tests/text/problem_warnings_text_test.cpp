@@ -91,6 +91,16 @@ TEST(VerdictSentence, GroupsAndTooltips)
     EXPECT_EQ(verdictTooltip(vs, 2), "Not converged (range): the level check moves it by -0.1139 cm-1.");
     EXPECT_EQ(verdictTooltip(vs, 3), "Not bound on this grid: the level lies above the potential at the right end of the "
                                      "grid (6 \xC3\x85).");
+
+    // A first group of one level says "level", as the hints' sentence does.
+    vs.levels.erase(vs.levels.begin());
+    vs.clipped = false;
+    EXPECT_EQ(verdictSentence(vs), "Level check: level v = 0 is converged; v = 1 is not converged (range); v = 2 is not "
+                                   "bound on this grid.");
+    // Levels not bound at different ends are one group: the sentence does not name the end.
+    vs.levels.push_back(LevelVerdict{Verdict::Unbound, false, false, 0, GridEnd::Both});
+    EXPECT_EQ(verdictSentence(vs), "Level check: level v = 0 is converged; v = 1 is not converged (range); v = 2 to 3 are "
+                                   "not bound on this grid.");
 }
 
 } // namespace
