@@ -12,6 +12,7 @@
 
 #include "engine/analysis_rules.h"
 #include "gui/core/services.h"
+#include "gui/read_only_widgets.h"
 #include "text/level_check_text.h"
 #include "text/messages.h"
 #include "text/number_text.h"
@@ -68,11 +69,7 @@ LevelCheckWindow::LevelCheckWindow(Services& services, QWidget* parent) : QWidge
     bar->addWidget(m_copy);
     layout->addLayout(bar);
 
-    m_table = new QTableWidget(this);
-    m_table->setObjectName(QStringLiteral("CheckTable"));
-    m_table->setAccessibleName(QStringLiteral("Level check"));
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->setVisible(false);
+    m_table = readOnlyTable(this, "CheckTable", QStringLiteral("Level check"));
     m_table->setTabKeyNavigation(false);
     layout->addWidget(m_table, 1);
 
