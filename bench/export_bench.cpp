@@ -10,9 +10,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/workspace.h"
+#include "engine/solve.h"
 #include "text/export_text.h"
 
 namespace {
@@ -59,26 +60,26 @@ std::unique_ptr<Workspace> pseudoRun()
     return s;
 }
 
-const Workspace& run()
+const Result& run()
 {
-    static const std::unique_ptr<Workspace> s = pseudoRun();
-    return *s;
+    static const Result r(Problem{}, std::move(*pseudoRun()), std::nullopt);
+    return r;
 }
 
-/// The numbers of the export in its order: x(1..N), then per level v, d(i), hmat(1..N, i).
+/// The numbers of the export in its order: x(1..N), then per level v, E(v) and its vector.
 const std::vector<double>& exportNumbers()
 {
     static const std::vector<double> numbers = [] {
-        const Workspace& s = run();
+        const Result& r = run();
         std::vector<double> v;
         v.reserve(static_cast<std::size_t>(kN) * (kN + 3));
-        for (int j = 1; j <= kN; ++j)
-            v.push_back(s.xgrid[j]);
-        for (int i = 1; i <= kN; ++i) {
-            v.push_back(i - 1);
-            v.push_back(s.d[i]);
-            for (int j = 1; j <= kN; ++j)
-                v.push_back(s.hmat(j, i));
+        for (const double x : r.x())
+            v.push_back(x);
+        for (int level = 0; level < kN; ++level) {
+            v.push_back(level);
+            v.push_back(r.levels()[static_cast<std::size_t>(level)]);
+            for (const double component : r.vector(level))
+                v.push_back(component);
         }
         return v;
     }();
@@ -87,10 +88,10 @@ const std::vector<double>& exportNumbers()
 
 void eigenvectorExport(benchmark::State& state)
 {
-    const Workspace& s = run();
+    const Result& r = run();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = eigenvectorText(s.xgrid, s.d, s.hmat, kN);
+        std::string text = eigenvectorText(r, kN);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }

@@ -16,6 +16,8 @@ enum class Stage {
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
+    /// The problem passed validate(): the stages begin. Not called for a refused problem.
+    virtual void accepted() {}
     /// A stage has finished.
     virtual void stageDone(Stage) {}
     /// Called after the Hamiltonian, after the reduction and once per converged level:

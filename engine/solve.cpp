@@ -116,6 +116,8 @@ std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* o
 {
     if (const auto refused = validate(p, maxPoints))
         return *refused;
+    if (observer)
+        observer->accepted();
     const int n = static_cast<int>(p.grid.points);
     w.resize(n);
 

@@ -27,10 +27,10 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/core/analysis_state.h"
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/fit_command.h"
 #include "gui/core/thermo_command.h"
+#include "gui/core/window_analyses.h"
 #include "fuzz/fuzz_check.h"
 #include "text/point_readers.h"
 #include "gui/core/run_pipeline.h"
@@ -177,8 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           boxes.find('z') != std::string::npos};
     services.messages.clear();
     const Cells tableBeforeFit = cellsOf(host.grid1);
-    SolverState analysis = analysisState(s);
-    if (const std::optional<FitOutputs> fit = levelFit(analysis, fitIn, host.grid1, services)) {
+    WindowAnalyses analyses(s, services);
+    if (const std::optional<FitOutputs> fit = analyses.fit(fitIn, host.grid1)) {
         // FitMaxN keeps the user's own text unless the command rewrites it.
         FUZZ_CHECK(fit->maxN == fitIn.maxN || showsNoNonFinite(fit->maxN));
         for (const std::string* text : {&fit->chi2, &fit->te, &fit->omega, &fit->x, &fit->y, &fit->z})
@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Thermodynamic functions from the levels of the last completed run.
     const ThermoInputs thermoIn{line(14, "298.15"), line(15, ""), line(16, "1")};
     services.messages.clear();
-    if (const std::optional<ThermoOutputs> thermo = thermoCalc(analysisState(s), thermoIn, services)) {
+    if (const std::optional<ThermoOutputs> thermo = analyses.thermo(thermoIn)) {
         FUZZ_CHECK(thermo->levels == thermoIn.levels || showsNoNonFinite(thermo->levels));
         for (const std::string* text : {&thermo->S, &thermo->C, &thermo->H, &thermo->Q, &thermo->last})
             FUZZ_CHECK(showsNoNonFinite(*text));

@@ -10,7 +10,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "engine/analysis_rules.h"
 #include "gui/core/services.h"
+#include "gui/read_only_widgets.h"
 #include "text/level_check_text.h"
 #include "text/messages.h"
 #include "text/number_text.h"
@@ -67,11 +69,7 @@ LevelCheckWindow::LevelCheckWindow(Services& services, QWidget* parent) : QWidge
     bar->addWidget(m_copy);
     layout->addLayout(bar);
 
-    m_table = new QTableWidget(this);
-    m_table->setObjectName(QStringLiteral("CheckTable"));
-    m_table->setAccessibleName(QStringLiteral("Level check"));
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->setVisible(false);
+    m_table = readOnlyTable(this, "CheckTable", QStringLiteral("Level check"));
     m_table->setTabKeyNavigation(false);
     layout->addWidget(m_table, 1);
 
@@ -107,7 +105,7 @@ void LevelCheckWindow::check(std::shared_ptr<const Result> result)
     }
     const Problem& p = m_result->problem();
     m_heading->setText(QStringLiteral("Checking levels v = 0 to %1 of the last run (%2 points, %3 to %4 \u00C5)...")
-                           .arg(m_result->points() / 3 - 1)
+                           .arg(listedLevels(m_result->points()) - 1)
                            .arg(m_result->points())
                            .arg(QString::fromStdString(numberText(p.grid.xmin)))
                            .arg(QString::fromStdString(numberText(p.grid.xmax))));
@@ -122,7 +120,7 @@ void LevelCheckWindow::check(std::shared_ptr<const Result> result)
     const int generation = ++m_generation;
     m_worker = std::thread([run, self, bar, generation, this] {
         WorkerObserver observer(bar, m_stop);
-        auto outcome = checkLevels(*run, run->points() / 3, &observer);
+        auto outcome = checkLevels(*run, listedLevels(run->points()), &observer);
         m_finished = true;
         // The window is destroyed only after this thread is joined, so self is checked on the
         // window's own thread; a result of an earlier, replaced check is dropped there.

@@ -834,8 +834,8 @@ void MainWindow::showThermo()
     }
     m_thermoWindow->show();
     m_thermoWindow->raise();
-    if (const std::optional<ThermoShown> shown = m_analyses.thermo(m_thermoWindow->inputs())) {
-        m_thermoWindow->showResults(shown->outputs);
+    if (const std::optional<ThermoOutputs> shown = m_analyses.thermo(m_thermoWindow->inputs())) {
+        m_thermoWindow->showResults(*shown);
         setLevelStatus(thermoWarning(m_judged, shown->summed, shown->lastInSum));
     }
 }

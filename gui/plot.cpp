@@ -44,7 +44,7 @@ PlotScale plot(const Result& run, bool& scaled, PlotFields& f, DrawingSurface& s
 {
     // N of the run: the point-count field may have changed since. x, V, the levels and the
     // vectors are 0-based: index i - 1 is grid point i, index v - 1 level v.
-    const int n = std::min(run.points(), kMaxPoints);
+    const int n = run.points();
     if (n < 1)
         return {};
     const auto x = run.x();
@@ -101,9 +101,8 @@ PlotScale plot(const Result& run, bool& scaled, PlotFields& f, DrawingSurface& s
                      DrawingSurface::kForeground);
 
     // The tabulated points behind a file source.
-    if (dataPoints) {
-        const int ndata = std::clamp(int{dataPoints->ndata}, 0, kMaxPoints);
-        for (int i = 1; i <= ndata; ++i)
+    if (dataPoints && dataPoints->holdsPoints()) {
+        for (int i = 1; i <= dataPoints->ndata; ++i)
             surface.circle(mapX(dataPoints->xa[i]), mapY(dataPoints->ya[i]), kPointRadius);
     }
 

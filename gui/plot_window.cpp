@@ -225,8 +225,7 @@ void PlotWindow::plot()
         m_picture.dpiY = dpiY;
         m_picture.angle = std::holds_alternative<CosSeries>(run.problem().potential);
         const auto V = run.V();
-        const auto n = static_cast<std::size_t>(std::min(run.points(), kMaxPoints));
-        m_picture.edgeEnergy = std::max(V[0], V[n - 1]);
+        m_picture.edgeEnergy = std::max(V.front(), V.back());
     }
 
     m_energyMax->setText(QString::fromStdString(fields.energyMax));

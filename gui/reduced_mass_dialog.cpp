@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "engine/isotopes.h"
+#include "gui/read_only_widgets.h"
 #include "text/diatomic_text.h"
 
 namespace quorin {
@@ -18,16 +19,6 @@ namespace quorin {
 namespace {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QLineEdit* readOnlyField(QWidget* parent, const char* name, const QString& accessible)
-{
-    auto* f = new QLineEdit(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setAccessibleName(accessible);
-    f->setReadOnly(true);
-    f->setAlignment(Qt::AlignRight);
-    return f;
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/core/services.h"
+#include "gui/read_only_widgets.h"
 #include "text/diatomic_text.h"
 #include "text/messages.h"
 #include "text/number_text.h"
@@ -17,16 +18,6 @@
 namespace quorin {
 
 namespace {
-
-QLineEdit* fitField(QWidget* parent, const char* name, const QString& accessible)
-{
-    auto* f = new QLineEdit(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setAccessibleName(accessible);
-    f->setReadOnly(true);
-    f->setAlignment(Qt::AlignRight);
-    return f;
-}
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -51,11 +42,7 @@ RotationWindow::RotationWindow(Services& services, QWidget* parent) : QWidget(pa
     top->addWidget(m_copy, 0, Qt::AlignTop);
     layout->addLayout(top);
 
-    m_table = new QTableWidget(this);
-    m_table->setObjectName(QStringLiteral("RotationTable"));
-    m_table->setAccessibleName(QStringLiteral("Rotational constants"));
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->setVisible(false);
+    m_table = readOnlyTable(this, "RotationTable", QStringLiteral("Rotational constants"));
     m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->setColumnCount(static_cast<int>(std::size(kRotationColumns)));
@@ -66,9 +53,9 @@ RotationWindow::RotationWindow(Services& services, QWidget* parent) : QWidget(pa
     layout->addWidget(m_table, 1);
 
     auto* fit = new QFormLayout;
-    m_be = fitField(this, "RotationBe", QStringLiteral("Be (cm-1)"));
-    m_alpha = fitField(this, "RotationAlpha", QStringLiteral("alpha e (cm-1)"));
-    m_gamma = fitField(this, "RotationGamma", QStringLiteral("gamma e (cm-1)"));
+    m_be = readOnlyField(this, "RotationBe", QStringLiteral("Be (cm-1)"));
+    m_alpha = readOnlyField(this, "RotationAlpha", QStringLiteral("alpha e (cm-1)"));
+    m_gamma = readOnlyField(this, "RotationGamma", QStringLiteral("gamma e (cm-1)"));
     fit->addRow(QStringLiteral("B\u2091 (cm-1)"), m_be);
     fit->addRow(QStringLiteral("\u03B1\u2091 (cm-1)"), m_alpha);
     fit->addRow(QStringLiteral("\u03B3\u2091 (cm-1)"), m_gamma);

@@ -246,11 +246,11 @@ void SourceLogic::readPointList(Source source)
 {
     std::optional<PointList> list;
     if (source == Source::ReadFile) {
-        list = ReadPoints(m_services);
+        list = askPointFile(m_services);
         if (!list)
             return;
     } else {
-        list = ReadClipBoard(m_services);
+        list = readClipboardPoints(m_services);
     }
     m_state.points = *list;
     showListFields();

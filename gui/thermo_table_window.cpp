@@ -20,6 +20,7 @@
 #include "gui/core/guarded.h"
 #include "gui/core/axis_ticks.h"
 #include "gui/plot_painter.h"
+#include "gui/read_only_widgets.h"
 #include "text/messages.h"
 #include "text/thermo_table_text.h"
 
@@ -206,11 +207,7 @@ ThermoTableWindow::ThermoTableWindow(Services& services, QWidget* parent)
     m_summary->setObjectName(QStringLiteral("ThermoSummary"));
     m_summary->setWordWrap(true);
 
-    m_grid = new QTableWidget(this);
-    m_grid->setObjectName(QStringLiteral("ThermoTable"));
-    m_grid->setAccessibleName(QStringLiteral("Thermo table"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->setVisible(false);
+    m_grid = readOnlyTable(this, "ThermoTable", QStringLiteral("Thermo table"));
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_plot = new ThermoPlotArea(m_table, m_rotor, this);

@@ -55,11 +55,13 @@ private:
 
 } // namespace
 
-std::string eigenvectorText(std::span<const double> x, std::span<const double> d, const Matrix& z, int n)
+std::string eigenvectorText(const Result& run, int n)
 {
-    n = std::min({n, static_cast<int>(x.size()) - 1, static_cast<int>(d.size()) - 1, z.dim() - 1});
+    n = std::min(n, run.points());
     if (n <= 0)
         return {};
+    const auto x = run.x();
+    const auto levels = run.levels();
     const FormatPattern xPattern("###.#####");
     const FormatPattern levelPattern("0");
     const FormatPattern energyPattern("#####.#");
@@ -76,14 +78,13 @@ std::string eigenvectorText(std::span<const double> x, std::span<const double> d
     w.cell("n");
     w.cell("EigenValue");
     for (int j = 1; j <= n; ++j)
-        w.cell(xPattern, x[static_cast<std::size_t>(j)]);
+        w.cell(xPattern, x[static_cast<std::size_t>(j - 1)]);
     w.endLine();
     for (int i = 1; i <= n; ++i) {
         w.cell(levelPattern, i - 1);
-        w.cell(energyPattern, d[static_cast<std::size_t>(i)]);
-        const double* vector = z.column(i); // z(j, i) for every j, contiguous
-        for (int j = 1; j <= n; ++j)
-            w.cell(componentPattern, vector[j]);
+        w.cell(energyPattern, levels[static_cast<std::size_t>(i - 1)]);
+        for (const double component : run.vector(i - 1).first(static_cast<std::size_t>(n)))
+            w.cell(componentPattern, component);
         w.endLine();
     }
     return w.take();

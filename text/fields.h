@@ -10,9 +10,9 @@
 
 namespace quorin {
 
-/// The window's largest point count (710 is the largest even count up to it); quorin-cli takes
-/// it too unless asked for a larger grid.
-inline constexpr double kWindowMaxPoints = 711;
+/// The window's largest point count, kMaxPoints (710 is the largest even count up to it), as
+/// the engine's checks take it; quorin-cli takes it too unless asked for a larger grid.
+inline constexpr double kWindowMaxPoints = kMaxPoints;
 
 /// The potential sources, in the order the option buttons are tested.
 enum class Source { Morse, DoubleWell, ReadFile, ReadClipboard, Cos, SquareWell, Formula };

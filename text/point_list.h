@@ -1,9 +1,7 @@
 #pragma once
 // The point list: a tabulated potential as the readers give it, sized to what was read, data
-// from index 1. The window's own limit (its arrays hold indices 0 to 711, so at most 711
-// points; the clipboard gives at most 250 pairs) is a check the window's readers make; the
-// command line and Python take the engine's.
-#include <array>
+// from index 1. The window's own limit (at most 711 points; the clipboard gives at most 250
+// pairs) is a check the window's readers make; the command line and Python take the engine's.
 #include <cstdint>
 #include <vector>
 
@@ -11,14 +9,11 @@
 
 namespace quorin {
 
-inline constexpr int kMaxPoints = 711;            ///< the window's limit: largest index that holds data
-inline constexpr int kArraySize = kMaxPoints + 1; ///< elements of the window's arrays (0..711)
+inline constexpr int kMaxPoints = 711; ///< the window's limit: most points of a list or a run
 
 /// Most points a list read for the engine may hold: the engine's largest grid.
 inline constexpr int kMaxListPoints = static_cast<int>(kEngineMaxPoints);
 static_assert(kMaxListPoints <= 32767, "ndata is a 16-bit count");
-
-using GridArray = std::array<double, kArraySize>;
 
 /// A tabulated potential: ndata points (x in angstrom, V in cm-1), 1-based (index 0 holds no
 /// data), sorted by x after a read. xa and ya have ndata + 1 elements.

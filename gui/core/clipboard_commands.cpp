@@ -1,7 +1,6 @@
 #include "gui/core/clipboard_commands.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "text/export_text.h"
 #include "text/messages.h"
@@ -32,36 +31,17 @@ std::string tableText(GridControl& grid)
     return out;
 }
 
-std::string eigenvectorText(const Result& run, int n)
-{
-    n = std::min({n, run.points(), kMaxPoints});
-    if (n <= 0)
-        return {};
-    // The text's writer reads 1-based columns, as the kernels left them.
-    std::vector<double> x(static_cast<std::size_t>(n) + 1, 0.0);
-    std::vector<double> d(static_cast<std::size_t>(n) + 1, 0.0);
-    Matrix z(n + 1);
-    for (int i = 1; i <= n; ++i) {
-        const auto k = static_cast<std::size_t>(i - 1);
-        x[k + 1] = run.x()[k];
-        d[k + 1] = run.levels()[k];
-        const auto v = run.vector(i - 1);
-        std::copy_n(v.begin(), n, z.column(i) + 1);
-    }
-    return eigenvectorText(x, d, z, n);
-}
-
-std::optional<PointList> ReadPoints(Services& services)
+std::optional<PointList> askPointFile(Services& services)
 {
     const std::string path = services.inputBox(kFilePrompt, kFilePromptTitle);
-    // The window's own limit: its arrays hold 711 points.
+    // The window's own limit of 711 points.
     std::optional<PointList> list = readPointFile(path, kMaxPoints);
     if (!list)
         services.message(kFileErrorTitle, kFileErrorText);
     return list;
 }
 
-PointList ReadClipBoard(Services& services)
+PointList readClipboardPoints(Services& services)
 {
     return parseClipboardPoints(services.clipboardText());
 }
@@ -85,8 +65,11 @@ void ClipboardActions::copyTable(GridControl& grid)
 
 void ClipboardActions::copyVectors()
 {
-    if (ready())
-        m_services.setClipboardText(eigenvectorText(*m_state.result, m_state.completedPoints()));
+    if (!ready())
+        return;
+    // The window's own limit of 711 points.
+    const int points = std::min(m_state.completedPoints(), kMaxPoints);
+    m_services.setClipboardText(eigenvectorText(*m_state.result, points));
 }
 
 } // namespace quorin

@@ -5,8 +5,8 @@
 
 #include "gui/core/grid_control.h"
 #include "gui/core/services.h"
-#include "engine/solve.h"
 #include "gui/core/window_state.h"
+#include "text/export_text.h"
 #include "text/point_readers.h"
 
 namespace quorin {
@@ -18,20 +18,17 @@ namespace quorin {
 /// it is. Selection bounds past the grid's last row or column are cut to it.
 std::string tableText(GridControl& grid);
 
-/// Eigenvector text (see the overload in text/export_text.h) of the first n points and levels
-/// of a run; n is cut to 0..min(N, kMaxPoints).
-std::string eigenvectorText(const Result& run, int n);
-
 /// Asks for a file name ("File Name? ", "ReadPoints") and reads it. On failure shows
 /// "File Error" titled "ERROR" and returns nothing; the caller's list stays as it was.
-std::optional<PointList> ReadPoints(Services& services);
+std::optional<PointList> askPointFile(Services& services);
 
 /// Reads the clipboard text of the services and parses it.
-PointList ReadClipBoard(Services& services);
+PointList readClipboardPoints(Services& services);
 
 /// What the main window puts on the clipboard: a table's text ("Copy to Clipboard", Ctrl+C) and
-/// the eigenvectors of the last completed run ("EigenVectors to Clipboard"). Before any run
-/// each shows kNothingToCopyText titled kCopyTitle; during a run each does nothing.
+/// the eigenvectors of the last completed run ("EigenVectors to Clipboard": eigenvectorText of
+/// its first N points, at most the window's 711). Before any run each shows
+/// kNothingToCopyText titled kCopyTitle; during a run each does nothing.
 class ClipboardActions {
 public:
     ClipboardActions(const WindowState& state, Services& services) : m_state(state), m_services(services) {}

@@ -4,8 +4,8 @@
 
 namespace quorin {
 
-/// Fills the level table grid1 (6 columns) and the expectation-value table grid2 (3 columns)
-/// with the lowest floor(N/3) levels of a run, and empties the fit columns of those rows.
-void fillLevelTables(const Result& r, GridControl& grid1, GridControl& grid2);
+/// Fills the level table (6 columns) and the expectation-value table (3 columns) with the
+/// lowest listedLevels(N) levels of a run, and empties the fit columns of those rows.
+void fillLevelTables(const Result& r, GridControl& levelTable, GridControl& expectationTable);
 
 } // namespace quorin

@@ -1,7 +1,9 @@
 #include "gui/core/run_pipeline.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/potentials.h"
@@ -31,10 +33,18 @@ void clearMarks(RunHost& host)
 }
 
 // Ticks a status mark as each stage finishes and lets the window's events through at the
-// engine's pumps.
+// engine's pumps; once the engine has accepted the problem, runs what a run does first.
 class WindowObserver : public RunObserver {
 public:
-    WindowObserver(RunHost& host, Services& services) : m_host(host), m_services(services) {}
+    WindowObserver(RunHost& host, Services& services, std::function<void()> onAccepted)
+        : m_host(host), m_services(services), m_onAccepted(std::move(onAccepted))
+    {
+    }
+    void accepted() override
+    {
+        m_accepted = true;
+        m_onAccepted();
+    }
     void stageDone(Stage stage) override
     {
         switch (stage) {
@@ -52,10 +62,14 @@ public:
         }
     }
     void pump() override { m_services.processEvents(); }
+    /// The problem passed the engine's checks, so any error came from a stage.
+    bool wasAccepted() const { return m_accepted; }
 
 private:
     RunHost& m_host;
     Services& m_services;
+    std::function<void()> m_onAccepted;
+    bool m_accepted = false;
 };
 
 // A formula's refusal says what is wrong with it and where.
@@ -90,50 +104,66 @@ RunOutcome RunPipeline::start(WindowState& s, RunHost& host, Services& services)
     const FieldTexts fields = readFields(host);
     const Problem problem = problemFromFields(fields, source, s.points);
 
-    // An odd count is refused with the marks as they are; every other refusal clears them.
-    const std::optional<RunError> refused = validate(problem, kWindowMaxPoints);
-    if (refused == RunError::OddCount) {
-        show(services, *refused, problem);
-        return RunOutcome::Refused;
-    }
-    clearMarks(host);
-    s.plotScaled = false;
+    // More names than the window has rows is the window's own refusal, made after an odd
+    // count (which keeps the marks) and before any stage.
     if (source == Source::Formula) {
         if (const std::optional<std::string> tooMany = tooManyFormulaParameters(fields.formula)) {
+            const std::optional<RunError> refused = validate(problem, kWindowMaxPoints);
+            if (refused == RunError::OddCount) {
+                show(services, *refused, problem);
+                return RunOutcome::Refused;
+            }
+            clearMarks(host);
+            s.plotScaled = false;
             services.message(kFormulaTitle, *tooMany);
             return RunOutcome::Refused;
         }
     }
-    if (refused) {
-        show(services, *refused, problem);
-        return RunOutcome::Refused;
+
+    // The engine checks the problem with the window's limit before any stage; the window's
+    // own start of a run waits for that.
+    auto begin = [&] {
+        clearMarks(host);
+        s.plotScaled = false;
+        if (source == Source::SquareWell) {
+            // A well edge beyond the double range, or a width whose square is, leaves no
+            // finite error estimate: the field is emptied rather than showing NaN or Inf.
+            const auto& well = std::get<SquareWell>(problem.potential);
+            const double error = squareWellError(problem.grid, well.x1, well.x2);
+            host.setFieldText(Field::Param3, std::isfinite(error) ? format(error, "0.0") : std::string());
+        }
+    };
+
+    std::optional<RunError> refused;
+    {
+        RunningGuard running(s.running);
+        WindowObserver observer(host, services, begin);
+        SolveOutcome outcome = solve(problem, m_work, &observer, kWindowMaxPoints);
+        if (const RunError* error = std::get_if<RunError>(&outcome)) {
+            if (observer.wasAccepted()) {
+                show(services, *error, problem);
+                return RunOutcome::Failed;
+            }
+            refused = *error;
+        } else {
+            // The run completed: its results replace the previous run's.
+            s.result = std::make_shared<const Result>(std::move(std::get<Result>(outcome)));
+            fillLevelTables(*s.result, host.levelTable(), host.expectationTable());
+            host.setStatusMark(4, true);
+            host.plot();
+            host.enableThermo();
+            return RunOutcome::Completed;
+        }
     }
 
-    RunningGuard running(s.running);
-    if (source == Source::SquareWell) {
-        // A well edge beyond the double range, or a width whose square is, leaves no finite
-        // error estimate: the field is emptied rather than showing NaN or Inf.
-        const auto& well = std::get<SquareWell>(problem.potential);
-        const double error = squareWellError(problem.grid, well.x1, well.x2);
-        host.setFieldText(Field::Param3, std::isfinite(error) ? format(error, "0.0") : std::string());
+    // Refused before any stage: an odd count leaves the marks as they are, every other
+    // refusal clears them.
+    if (*refused != RunError::OddCount) {
+        clearMarks(host);
+        s.plotScaled = false;
     }
-
-    WindowObserver observer(host, services);
-    SolveOutcome outcome = solve(problem, m_work, &observer, kWindowMaxPoints);
-    if (const RunError* error = std::get_if<RunError>(&outcome)) {
-        show(services, *error, problem);
-        return RunOutcome::Failed;
-    }
-
-    // The run completed: its results replace the previous run's.
-    s.result = std::make_shared<const Result>(std::move(std::get<Result>(outcome)));
-    const Result& result = *s.result;
-
-    fillLevelTables(result, host.levelTable(), host.expectationTable());
-    host.setStatusMark(4, true);
-    host.plot();
-    host.enableThermo();
-    return RunOutcome::Completed;
+    show(services, *refused, problem);
+    return RunOutcome::Refused;
 }
 
 } // namespace quorin

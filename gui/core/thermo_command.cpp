@@ -10,20 +10,6 @@
 
 namespace quorin {
 
-const Result* thermoRun(const SolverState& s, Services& services)
-{
-    // The sum reads only a completed run, never one under way.
-    if (s.running) {
-        services.message(kThermoErrorTitle, kThermoRunningText);
-        return nullptr;
-    }
-    if (!s.result || s.result->points() < 1) {
-        services.message(kThermoErrorTitle, kThermoNoLevelsText);
-        return nullptr;
-    }
-    return s.result.get();
-}
-
 std::optional<double> levelCountField(const std::string& text)
 {
     if (text.empty())
@@ -64,12 +50,6 @@ std::optional<ThermoOutputs> thermoCalc(const Result& run, const ThermoInputs& i
     out.summed = sum.levels;
     out.lastInSum = v.last;
     return out;
-}
-
-std::optional<ThermoOutputs> thermoCalc(const SolverState& s, const ThermoInputs& inputs, Services& services)
-{
-    const Result* run = thermoRun(s, services);
-    return run ? thermoCalc(*run, inputs, services) : std::nullopt;
 }
 
 } // namespace quorin

@@ -8,7 +8,7 @@
 #include "engine/analysis_rules.h"
 #include "engine/thermo.h"
 #include "gui/core/services.h"
-#include "gui/core/solver_state.h"
+#include "engine/solve.h"
 #include "text/analysis_texts.h"
 #include "text/messages.h"
 
@@ -29,13 +29,6 @@ struct ThermoOutputs : ThermoTexts {
     double lastInSum = 0;   ///< the last Boltzmann factor at full precision
     bool operator==(const ThermoOutputs&) const = default;
 };
-
-/**
- * The run the thermodynamics commands sum over: the last completed one. While a run is in
- * progress, or before any run completed, shows one message titled kThermoErrorTitle
- * (kThermoRunningText, kThermoNoLevelsText) and returns nullptr.
- */
-const Result* thermoRun(const SolverState& s, Services& services);
 
 /// Text4 after a sum: the input, or the count the rule set (the default, or a count cut to N).
 std::string levelsFieldText(const ThermoSum& sum, const ThermoInputs& inputs);
@@ -60,8 +53,5 @@ std::optional<double> levelCountField(const std::string& text);
  *          and leaves every field as it was.
  */
 std::optional<ThermoOutputs> thermoCalc(const Result& run, const ThermoInputs& inputs, Services& services);
-
-/// The Calc button: thermoRun, then thermoCalc on the window's last completed run.
-std::optional<ThermoOutputs> thermoCalc(const SolverState& s, const ThermoInputs& inputs, Services& services);
 
 } // namespace quorin

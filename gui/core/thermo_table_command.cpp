@@ -50,11 +50,4 @@ std::optional<ThermoTableOutputs> thermoTableCommand(const Result& run, const Th
     return out;
 }
 
-std::optional<ThermoTableOutputs> thermoTableCommand(const SolverState& s, const ThermoInputs& inputs,
-                                                     const ThermoRangeTexts& range, Services& services)
-{
-    const Result* run = thermoRun(s, services);
-    return run ? thermoTableCommand(*run, inputs, range, services) : std::nullopt;
-}
-
 } // namespace quorin

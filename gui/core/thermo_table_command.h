@@ -8,7 +8,6 @@
 
 #include "engine/thermo_table.h"
 #include "gui/core/services.h"
-#include "gui/core/solver_state.h"
 #include "gui/core/thermo_command.h"
 #include "text/thermo_table_text.h"
 
@@ -31,18 +30,14 @@ struct ThermoTableOutputs {
  * them the harmonic oscillator of d(2) - d(1) and, when the run's potential is a cosine series,
  * the free rotor of I = mass amu A^2.
  *
- * Checks in this order, each refusal one message titled kThermoErrorTitle (the run itself is
- * checked by thermoRun first): the range fields (readTemperatureRange), the level count and symmetry
+ * Checks in this order, each refusal one message titled kThermoErrorTitle (the window checks
+ * first that there is a completed run and none under way): the range fields (readTemperatureRange), the level count and symmetry
  * (the rule thermoTableRequest), a level sum out of range at some temperature
  * (thermoTableOverflowText(T)). A refusal changes nothing. A count above the run's levels is
  * cut to them with the untitled thermoTooFewLevelsText(N), as Calc does.
  * \returns the table, or nothing when refused
  */
 std::optional<ThermoTableOutputs> thermoTableCommand(const Result& run, const ThermoInputs& inputs,
-                                                     const ThermoRangeTexts& range, Services& services);
-
-/// The Table button: thermoRun, then thermoTableCommand on the window's last completed run.
-std::optional<ThermoTableOutputs> thermoTableCommand(const SolverState& s, const ThermoInputs& inputs,
                                                      const ThermoRangeTexts& range, Services& services);
 
 } // namespace quorin

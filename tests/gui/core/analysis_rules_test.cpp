@@ -54,7 +54,7 @@ TEST(WindowAnalysisRules, EveryLimitOnBothSides)
             continue;
         }
         ASSERT_TRUE(out);
-        EXPECT_EQ(out->outputs.summed, c.levels);
+        EXPECT_EQ(out->summed, c.levels);
         const std::vector<Message> notes =
             c.cut ? std::vector<Message>{{"", thermoTooFewLevelsText(test::kRulePoints)}} : std::vector<Message>{};
         EXPECT_EQ(services.messages, notes);

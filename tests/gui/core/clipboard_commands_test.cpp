@@ -12,6 +12,7 @@
 
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/grid_control.h"
+#include "support/fake_services.h"
 #include "text/number_text.h"
 
 namespace quorin {
@@ -167,9 +168,12 @@ TEST(EigenvectorText, PointCountOutsideTheRun)
     EXPECT_EQ(eigenvectorText(asRun(*s), -4), "");
     const std::string all = eigenvectorText(asRun(*s), 100000); // never reads past the run's N
     EXPECT_EQ(split(all, "\r\n").size(), 21u + 1u);
-    // nor past the window's 711 points
-    auto big = handRun(712);
-    EXPECT_EQ(split(eigenvectorText(asRun(*big), 100000), "\r\n").size(), 712u + 1u);
+    // and the window's button never past its 711 points
+    WindowState window;
+    window.result = std::make_shared<const Result>(asRun(*handRun(712)));
+    test::FakeServices services;
+    ClipboardActions(window, services).copyVectors();
+    EXPECT_EQ(split(services.clipboard, "\r\n").size(), 712u + 1u);
 }
 
 // The export is byte for byte the text of format() for every number, and format()'s integer

@@ -1,12 +1,14 @@
 #include "gui/core/fit_command.h"
 
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/analysis_rules.h"
+#include "gui/core/window_analyses.h"
 #include "support/fake_services.h"
 #include "support/ladder_run.h"
 
@@ -34,26 +36,26 @@ double cubicLevel(int v)
 class LevelFit : public ::testing::Test {
 protected:
     /// A level table as a run of n points leaves it: n/3 level rows, E(v) in column 1.
-    void listLevels(int completedN, const std::vector<std::string>& levels)
+    void listLevels(int points, const std::vector<std::string>& levels)
     {
-        completed(completedN);
+        completed(points);
         grid.setRows(static_cast<int>(levels.size()) + 1);
         for (size_t r = 0; r < levels.size(); ++r)
             grid.setCellText(static_cast<int>(r) + 1, 1, levels[r]);
     }
     /// The last completed run: n points (none for 0).
-    void completed(int n)
-    {
-        s->completedN = n;
-        s->result = n > 0 ? test::ladderRun(n) : nullptr;
-    }
-    void listCubic(int completedN)
+    void completed(int n) { window.result = n > 0 ? test::ladderRun(n) : nullptr; }
+    void listCubic(int points)
     {
         std::vector<std::string> levels;
-        for (int v = 0; v < completedN / 3; ++v)
+        for (int v = 0; v < listedLevels(points); ++v)
             levels.push_back(oneDecimal(cubicLevel(v)));
-        listLevels(completedN, levels);
+        listLevels(points, levels);
     }
+    /// The Fit button of a window whose last run is window.result.
+    std::optional<FitOutputs> fit(const FitInputs& in) { return WindowAnalyses(window, services).fit(in, grid); }
+    /// Levels the last fit used.
+    int fitted() const { return static_cast<int>(window.fittedLevels.size()); }
     std::vector<std::string> column(int c) const
     {
         std::vector<std::string> out;
@@ -71,7 +73,7 @@ protected:
         }
     }
 
-    std::unique_ptr<SolverState> s = std::make_unique<SolverState>();
+    WindowState window;
     MemoryGrid grid{1, 6};
     FakeServices services;
 };
@@ -80,7 +82,7 @@ TEST_F(LevelFit, StraightLineShowsItsConstantsAndResiduals)
 {
     // The levels 1, 3, 2, 5 on a line: Te 0.55, w 1.1, chi2 2.7 / 2.
     listLevels(12, {"1.0", "3.0", "2.0", "5.0"});
-    const auto out = levelFit(*s, {"3", false, false, false}, grid, services);
+    const auto out = fit({"3", false, false, false});
     ASSERT_TRUE(out);
     EXPECT_TRUE(services.messages.empty());
     EXPECT_EQ(out->maxN, "3");
@@ -96,18 +98,19 @@ TEST_F(LevelFit, StraightLineShowsItsConstantsAndResiduals)
     EXPECT_EQ(grid.at(0, 5), "Diff");
     EXPECT_EQ(grid.colAlignment(4), 1);
     EXPECT_EQ(grid.colAlignment(5), 1);
-    EXPECT_EQ(s->nfit, 4);
-    EXPECT_EQ(s->nfitterms, 2);
-    EXPECT_EQ(s->efit[3], 2.0);
+    EXPECT_EQ(fitted(), 4);
+    EXPECT_EQ(out->terms, 2);
+    EXPECT_EQ(window.fittedLevels[2], 2.0);
+    EXPECT_EQ(out->levels, window.fittedLevels);
 }
 
 TEST_F(LevelFit, DefaultBoxesFitTheCubicSeries)
 {
     listCubic(36);
-    const auto out = levelFit(*s, FitInputs{}, grid, services);
+    const auto out = fit(FitInputs{});
     ASSERT_TRUE(out);
-    EXPECT_EQ(s->nfit, 8);
-    EXPECT_EQ(s->nfitterms, 4);
+    EXPECT_EQ(fitted(), 8);
+    EXPECT_EQ(out->terms, 4);
     EXPECT_EQ(out->te, "100.5");
     EXPECT_EQ(out->omega, "2000.");
     EXPECT_EQ(out->x, "40.");
@@ -131,9 +134,9 @@ TEST_F(LevelFit, OnlyZCheckedFitsFiveTermsButCalculatesWithoutXAndY)
         levels.push_back(oneDecimal(cubicLevel(v) + 1.6 * x * x * x * x));
     }
     listLevels(30, levels);
-    const auto out = levelFit(*s, {"7", false, false, true}, grid, services);
+    const auto out = fit({"7", false, false, true});
     ASSERT_TRUE(out);
-    EXPECT_EQ(s->nfitterms, 5);
+    EXPECT_EQ(out->terms, 5);
     EXPECT_EQ(out->x, "");
     EXPECT_EQ(out->y, "");
     EXPECT_EQ(out->z, "1.6");
@@ -150,14 +153,14 @@ TEST_F(LevelFit, FractionalMaxRoundsHalfToEven)
 {
     const struct {
         const char* maxN;
-        int nfit;
+        int fitted;
     } cases[] = {{"2.5", 4}, {"1.5", 2}, {"", 1}, {"abc", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxN);
         listCubic(36);
-        ASSERT_TRUE(levelFit(*s, {c.maxN, true, false, false}, grid, services));
-        EXPECT_EQ(s->nfit, c.nfit);
-        expectFilledRows(c.nfit);
+        ASSERT_TRUE(fit({c.maxN, true, false, false}));
+        EXPECT_EQ(fitted(), c.fitted);
+        expectFilledRows(c.fitted);
     }
     EXPECT_TRUE(services.messages.empty());
 }
@@ -166,7 +169,7 @@ TEST_F(LevelFit, AsManyLevelsAsTermsIsExact)
 {
     // The cubic through four arbitrary levels: polfit leaves chi2 as it was (0).
     listLevels(18, {"1.0", "3.0", "2.0", "5.0", "9.0", "11.0"});
-    const auto out = levelFit(*s, {"3", true, true, false}, grid, services);
+    const auto out = fit({"3", true, true, false});
     ASSERT_TRUE(out);
     EXPECT_EQ(out->chi2, ".");
     for (int r = 1; r <= 4; ++r) {
@@ -180,9 +183,9 @@ TEST_F(LevelFit, AsManyLevelsAsTermsIsExact)
 TEST_F(LevelFit, ShorterFitClearsTheRowsOfTheLongerOne)
 {
     listCubic(36);
-    ASSERT_TRUE(levelFit(*s, {"10", true, true, false}, grid, services));
+    ASSERT_TRUE(fit({"10", true, true, false}));
     expectFilledRows(11);
-    ASSERT_TRUE(levelFit(*s, {"5", true, true, false}, grid, services));
+    ASSERT_TRUE(fit({"5", true, true, false}));
     expectFilledRows(6);
 }
 
@@ -190,11 +193,11 @@ TEST_F(LevelFit, AskingForMoreLevelsThanListedFitsThoseListed)
 {
     // The default run of 20 points lists 6 levels; FitMaxN 7 asks for 8.
     listCubic(20);
-    const auto out = levelFit(*s, FitInputs{}, grid, services);
+    const auto out = fit(FitInputs{});
     ASSERT_TRUE(out);
     EXPECT_EQ(services.messages, (std::vector<Message>{{"", "Only 6 energy levels available"}}));
     EXPECT_EQ(out->maxN, "5");
-    EXPECT_EQ(s->nfit, 6);
+    EXPECT_EQ(fitted(), 6);
     expectFilledRows(6);
     EXPECT_EQ(out->te, "100.5");
 
@@ -202,16 +205,16 @@ TEST_F(LevelFit, AskingForMoreLevelsThanListedFitsThoseListed)
     services.messages.clear();
     grid.setRows(13);
     grid.setCellText(7, 1, "1.0");
-    ASSERT_TRUE(levelFit(*s, {"9", true, true, false}, grid, services));
+    ASSERT_TRUE(fit({"9", true, true, false}));
     EXPECT_EQ(services.messages, (std::vector<Message>{{"", "Only 6 energy levels available"}}));
-    EXPECT_EQ(s->nfit, 6);
+    EXPECT_EQ(fitted(), 6);
 }
 
 TEST_F(LevelFit, UnreadableLevelsAreRefusedAndChangeNothing)
 {
     struct Case {
         const char* name;
-        int completedN;
+        int points; // of the last run, 0 for none
         const char* maxN;
         int badRow; // row whose E(v) text is spoiled, 0 for none
         std::string text;
@@ -229,21 +232,17 @@ TEST_F(LevelFit, UnreadableLevelsAreRefusedAndChangeNothing)
         SCOPED_TRACE(c.name);
         services.messages.clear();
         grid = MemoryGrid(1, 6);
-        listCubic(c.completedN > 0 ? c.completedN : 36);
+        listCubic(c.points > 0 ? c.points : 36);
         if (c.badRow > 0)
             grid.setCellText(c.badRow, 1, c.badRow == 8 ? "" : "12x");
         grid.setCellText(1, 4, "old");
-        completed(c.completedN);
-        s->nfit = 3;
-        s->nfitterms = 2;
-        s->efit[1] = -7.0;
+        completed(c.points);
+        window.fittedLevels = {-7.0, 1.0, 2.0};
         const std::vector<std::string> col4 = column(4);
 
-        EXPECT_FALSE(levelFit(*s, FitInputs{c.maxN}, grid, services));
+        EXPECT_FALSE(fit(FitInputs{c.maxN}));
         EXPECT_EQ(services.messages, (std::vector<Message>{{kFitErrorTitle, c.text}}));
-        EXPECT_EQ(s->nfit, 3);
-        EXPECT_EQ(s->nfitterms, 2);
-        EXPECT_EQ(s->efit[1], -7.0);
+        EXPECT_EQ(window.fittedLevels, (std::vector<double>{-7.0, 1.0, 2.0}));
         EXPECT_EQ(column(4), col4);
         EXPECT_EQ(grid.at(0, 4), "");
     }

@@ -74,15 +74,15 @@ TEST(ParseClipboardPoints, StopsAfter250Pairs)
     EXPECT_EQ(list.ya[250], 2500);
 }
 
-TEST(ReadClipBoard, ReadsTheServicesClipboard)
+TEST(ReadClipboardPoints, ReadsTheServicesClipboard)
 {
     FakeServices services;
     services.clipboard = "1 2\n0.9 1210.4";
-    const PointList list = ReadClipBoard(services);
+    const PointList list = readClipboardPoints(services);
     EXPECT_EQ(pointsOf(list), (Points{{0.9, 1210.4}, {1, 2}}));
 
     services.clipboard.clear();
-    const ListFieldTexts texts = listFieldTexts(ReadClipBoard(services));
+    const ListFieldTexts texts = listFieldTexts(readClipboardPoints(services));
     EXPECT_EQ(texts.count, "0");
     EXPECT_EQ(texts.min, ""); // empty: the range fields keep their texts
     EXPECT_EQ(texts.max, "");
@@ -170,7 +170,7 @@ TEST(ParsePointFile, CountBoundsAccepted)
 
 // ---- Files on disk ------------------------------------------------------------------------
 
-class ReadPointsTest : public ::testing::Test {
+class AskPointFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -194,11 +194,11 @@ protected:
     std::filesystem::path m_dir;
 };
 
-TEST_F(ReadPointsTest, ReadsTheExampleFile)
+TEST_F(AskPointFile, ReadsTheExampleFile)
 {
     FakeServices services;
     services.answers.push_back(write("three.txt", "3\n1.2, 3500\n1.0,800\n1.1, 0\n"));
-    const std::optional<PointList> list = ReadPoints(services);
+    const std::optional<PointList> list = askPointFile(services);
 
     EXPECT_EQ(services.prompts, (std::vector<Message>{{"ReadPoints", "File Name? "}}));
     EXPECT_TRUE(services.messages.empty());
@@ -212,7 +212,7 @@ TEST_F(ReadPointsTest, ReadsTheExampleFile)
 
 // Anything that is not a readable point-list file gives one "File Error" and no list, so
 // the caller keeps the list it had; never a crash or a wait.
-TEST_F(ReadPointsTest, FailuresGiveFileError)
+TEST_F(AskPointFile, FailuresGiveFileError)
 {
     std::string binary = "\x7f" "ELF";
     for (int i = 0; i < 4096; ++i)
@@ -236,7 +236,7 @@ TEST_F(ReadPointsTest, FailuresGiveFileError)
         SCOPED_TRACE(name);
         FakeServices services;
         services.answers.push_back(path);
-        EXPECT_FALSE(ReadPoints(services));
+        EXPECT_FALSE(askPointFile(services));
         EXPECT_EQ(services.messages, (std::vector<Message>{{"ERROR", "File Error"}}));
     }
 }

@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/core/analysis_state.h"
 #include "gui/core/clipboard_commands.h"
 #include "gui/core/fit_command.h"
 #include "gui/core/thermo_command.h"
+#include "gui/core/window_analyses.h"
 #include "text/point_readers.h"
 #include "gui/core/run_pipeline.h"
 #include "support/fake_host.h"
@@ -198,11 +198,11 @@ TEST(Soak, TwoThousandRunsRepeatBitForBitWithoutHeapGrowth)
         r.levels.assign(s.result->levels().begin(), s.result->levels().end());
         if (source == Source::SquareWell)
             r.squareWellError = host.fields[Field::Param3];
-        SolverState analysis = analysisState(s);
-        const std::optional<FitOutputs> fit = levelFit(analysis, FitInputs{"5", true, true, false}, host.grid1, services);
+        WindowAnalyses analyses(s, services);
+        const std::optional<FitOutputs> fit = analyses.fit(FitInputs{"5", true, true, false}, host.grid1);
         ASSERT_TRUE(fit);
         r.fit = *fit;
-        const std::optional<ThermoOutputs> thermo = thermoCalc(analysisState(s), ThermoInputs{"298.15", "", "1"}, services);
+        const std::optional<ThermoOutputs> thermo = analyses.thermo(ThermoInputs{"298.15", "", "1"});
         ASSERT_TRUE(thermo);
         r.thermo = *thermo;
         host.grid1.setSelection({1, host.grid1.rows() - 1, 1, host.grid1.cols() - 1});

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/core/window_analyses.h"
 #include "support/fake_services.h"
 #include "support/ladder_run.h"
 
@@ -22,11 +23,10 @@ protected:
     /// Levels of a completed run of n points: d(i) = lowest + (i - 1) * spacing, cm-1.
     void ladder(int n, double lowest, double spacing)
     {
-        s->completedN = n;
-        s->result = test::ladderRun(n, lowest, spacing);
+        s = test::ladderRun(n, lowest, spacing);
     }
 
-    std::unique_ptr<SolverState> s = std::make_unique<SolverState>();
+    std::shared_ptr<const Result> s; ///< the run summed
     FakeServices services;
 };
 
@@ -143,13 +143,15 @@ TEST_F(Thermo, UnusableInputsAreRefused)
 
 TEST_F(Thermo, NoLevelsToSumAreRefused)
 {
-    ladder(9, 0, 1000);
-    s->running = true;
-    EXPECT_FALSE(thermoCalc(*s, {}, services));
-    s->running = false;
-    s->completedN = 0;
-    s->result.reset();
-    EXPECT_FALSE(thermoCalc(*s, {}, services));
+    // The window's Calc button: no run under way, and one completed.
+    WindowState window;
+    window.result = test::ladderRun(9, 0, 1000);
+    WindowAnalyses analyses(window, services);
+    window.running = true;
+    EXPECT_FALSE(analyses.thermo({}));
+    window.running = false;
+    window.result.reset();
+    EXPECT_FALSE(analyses.thermo({}));
     EXPECT_EQ(services.messages, (std::vector<Message>{{kThermoErrorTitle, kThermoRunningText},
                                                        {kThermoErrorTitle, kThermoNoLevelsText}}));
 }

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/units.h"
-#include "gui/core/analysis_state.h"
+#include "gui/core/window_analyses.h"
 #include "gui/core/run_pipeline.h"
 #include "support/fake_host.h"
 #include "support/fake_services.h"
@@ -38,11 +38,11 @@ protected:
         RunPipeline pipeline;
         WindowState window;
         ASSERT_EQ(pipeline.start(window, host, services), RunOutcome::Completed);
-        *s = analysisState(window);
+        s = window.result;
         services.messages.clear();
     }
 
-    std::unique_ptr<SolverState> s = std::make_unique<SolverState>();
+    std::shared_ptr<const Result> s; ///< the run of the window
     FakeServices services;
 };
 
@@ -77,7 +77,7 @@ TEST_F(ThermoTableCommand, RowAtTheCalcTemperatureIsWhatCalcShows)
     // The models of this run: its first spacing, and the rotor of I = 3.2 amu A^2.
     const auto table = thermoTableCommand(*s, {"298.15", "", "3"}, {}, services);
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->models.spacing, s->result->levels()[1] - s->result->levels()[0]);
+    EXPECT_EQ(table->models.spacing, s->levels()[1] - s->levels()[0]);
     ASSERT_TRUE(table->models.rotorConstant);
     EXPECT_EQ(*table->models.rotorConstant, rotorConstant(3.2));
     EXPECT_EQ(table->summed, 20);
@@ -117,12 +117,15 @@ TEST_F(ThermoTableCommand, RefusalsAreOneMessage)
     }
 
     services.messages.clear();
-    s->running = true;
-    EXPECT_FALSE(thermoTableCommand(*s, {}, {}, services));
-    s->running = false;
-    s->completedN = 0;
-    s->result.reset();
-    EXPECT_FALSE(thermoTableCommand(*s, {}, {}, services));
+    // The window's Table button: no run under way, and one completed.
+    WindowState window;
+    window.result = s;
+    WindowAnalyses analyses(window, services);
+    window.running = true;
+    EXPECT_FALSE(analyses.thermoTable({}, {}));
+    window.running = false;
+    window.result.reset();
+    EXPECT_FALSE(analyses.thermoTable({}, {}));
     EXPECT_EQ(services.messages, (std::vector<Message>{{kThermoErrorTitle, kThermoRunningText},
                                                        {kThermoErrorTitle, kThermoNoLevelsText}}));
 }
