@@ -21,24 +21,24 @@ int fitTermCount(const FitTerms& terms)
 
 std::optional<LevelFit> fitLevels(std::span<const double> levels, const FitTerms& terms)
 {
-    const int nfit = static_cast<int>(levels.size());
+    const int count = static_cast<int>(levels.size());
     LevelFit fit;
     fit.terms = fitTermCount(terms);
 
     // polfit reads its values from index 1.
-    std::vector<double> y(static_cast<std::size_t>(nfit) + 1, 0.0);
+    std::vector<double> y(static_cast<std::size_t>(count) + 1, 0.0);
     std::copy(levels.begin(), levels.end(), y.begin() + 1);
     double chisq = 0.0;
-    polfit(y, nfit, fit.terms, fit.a, chisq);
+    polfit(y, count, fit.terms, fit.a, chisq);
     fit.chi2 = chisq;
 
     // Only the asked terms enter the calculated level, whatever the fit contained.
     bool finite = std::all_of(fit.a.begin(), fit.a.end(), [](double c) { return std::isfinite(c); })
                   && std::isfinite(chisq);
-    fit.calc.resize(static_cast<std::size_t>(nfit));
-    fit.diff.resize(static_cast<std::size_t>(nfit));
+    fit.calc.resize(static_cast<std::size_t>(count));
+    fit.diff.resize(static_cast<std::size_t>(count));
     const auto& a = fit.a;
-    for (int i = 1; i <= nfit; ++i) {
+    for (int i = 1; i <= count; ++i) {
         const double x = i - 0.5;
         double e = a[1] + a[2] * x;
         if (terms.x)

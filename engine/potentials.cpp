@@ -8,13 +8,13 @@
 
 namespace quorin {
 
-int gridCount(double ngrid)
+int gridCount(double points)
 {
-    if (!(ngrid > 0))
+    if (!(points > 0))
         return 0;
-    if (ngrid >= std::numeric_limits<int>::max())
+    if (points >= std::numeric_limits<int>::max())
         return std::numeric_limits<int>::max();
-    return static_cast<int>(roundHalfEven(ngrid));
+    return static_cast<int>(roundHalfEven(points));
 }
 
 namespace {

@@ -16,7 +16,7 @@
 namespace quorin {
 
 /// Number of grid points for a point count N: N rounded half to even, 0 when N is not above 0.
-int gridCount(double ngrid);
+int gridCount(double points);
 
 /// The grid fillers. They share their names with the potential types of problem.h, so they
 /// live in a namespace of their own: quorin::Morse is the type, kernels::Morse fills a grid.

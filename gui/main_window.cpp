@@ -339,49 +339,49 @@ void MainWindow::buildRangeGroup(QWidget* client)
     auto* frame1 = make<QGroupBox>(client, "Frame1", QStringLiteral("Range"), 240, 1920, 1932, 2052);
     auto* label1 = make<QLabel>(frame1, "Label1", QStringLiteral("min"), 120, 240, 732, 252);
     auto* label2 = make<QLabel>(frame1, "Label2", QStringLiteral("max"), 1080, 240, 612, 252);
-    m_text1 = makeField(frame1, "Text1", QStringLiteral("0.9"), QStringLiteral("min"), 120, 480, 492, 288);
+    m_xmin = makeField(frame1, "Text1", QStringLiteral("0.9"), QStringLiteral("min"), 120, 480, 492, 288);
     make<QLabel>(frame1, "Label4", QStringLiteral("A"), 720, 480, 252, 252);
-    m_text2 = makeField(frame1, "Text2", QStringLiteral("1.8"), QStringLiteral("max"), 1080, 480, 492, 288);
+    m_xmax = makeField(frame1, "Text2", QStringLiteral("1.8"), QStringLiteral("max"), 1080, 480, 492, 288);
     make<QLabel>(frame1, "Label5", QStringLiteral("A"), 1680, 480, 132, 252);
     auto* label12 = make<QLabel>(frame1, "Label12", QStringLiteral("Points"), 120, 960, 612, 252);
-    m_text7 = makeField(frame1, "Text7", QStringLiteral("20"), QStringLiteral("Points"), 120, 1200, 612, 288);
-    m_check5 = make<QCheckBox>(frame1, "Check5", QStringLiteral("Force 2 pi range"), 120, 1680, 1572, 252);
-    label1->setBuddy(m_text1);
-    label2->setBuddy(m_text2);
-    label12->setBuddy(m_text7);
+    m_points = makeField(frame1, "Text7", QStringLiteral("20"), QStringLiteral("Points"), 120, 1200, 612, 288);
+    m_force2Pi = make<QCheckBox>(frame1, "Check5", QStringLiteral("Force 2 pi range"), 120, 1680, 1572, 252);
+    label1->setBuddy(m_xmin);
+    label2->setBuddy(m_xmax);
+    label12->setBuddy(m_points);
 }
 
 // Mass.
 void MainWindow::buildMassGroup(QWidget* client)
 {
     auto* frame2 = make<QGroupBox>(client, "Frame2", QStringLiteral("Mass"), 240, 3960, 1932, 852);
-    m_text3 = makeField(frame2, "Text3", QStringLiteral("1.00787"), QStringLiteral("Mass"), 120, 360, 852, 288);
+    m_mass = makeField(frame2, "Text3", QStringLiteral("1.00787"), QStringLiteral("Mass"), 120, 360, 852, 288);
     make<QLabel>(frame2, "Label3", QStringLiteral("amu"), 1080, 360, 492, 252);
 }
 
 // Parameters.
 void MainWindow::buildParameterGroup(QWidget* client)
 {
-    m_frame4 = make<QGroupBox>(client, "Frame4", QStringLiteral("Morse Parameters"), 240, 4920, 2412, 2892);
+    m_paramFrame = make<QGroupBox>(client, "Frame4", QStringLiteral("Morse Parameters"), 240, 4920, 2412, 2892);
     for (int k = 1; k <= 7; ++k) {
         const QByteArray pl = "PL" + QByteArray::number(k);
         const QByteArray ul = "UL" + QByteArray::number(k);
         const QByteArray pa = "Param" + QByteArray::number(k);
-        m_pl[k] = make<QLabel>(m_frame4, pl.constData(), QString(), 120, 360 * k, k == 5 ? 612 : 492, 252);
-        m_param[k] = make<QLineEdit>(m_frame4, pa.constData(), QString(), 720, 360 * k, 732, 288);
-        m_ul[k] = make<QLabel>(m_frame4, ul.constData(), QString(), 1560, 360 * k, 732, 252);
-        m_pl[k]->setBuddy(m_param[k]);
+        m_paramCaptions[k] = make<QLabel>(m_paramFrame, pl.constData(), QString(), 120, 360 * k, k == 5 ? 612 : 492, 252);
+        m_param[k] = make<QLineEdit>(m_paramFrame, pa.constData(), QString(), 720, 360 * k, 732, 288);
+        m_paramUnits[k] = make<QLabel>(m_paramFrame, ul.constData(), QString(), 1560, 360 * k, 732, 252);
+        m_paramCaptions[k]->setBuddy(m_param[k]);
     }
     SourceWidgets widgets;
     widgets.options = m_options;
-    widgets.frame = m_frame4;
-    widgets.captions = m_pl;
-    widgets.units = m_ul;
+    widgets.frame = m_paramFrame;
+    widgets.captions = m_paramCaptions;
+    widgets.units = m_paramUnits;
     widgets.params = m_param;
-    widgets.xmin = m_text1;
-    widgets.xmax = m_text2;
-    widgets.points = m_text7;
-    widgets.force2Pi = m_check5;
+    widgets.xmin = m_xmin;
+    widgets.xmax = m_xmax;
+    widgets.points = m_points;
+    widgets.force2Pi = m_force2Pi;
     widgets.formula = m_formula;
     m_sources = std::make_unique<SourceLogic>(widgets, m_state, m_services);
     m_param[1]->setText(QStringLiteral("1.207"));
@@ -414,18 +414,18 @@ void MainWindow::buildRunGroup(QWidget* client)
 void MainWindow::buildResultTables(QWidget* client)
 {
     auto* frame7 = make<QGroupBox>(client, "Frame7", QStringLiteral("Expectation Values"), 2400, 2160, 2412, 2172);
-    m_grid2 = new ResultsGrid(3, frame7);
-    m_grid2->setObjectName(QStringLiteral("Grid2"));
-    m_grid2->setAccessibleName(QStringLiteral("Expectation Values"));
-    placeTwips(m_grid2, 120, 240, 2172, 1812);
+    m_expectationTable = new ResultsGrid(3, frame7);
+    m_expectationTable->setObjectName(QStringLiteral("Grid2"));
+    m_expectationTable->setAccessibleName(QStringLiteral("Expectation Values"));
+    placeTwips(m_expectationTable, 120, 240, 2172, 1812);
     auto* label13 = make<QLabel>(client, "Label13", QStringLiteral("EigenValues"), 5040, 0, 1332, 252);
-    m_grid1 = new ResultsGrid(6, client);
-    m_grid1->setObjectName(QStringLiteral("Grid1"));
-    m_grid1->setAccessibleName(QStringLiteral("EigenValues"));
-    placeTwips(m_grid1, 5040, 480, 6012, 7212);
-    label13->setBuddy(m_grid1);
-    connect(m_grid1, &ResultsGrid::copyRequested, this, [this] { guarded([this] { m_clipboard.copyTable(*m_grid1); }); });
-    connect(m_grid2, &ResultsGrid::copyRequested, this, [this] { guarded([this] { m_clipboard.copyTable(*m_grid2); }); });
+    m_levelTable = new ResultsGrid(6, client);
+    m_levelTable->setObjectName(QStringLiteral("Grid1"));
+    m_levelTable->setAccessibleName(QStringLiteral("EigenValues"));
+    placeTwips(m_levelTable, 5040, 480, 6012, 7212);
+    label13->setBuddy(m_levelTable);
+    connect(m_levelTable, &ResultsGrid::copyRequested, this, [this] { guarded([this] { m_clipboard.copyTable(*m_levelTable); }); });
+    connect(m_expectationTable, &ResultsGrid::copyRequested, this, [this] { guarded([this] { m_clipboard.copyTable(*m_expectationTable); }); });
 }
 
 // Clipboard export.
@@ -433,7 +433,7 @@ void MainWindow::buildClipboardButtons(QWidget* client)
 {
     m_copyButton = make<QPushButton>(client, "Copy2Clip", QStringLiteral("Copy to Clipboard"), 6600, 0, 1692, 312);
     m_copyButton->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 255, 192); }"));
-    connect(m_copyButton, &QPushButton::clicked, this, [this] { guarded([this] { m_clipboard.copyTable(*m_grid1); }); });
+    connect(m_copyButton, &QPushButton::clicked, this, [this] { guarded([this] { m_clipboard.copyTable(*m_levelTable); }); });
     m_vectorsButton =
         make<QPushButton>(client, "Command1", QStringLiteral("EigenVectors to Clipboard"), 8520, 0, 2412, 372);
     connect(m_vectorsButton, &QPushButton::clicked, this, [this] { guarded([this] { m_clipboard.copyVectors(); }); });
@@ -469,11 +469,11 @@ void MainWindow::buildFitGroup(QWidget* client)
 // Change handlers of the range, mass and points fields.
 void MainWindow::connectFieldEdits()
 {
-    connect(m_text1, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
-    connect(m_text2, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
-    connect(m_text3, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
-    connect(m_text7, &QLineEdit::textChanged, this, [this] { guarded([this] { onPointsEdited(); }); });
-    connect(m_check5, &QCheckBox::clicked, this, [this] { guarded([this] { onForce2Pi(); }); });
+    connect(m_xmin, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
+    connect(m_xmax, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
+    connect(m_mass, &QLineEdit::textChanged, this, [this] { guarded([this] { onRangeEdited(); }); });
+    connect(m_points, &QLineEdit::textChanged, this, [this] { guarded([this] { onPointsEdited(); }); });
+    connect(m_force2Pi, &QCheckBox::clicked, this, [this] { guarded([this] { onForce2Pi(); }); });
     // Any edit of what a run reads cancels the check of the last run (the range, mass and
     // points fields do so in their handlers).
     for (int k = 1; k <= 7; ++k)
@@ -488,10 +488,10 @@ void MainWindow::orderTabStops()
     // table. The source options are one stop, the arrow keys choose among them.
     // The formula's expression follows the options: it is part of choosing the source.
     std::vector<QWidget*> tabOrder(m_options.begin(), m_options.end());
-    tabOrder.insert(tabOrder.end(), {m_formula, m_text1, m_text2, m_text7, m_check5, m_text3});
+    tabOrder.insert(tabOrder.end(), {m_formula, m_xmin, m_xmax, m_points, m_force2Pi, m_mass});
     tabOrder.insert(tabOrder.end(), m_param.begin() + 1, m_param.end());
-    tabOrder.insert(tabOrder.end(), {m_startButton, m_thermoButton, m_grid2, m_fitMaxN, m_fitButton, m_fitTe, m_fitOmega, m_checkX,
-                                     m_fitX, m_checkY, m_fitY, m_checkZ, m_fitZ, m_chi2, m_copyButton, m_vectorsButton, m_grid1});
+    tabOrder.insert(tabOrder.end(), {m_startButton, m_thermoButton, m_expectationTable, m_fitMaxN, m_fitButton, m_fitTe, m_fitOmega, m_checkX,
+                                     m_fitX, m_checkY, m_fitY, m_checkZ, m_fitZ, m_chi2, m_copyButton, m_vectorsButton, m_levelTable});
     for (size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -527,10 +527,10 @@ void MainWindow::widenCaptions(QWidget* root)
 
 void MainWindow::startUp()
 {
-    m_grid1->setColWidth(0, 500);
+    m_levelTable->setColWidth(0, 500);
     for (int c = 1; c <= 5; ++c) {
-        m_grid1->setColWidth(c, 1000);
-        m_grid1->setColAlignment(c, 1);
+        m_levelTable->setColWidth(c, 1000);
+        m_levelTable->setColAlignment(c, 1);
     }
     move(0, 0);
     onAbout();
@@ -548,16 +548,16 @@ void MainWindow::makeRunHost()
 {
     RunWidgets w;
     const auto at = [](Field f) { return static_cast<std::size_t>(f); };
-    w.fields[at(Field::Text1)] = m_text1;
-    w.fields[at(Field::Text2)] = m_text2;
-    w.fields[at(Field::Text7)] = m_text7;
-    w.fields[at(Field::Text3)] = m_text3;
+    w.fields[at(Field::Text1)] = m_xmin;
+    w.fields[at(Field::Text2)] = m_xmax;
+    w.fields[at(Field::Text7)] = m_points;
+    w.fields[at(Field::Text3)] = m_mass;
     w.fields[at(Field::Formula)] = m_formula;
     for (int k = 1; k <= 7; ++k)
         w.fields[at(paramField(k))] = m_param[static_cast<std::size_t>(k)];
     w.marks = m_marks;
-    w.levels = m_grid1;
-    w.expectations = m_grid2;
+    w.levels = m_levelTable;
+    w.expectations = m_expectationTable;
     w.thermo = m_thermoButton;
     m_runHost = std::make_unique<WindowRunHost>(w, *m_sources, [this] { plot(); });
 }
@@ -589,7 +589,7 @@ RunHost& MainWindow::fields()
 
 const ResultsGrid& MainWindow::levelGrid() const
 {
-    return *m_grid1;
+    return *m_levelTable;
 }
 
 FitTerms MainWindow::shownFitTerms() const
@@ -599,8 +599,8 @@ FitTerms MainWindow::shownFitTerms() const
 
 void MainWindow::setMassText(const QString& text)
 {
-    m_text3->setText(text);
-    m_text3->setCursorPosition(0); // the leading digits in sight in the narrow field
+    m_mass->setText(text);
+    m_mass->setCursorPosition(0); // the leading digits in sight in the narrow field
 }
 
 // Connected after the window's own handler, so the action runs once the press is over.
@@ -631,7 +631,7 @@ void MainWindow::onStart()
 std::string MainWindow::fieldReads() const
 {
     const Source source = m_sources->selected();
-    std::vector<const QLineEdit*> read{m_text1, m_text2, m_text7, m_text3};
+    std::vector<const QLineEdit*> read{m_xmin, m_xmax, m_points, m_mass};
     for (int k = 1; k <= parametersRead(source); ++k)
         read.push_back(m_param[static_cast<std::size_t>(k)]);
     const bool series = source == Source::DoubleWell || source == Source::Cos;
@@ -656,8 +656,8 @@ void MainWindow::showLevelHints(std::string reads)
     std::vector<QString> tips(m_hints.levels.size() + 1);
     for (std::size_t v = 0; v < m_hints.levels.size(); ++v)
         tips[v + 1] = QString::fromStdString(levelTooltip(m_hints, static_cast<int>(v)));
-    m_grid1->setRowHints(tips);
-    m_grid2->setRowHints(tips);
+    m_levelTable->setRowHints(tips);
+    m_expectationTable->setRowHints(tips);
     m_levelSentence = levelSentence(m_hints);
     m_judged = m_hints;
     // The level sentence already says which levels are not bound and where the minimum is.
@@ -679,8 +679,8 @@ void MainWindow::showVerdicts()
     std::vector<QString> tips(verdicts.levels.size() + 1);
     for (std::size_t v = 0; v < verdicts.levels.size(); ++v)
         tips[v + 1] = QString::fromStdString(verdictTooltip(verdicts, static_cast<int>(v)));
-    m_grid1->setRowHints(tips);
-    m_grid2->setRowHints(tips);
+    m_levelTable->setRowHints(tips);
+    m_expectationTable->setRowHints(tips);
     m_judged = judgedByCheck(m_hints, verdicts);
     LevelHints minimum = m_hints;
     minimum.levels.clear();
@@ -803,7 +803,7 @@ void MainWindow::onFit()
         return;
     const FitInputs in{m_fitMaxN->text().toStdString(), m_checkX->isChecked(), m_checkY->isChecked(),
                        m_checkZ->isChecked()};
-    const std::optional<FitOutputs> out = m_analyses.fit(in, *m_grid1);
+    const std::optional<FitOutputs> out = m_analyses.fit(in, *m_levelTable);
     if (!out)
         return;
     m_fitMaxN->setText(QString::fromStdString(out->maxN));

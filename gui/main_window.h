@@ -50,9 +50,9 @@ public:
 
     WindowState& state() { return m_state; }
     const WindowState& state() const { return m_state; }
-    ResultsGrid& levelGrid() { return *m_grid1; }
+    ResultsGrid& levelGrid() { return *m_levelTable; }
     const ResultsGrid& levelGrid() const override;
-    ResultsGrid& expectationGrid() { return *m_grid2; }
+    ResultsGrid& expectationGrid() { return *m_expectationTable; }
     PlotWindow* plotWindow() { return m_plotWindow; }
     LevelCheckWindow* levelCheckWindow() { return m_checkWindow; }
     /// The hints on the levels of the last completed run.
@@ -141,25 +141,25 @@ private:
     std::unique_ptr<WindowRunHost> m_runHost; // made once its widgets are
     std::function<void()> m_exit;
 
-    QGroupBox* m_frame4 = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    QLineEdit* m_text2 = nullptr;
-    QLineEdit* m_text3 = nullptr;
-    QLineEdit* m_text7 = nullptr;
-    QCheckBox* m_check5 = nullptr;
-    std::array<QRadioButton*, 7> m_options{}; // indexed by Source
-    QLineEdit* m_formula = nullptr;           // the expression of the Formula source
-    std::array<QLabel*, 8> m_pl{};            // 1..7
-    std::array<QLabel*, 8> m_ul{};            // 1..7
-    std::array<QLineEdit*, 8> m_param{};      // 1..7
-    std::array<QCheckBox*, 5> m_marks{};      // 1..4
+    QGroupBox* m_paramFrame = nullptr;            // Frame4
+    QLineEdit* m_xmin = nullptr;                  // Text1
+    QLineEdit* m_xmax = nullptr;                  // Text2
+    QLineEdit* m_mass = nullptr;                  // Text3
+    QLineEdit* m_points = nullptr;                // Text7
+    QCheckBox* m_force2Pi = nullptr;              // Check5
+    std::array<QRadioButton*, 7> m_options{};     // indexed by Source
+    QLineEdit* m_formula = nullptr;               // FormulaText: the expression of the Formula source
+    std::array<QLabel*, 8> m_paramCaptions{};     // PL1..PL7
+    std::array<QLabel*, 8> m_paramUnits{};        // UL1..UL7
+    std::array<QLineEdit*, 8> m_param{};          // Param1..Param7
+    std::array<QCheckBox*, 5> m_marks{};          // Check1..Check4
     QPushButton* m_startButton = nullptr;
     QPushButton* m_thermoButton = nullptr;
     QPushButton* m_copyButton = nullptr;
     QPushButton* m_vectorsButton = nullptr;
     QPushButton* m_fitButton = nullptr;
-    ResultsGrid* m_grid1 = nullptr;
-    ResultsGrid* m_grid2 = nullptr;
+    ResultsGrid* m_levelTable = nullptr;
+    ResultsGrid* m_expectationTable = nullptr;
     QLineEdit* m_fitMaxN = nullptr;
     QLineEdit* m_fitTe = nullptr;
     QLineEdit* m_fitOmega = nullptr;
