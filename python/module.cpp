@@ -131,4 +131,5 @@ Errors: quorin.InputError (a ValueError) when the input is refused, quorin.Compu
     definePotentials(m);
     defineSolve(m);
     defineAnalysis(m);
+    defineFranckCondon(m);
 }
