@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "engine/overlap_kernels.h"
 #include "engine/tabulated.h"
@@ -57,12 +59,42 @@ bool avx2Usable()
 #endif
 }
 
+/// Products of at least this many multiplications are shared out among threads.
+constexpr double kThreadedWork = 4e6;
+/// Most threads one product uses.
+constexpr unsigned kMaxThreads = 4;
+
 /// C = A^T B, row-major (rows: columns of A), by the AVX2 build where the processor has it.
+/// Every element is the same sum in the same order whichever thread computes it and however
+/// the columns of A are grouped, so a large product is split by rows of C among the cores
+/// (in runs of three columns of A, the kernel's block) with the same bits as one thread.
 void productAtB(const Padded& A, const Padded& B, std::vector<double>& C)
 {
     C.assign(static_cast<std::size_t>(A.cols) * static_cast<std::size_t>(B.cols), 0.0);
     const overlap_kernels::Product product = avx2Usable() ? overlap_kernels::avx2Product() : overlap_kernels::portableProduct();
-    product(A.data.data(), A.cols, B.data.data(), B.cols, A.ld, C.data());
+    const auto rows = [&](int first, int last) {
+        product(A.data.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(A.ld), last - first,
+                B.data.data(), B.cols, A.ld, C.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(B.cols));
+    };
+    const double work = static_cast<double>(A.cols) * static_cast<double>(B.cols) * static_cast<double>(A.ld);
+    const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
+    const int parts = work >= kThreadedWork ? static_cast<int>(std::min<unsigned>(cores, static_cast<unsigned>(A.cols / 3) + 1)) : 1;
+    const int chunk = ((A.cols + parts - 1) / parts + 2) / 3 * 3;
+    std::vector<std::thread> helpers;
+    int next = chunk;
+    try {
+        for (int p = 1; p < parts && next < A.cols; ++p, next += chunk) {
+            const int first = next, last = std::min(A.cols, next + chunk);
+            helpers.emplace_back([&rows, first, last] { rows(first, last); });
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: this one computes the rest.
+    }
+    rows(0, std::min(A.cols, chunk));
+    if (next < A.cols)
+        rows(next, A.cols);
+    for (std::thread& t : helpers)
+        t.join();
 }
 
 // ---- Checks ----------------------------------------------------------------------------------

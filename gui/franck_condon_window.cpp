@@ -646,7 +646,7 @@ void FranckCondonWindow::onDone(std::variant<std::shared_ptr<const Result>, RunE
     } else {
         m_progress->setValue(1000);
         m_upper = std::get<std::shared_ptr<const Result>>(outcome);
-        show(fc);
+        showAnalysis(fc);
     }
     emit finished();
 }
@@ -663,10 +663,10 @@ void FranckCondonWindow::reanalyse()
         refuse(franckCondonErrorText(*refusal));
         return;
     }
-    show(std::get<FranckCondon>(analysed));
+    showAnalysis(std::get<FranckCondon>(analysed));
 }
 
-void FranckCondonWindow::show(const FranckCondon& fc)
+void FranckCondonWindow::showAnalysis(const FranckCondon& fc)
 {
     m_fc = fc;
     m_shownKind = spectrumKind();

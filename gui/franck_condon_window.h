@@ -30,6 +30,7 @@ class QPushButton;
 class QRectF;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace quorin {
 
@@ -90,8 +91,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildUpperGroup(class QVBoxLayout* layout);
-    void buildResultTabs(class QVBoxLayout* layout);
+    void buildUpperGroup(QVBoxLayout* layout);
+    void buildResultTabs(QVBoxLayout* layout);
     void relabel();
     void choosePointFile();
     void stopWorker();
@@ -99,7 +100,7 @@ private:
     std::optional<FranckCondonOptions> analysisOptions();
     void onDone(std::variant<std::shared_ptr<const Result>, RunError, FranckCondonError> outcome, FranckCondon fc);
     void reanalyse();
-    void show(const FranckCondon& fc);
+    void showAnalysis(const FranckCondon& fc);
     void refuse(const std::string& sentence);
     void askAndSave(bool exporting);
 

@@ -158,11 +158,11 @@ TEST_F(FcfCli, RefusalsAreOneSentence)
         {{"fcf", lower, upper, "--tdm", "1,x"},
          "--tdm: 'x' in '1,x' is not a number; give mu as a number, polynomial coefficients c0,c1,... or a file of "
          "columns x, mu"},
-        {{"fcf", lower}, "fcf: UPPER.json is required"},
+        {{"fcf", lower}, "UPPER.json is required"},
     };
     for (const auto& c : cases) {
         const test::CliRun run = runQuorinCli(c.args);
-        EXPECT_EQ(run.code, kExitBadInput) << c.message;
+        EXPECT_EQ(run.code, cli::kExitBadInput) << c.message;
         EXPECT_EQ(run.err, "quorin-cli: " + c.message + "\n");
         EXPECT_TRUE(run.out.empty());
     }

@@ -290,5 +290,43 @@ TEST(FranckCondon, ProductBuildsAgreeBitForBit)
     EXPECT_EQ(0, std::memcmp(portable.data(), avx2.data(), portable.size() * sizeof(double)));
 }
 
+TEST(FranckCondon, LargeTablesGiveTheBitsOfSmallOnes)
+{
+    // All 300 levels of each of two Morse curves: a product large enough to be shared out among
+    // threads. The first rows and columns, asked for alone (one thread), are the same doubles.
+    Problem p;
+    p.grid = {0.6, 3.0, 300};
+    const Result lower = solved(p);
+    p.potential = Morse{1.35, 1.9, 35000};
+    const Result upper = solved(p);
+    FranckCondonOptions all;
+    all.vmaxLower = 299;
+    all.vmaxUpper = 299;
+    all.dipole.function = DipolePolynomial{{1, 0.2}, 1.2};
+    const FranckCondonOutcome bigOutcome = franckCondon(lower, upper, all);
+    const FranckCondon& big = ok(bigOutcome);
+    FranckCondonOptions few = all;
+    few.vmaxLower = 4;
+    few.vmaxUpper = 6;
+    const FranckCondonOutcome smallOutcome = franckCondon(lower, upper, few);
+    const FranckCondon& small = ok(smallOutcome);
+    for (int vu = 0; vu <= 6; ++vu)
+        for (int vl = 0; vl <= 4; ++vl) {
+            EXPECT_EQ(std::memcmp(&small.overlap(vu, vl), &big.overlap(vu, vl), sizeof(double)), 0) << vu << "," << vl;
+            EXPECT_EQ(std::memcmp(&small.moment(vu, vl), &big.moment(vu, vl), sizeof(double)), 0) << vu << "," << vl;
+            EXPECT_EQ(std::isnan(small.rCentroid(vu, vl)), std::isnan(big.rCentroid(vu, vl)));
+            if (!std::isnan(small.rCentroid(vu, vl)))
+                EXPECT_EQ(small.rCentroid(vu, vl), big.rCentroid(vu, vl)) << vu << "," << vl;
+        }
+    // The last upper levels, which another thread computes, against a row asked for alone.
+    few.vmaxUpper = 299;
+    few.vmaxLower = 2;
+    const FranckCondonOutcome lastOutcome = franckCondon(lower, upper, few);
+    const FranckCondon& last = ok(lastOutcome);
+    for (int vu = 290; vu < 300; ++vu)
+        for (int vl = 0; vl <= 2; ++vl)
+            EXPECT_EQ(std::memcmp(&last.overlap(vu, vl), &big.overlap(vu, vl), sizeof(double)), 0) << vu << "," << vl;
+}
+
 } // namespace
 } // namespace quorin
