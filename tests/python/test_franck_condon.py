@@ -13,6 +13,8 @@ GRID = dict(xmin=0.7, xmax=2.4, points=120, mass=0.979593)
 LOWER = (1.2746, 1.8677, 37244.0)
 UPPER = (1.52, 1.55, 21000.0)
 TE, T, FWHM, C0, C1, X0 = 24000.0, 1500.0, 60.0, 1.3, -0.4, 1.3
+# Both curves list more levels than the grid holds bound; the warnings about them are not the point here.
+pytestmark = pytest.mark.filterwarnings("ignore:Levels v = :UserWarning")
 TABLES = ["fcf", "overlap", "r_centroid", "wavenumber", "einstein_A"]
 
 
@@ -84,8 +86,9 @@ def test_dipole_forms_give_the_same_moments(tmp_path):
     table.write_text("R/bohr  mu/au\n" + "".join(f"{xi / 0.529177249!r} {mi!r}\n" for xi, mi in zip(x, mu)))
     by_array = quorin.franck_condon(lower, upper, tdm=np.column_stack([x, mu]))
     by_file = quorin.franck_condon(lower, upper, tdm=str(table), tdm_unit="au")
-    # The file's x in bohr comes back to angstrom within rounding; mu in au is 2.5417 debye.
-    np.testing.assert_allclose(by_file.transition_moment, by_array.transition_moment * 2.541747, rtol=1e-6, atol=1e-12)
+    # The file's x in bohr comes back to angstrom within rounding; mu in au is 2.541747 debye
+    # (to the seven digits written here).
+    np.testing.assert_allclose(by_file.transition_moment, by_array.transition_moment * 2.541747, rtol=0, atol=2e-6)
     constant = quorin.franck_condon(lower, upper, tdm=2.0)
     np.testing.assert_array_equal(constant.transition_moment, 2.0 * constant.overlap)
     assert by_array.fcf.flags.writeable is False
