@@ -168,13 +168,22 @@ void drawSpectrumPlot(QPainter& painter, const QRectF& area, const FranckCondon&
     for (const double v : fc.spectrum.intensity)
         peak = std::max(peak, v);
 
+    // The axis spans the bands that show (a thousandth of the strongest or more), not the far
+    // weak ones of high levels, with room for the lines' width (thirty profile steps, three
+    // widths) beside the outermost.
     double lo = 0, hi = 1;
-    if (profile) {
-        lo = fc.spectrum.wavenumber.front();
-        hi = fc.spectrum.wavenumber.back();
-    } else if (!sticks.empty()) {
-        const auto [a, b] = std::minmax_element(sticks.begin(), sticks.end());
-        std::tie(lo, hi) = plotting::padded(a->first, b->first);
+    bool any = false;
+    for (const auto& [nu, intensity] : sticks)
+        if (intensity >= 1e-3 * strongest) {
+            lo = any ? std::min(lo, nu) : nu;
+            hi = any ? std::max(hi, nu) : nu;
+            any = true;
+        }
+    if (any) {
+        const double width = profile && fc.spectrum.wavenumber.size() > 1
+                                 ? 30 * (fc.spectrum.wavenumber[1] - fc.spectrum.wavenumber[0])
+                                 : 0;
+        std::tie(lo, hi) = plotting::padded(lo - width, hi + width);
     }
     plotting::FrameMap map{QRectF(), lo, hi, 0, 1.08};
 
@@ -409,7 +418,8 @@ void FranckCondonWindow::relabel()
         m_param[k]->setAccessibleName(QString::fromLatin1(rows.captions[k]));
         m_param[k]->setText(QString::fromLatin1(rows.defaults[k]));
         m_param[k]->setEnabled(used);
-        m_paramLabel[k]->setEnabled(used);
+        m_param[k]->setVisible(used);
+        m_paramLabel[k]->setVisible(used);
     }
     m_pointFile->setEnabled(source == static_cast<std::size_t>(UpperSource::PointFile));
 }

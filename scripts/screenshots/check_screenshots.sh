@@ -29,5 +29,5 @@ for name in main_window figure level_check thermo_table franck_condon; do
     status=1
   fi
 done
-[[ $status == 0 ]] && echo "4 passed, 0 failed"
+[[ $status == 0 ]] && echo "5 passed, 0 failed"
 exit $status
