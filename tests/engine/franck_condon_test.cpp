@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <variant>
 
@@ -290,6 +292,8 @@ TEST(FranckCondon, ProductBuildsAgreeBitForBit)
     EXPECT_EQ(0, std::memcmp(portable.data(), avx2.data(), portable.size() * sizeof(double)));
 }
 
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
 TEST(FranckCondon, LargeTablesGiveTheBitsOfSmallOnes)
 {
     // All 300 levels of each of two Morse curves: a product large enough to be shared out among
@@ -312,11 +316,9 @@ TEST(FranckCondon, LargeTablesGiveTheBitsOfSmallOnes)
     const FranckCondon& small = ok(smallOutcome);
     for (int vu = 0; vu <= 6; ++vu)
         for (int vl = 0; vl <= 4; ++vl) {
-            EXPECT_EQ(std::memcmp(&small.overlap(vu, vl), &big.overlap(vu, vl), sizeof(double)), 0) << vu << "," << vl;
-            EXPECT_EQ(std::memcmp(&small.moment(vu, vl), &big.moment(vu, vl), sizeof(double)), 0) << vu << "," << vl;
-            EXPECT_EQ(std::isnan(small.rCentroid(vu, vl)), std::isnan(big.rCentroid(vu, vl)));
-            if (!std::isnan(small.rCentroid(vu, vl)))
-                EXPECT_EQ(small.rCentroid(vu, vl), big.rCentroid(vu, vl)) << vu << "," << vl;
+            EXPECT_EQ(bits(small.overlap(vu, vl)), bits(big.overlap(vu, vl))) << vu << "," << vl;
+            EXPECT_EQ(bits(small.moment(vu, vl)), bits(big.moment(vu, vl))) << vu << "," << vl;
+            EXPECT_EQ(bits(small.rCentroid(vu, vl)), bits(big.rCentroid(vu, vl))) << vu << "," << vl;
         }
     // The last upper levels, which another thread computes, against a row asked for alone.
     few.vmaxUpper = 299;
@@ -325,7 +327,7 @@ TEST(FranckCondon, LargeTablesGiveTheBitsOfSmallOnes)
     const FranckCondon& last = ok(lastOutcome);
     for (int vu = 290; vu < 300; ++vu)
         for (int vl = 0; vl <= 2; ++vl)
-            EXPECT_EQ(std::memcmp(&last.overlap(vu, vl), &big.overlap(vu, vl), sizeof(double)), 0) << vu << "," << vl;
+            EXPECT_EQ(bits(last.overlap(vu, vl)), bits(big.overlap(vu, vl))) << vu << "," << vl;
 }
 
 } // namespace
