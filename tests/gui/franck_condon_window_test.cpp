@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <cmath>
+
 #include "engine/franck_condon.h"
 #include "gui/franck_condon_window.h"
 #include "text/franck_condon_text.h"
@@ -148,6 +150,26 @@ TEST_F(FranckCondonWindowTest, SpectrumSettingsAnalyseAgainAndRefusalsAreSentenc
     w->findChild<QComboBox*>(QStringLiteral("SpectrumKind"))->setCurrentIndex(1);
     EXPECT_EQ(w->spectrumKind(), SpectrumKind::Emission);
     EXPECT_EQ(w->analysis()->populations.size(), static_cast<std::size_t>(w->analysis()->fcf.rows));
+
+    // An upper state from points on an absolute energy scale, Te left empty: Te is the
+    // lowest point's energy above the lower (Morse) minimum.
+    PointList list;
+    list.resize(41);
+    for (int i = 1; i <= 41; ++i) {
+        const double x = 0.7 + 0.05 * (i - 1);
+        const double y = 1 - std::exp(-1.55 * (x - 1.5));
+        list.xa[static_cast<std::size_t>(i)] = x;
+        list.ya[static_cast<std::size_t>(i)] = 5000 + 21000 * y * y;
+    }
+    w->usePointList(list, "upper.txt");
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("UpperSource"))->currentText(), "Point File");
+    EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("UpperPointSummary"))->text().startsWith("upper.txt: 41 points"));
+    edit(w, "UpperTe")->clear();
+    QSignalSpy done(w, &FranckCondonWindow::finished);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("FcCompute")), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(30000));
+    ASSERT_TRUE(services.messages.empty()) << services.messages.front().text;
+    EXPECT_EQ(w->analysis()->Te, 5000);
 
     QLineEdit* t = edit(w, "SpectrumT");
     t->setText("-5");
