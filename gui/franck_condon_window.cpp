@@ -591,7 +591,8 @@ void FranckCondonWindow::compute()
     Problem upper = lp;
     upper.potential = *potential;
 
-    m_lower = lower;
+    // The pair shown stays the pair the spectrum settings analyse again until this one is done.
+    m_pendingLower = lower;
     m_status->setText(QStringLiteral("Solving the upper state..."));
     m_progress->setValue(0);
     m_cancel->setEnabled(true);
@@ -655,6 +656,7 @@ void FranckCondonWindow::onDone(std::variant<std::shared_ptr<const Result>, RunE
         refuse(franckCondonErrorText(*refusal));
     } else {
         m_progress->setValue(1000);
+        m_lower = m_pendingLower;
         m_upper = std::get<std::shared_ptr<const Result>>(outcome);
         showAnalysis(fc);
     }

@@ -142,6 +142,7 @@ private:
     std::atomic<bool> m_finished{true};
     int m_generation = 0;
     std::shared_ptr<const Result> m_lower;
+    std::shared_ptr<const Result> m_pendingLower; ///< the lower state of the computation under way
     std::shared_ptr<const Result> m_upper;
     std::optional<FranckCondon> m_fc;
     SpectrumKind m_shownKind = SpectrumKind::Absorption;

@@ -178,5 +178,31 @@ TEST_F(FranckCondonWindowTest, SpectrumSettingsAnalyseAgainAndRefusalsAreSentenc
     EXPECT_EQ(services.messages[0].text, "The temperature must be a number of K, 0 or above, not -5.");
 }
 
+TEST_F(FranckCondonWindowTest, CancelKeepsTheLastAnalysis)
+{
+    runLower();
+    type("Text7", "400");
+    start();
+    ASSERT_TRUE(services.messages.empty());
+    FranckCondonWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    compute(w);
+    ASSERT_TRUE(w->analysis().has_value());
+    const std::vector<double> shown = w->analysis()->fcf.values;
+
+    edit(w, "UpperParam3")->setText("25000");
+    QSignalSpy done(w, &FranckCondonWindow::finished);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("FcCompute")), Qt::LeftButton);
+    EXPECT_TRUE(w->running());
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("FcCancel")), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("FcStatus"))->text(), "Cancelled.");
+    EXPECT_EQ(w->analysis()->fcf.values, shown);
+    // The spectrum settings analyse the pair shown again, not the cancelled one.
+    w->findChild<QComboBox*>(QStringLiteral("SpectrumKind"))->setCurrentIndex(1);
+    EXPECT_EQ(w->analysis()->fcf.values, shown);
+    EXPECT_TRUE(services.messages.empty());
+}
+
 } // namespace
 } // namespace quorin::test
