@@ -1,5 +1,6 @@
 // The Franck-Condon analysis of two 710-point runs whose vectors are there: the levels the
-// tables list (236 of each state) and every level (710 of each), beside the run itself.
+// tables list (236 of each state) and every level (710 of each), beside the run itself and the
+// window's whole action (solving the upper state, then the analysis).
 #include <benchmark/benchmark.h>
 
 #include <variant>
@@ -56,8 +57,25 @@ void factors710(benchmark::State& state)
     }
 }
 
+// What the window's Compute does: the upper state solved on the lower state's grid, then the
+// analysis of the levels the tables list. Compare with run710: within 1.5 times a run.
+void windowAction710(benchmark::State& state)
+{
+    const Problem upper = curve(Morse{1.35, 1.9, 35000});
+    FranckCondonOptions o;
+    o.fwhm = 20;
+    for (auto _ : state) {
+        const Result solved = std::get<Result>(solve(upper));
+        const FranckCondonOutcome out = franckCondon(pair().lower, solved, o);
+        if (!std::holds_alternative<FranckCondon>(out))
+            state.SkipWithError("refused");
+        benchmark::DoNotOptimize(std::get<FranckCondon>(out).fcf.values.data());
+    }
+}
+
 } // namespace
 
+BENCHMARK(windowAction710)->Unit(benchmark::kMillisecond);
 BENCHMARK(run710)->Unit(benchmark::kMillisecond);
 BENCHMARK(factors710)->Args({236, 0})->Args({236, 1})->Args({710, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/fcf_command.h"
 #include "cli/outputs.h"
 #include "cli/problem_options.h"
 #include "cli/problem_warnings_output.h"
@@ -50,6 +51,7 @@ struct Options {
     std::vector<std::string> vary;
     std::string jobs;
     std::string helpTopic;
+    FcfOptions fcf;
 };
 
 CliFailure badInput(std::string message) { return {kExitBadInput, std::move(message)}; }
@@ -246,6 +248,7 @@ struct Parser {
     CLI::App* fitCmd = nullptr;
     CLI::App* thermoCmd = nullptr;
     CLI::App* scanCmd = nullptr;
+    CLI::App* fcfCmd = nullptr;
     CLI::App* helpCmd = nullptr;
 };
 
@@ -259,16 +262,18 @@ Parser::Parser(Options& o)
                "                   --xmin 0.8 --xmax 3.0 --points 400 --mass 0.979593\n"
                "  quorin-cli solve problem.json --format json > levels.json\n"
                "  quorin-cli scan problem.json --vary mass=0.979593,0.981077 --vary points=200,400 --format csv -j 2\n"
+               "  quorin-cli fcf examples/iodine_x_morse.json examples/iodine_b_morse.json --Te 15770 --format json\n"
                "Exit status: 0 done, 2 bad input, 3 a computation failed.");
 
     solveCmd = addSolveCommand(app, o);
     fitCmd = addFitCommand(app, o);
     thermoCmd = addThermoCommand(app, o);
     scanCmd = addScanCommand(app, o);
+    fcfCmd = addFcfCommand(app, o.fcf, o.format, o.output);
     helpCmd = app.add_subcommand("help", "Show the help of the program or of a command");
-    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo or scan");
+    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo, scan or fcf");
 
-    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, helpCmd})
+    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, fcfCmd, helpCmd})
         c->allow_extras();
 }
 
@@ -282,9 +287,9 @@ CLI::App* chosenCommand(const CLI::App& app)
             if (!word.empty() && word[0] == '-')
                 throw badInput("unknown option " + word + "; did you mean --help?");
             throw badInput("unknown command '" + word + "'; did you mean " +
-                           suggestion(word, {"solve", "fit", "thermo", "scan", "help"}) + "?");
+                           suggestion(word, {"solve", "fit", "thermo", "scan", "fcf", "help"}) + "?");
         }
-        throw badInput("a command is required: solve, fit, thermo, scan or help (see quorin-cli --help)");
+        throw badInput("a command is required: solve, fit, thermo, scan, fcf or help (see quorin-cli --help)");
     }
     CLI::App* command = chosen.front();
     refuseLeftovers(command);
@@ -298,13 +303,13 @@ void runHelp(const Parser& p, const Options& o, std::ostream& out)
         out << p.app.help();
         return;
     }
-    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd})
+    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd, p.fcfCmd})
         if (c->get_name() == o.helpTopic) {
             out << c->help();
             return;
         }
     throw badInput("help: unknown command '" + o.helpTopic + "'; did you mean " +
-                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan"}) + "?");
+                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan", "fcf"}) + "?");
 }
 
 void runSolve(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
@@ -439,6 +444,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             runThermo(command, o, context, format, result, err);
         else if (command == p.scanCmd)
             runScanCommand(command, o, context, format, result, err);
+        else if (command == p.fcfCmd)
+            runFcf(command, o.fcf, context, o.format, result, err);
         writeResult(command, o, result.str(), out);
         return kExitOk;
     } catch (const CLI::Success& e) {

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "engine/overlap_kernels.h"
 #include "engine/tabulated.h"
@@ -36,15 +39,21 @@ FranckCondonError refusal(Kind kind, double lower0 = 0, double upper0 = 0)
 // ---- The matrix product of the overlaps ------------------------------------------------------
 
 /// Columns padded to a multiple of four rows (zeros below N), so the lanes never run past a
-/// column: the padded zeros add exact zeros to the sums.
+/// column: the padded zeros add exact zeros to the sums. The storage is left unset but for
+/// those zeros: the caller writes rows 0..N-1 of every column (a table of hundreds of levels is
+/// megabytes, and clearing it first would cost more than the product).
 struct Padded {
     int ld = 0;
     int cols = 0;
-    std::vector<double> data;
+    std::unique_ptr<double[]> data;
 
     Padded(int n, int columns) : ld((n + overlap_kernels::kLanes - 1) / overlap_kernels::kLanes * overlap_kernels::kLanes),
-        cols(columns), data(static_cast<std::size_t>(ld) * static_cast<std::size_t>(columns), 0.0) {}
-    double* column(int j) { return data.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld); }
+        cols(columns), data(new double[static_cast<std::size_t>(ld) * static_cast<std::size_t>(columns)])
+    {
+        for (int j = 0; j < columns; ++j)
+            std::fill(column(j) + n, column(j) + ld, 0.0);
+    }
+    double* column(int j) { return data.get() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld); }
 };
 
 bool avx2Usable()
@@ -57,12 +66,44 @@ bool avx2Usable()
 #endif
 }
 
+/// Products of at least this many multiplications are shared out among threads.
+constexpr double kThreadedWork = 4e6;
+/// Most threads one product uses.
+constexpr unsigned kMaxThreads = 4;
+
 /// C = A^T B, row-major (rows: columns of A), by the AVX2 build where the processor has it.
-void productAtB(const Padded& A, const Padded& B, std::vector<double>& C)
+/// Every element is the same sum in the same order whichever thread computes it and however
+/// the columns of A are grouped, so a large product is split by rows of C among the cores
+/// (in runs of three columns of A, the kernel's block) with the same bits as one thread.
+std::unique_ptr<double[]> productAtB(const Padded& A, const Padded& B)
 {
-    C.assign(static_cast<std::size_t>(A.cols) * static_cast<std::size_t>(B.cols), 0.0);
+    // Every element is written by the product.
+    std::unique_ptr<double[]> C(new double[static_cast<std::size_t>(A.cols) * static_cast<std::size_t>(B.cols)]);
     const overlap_kernels::Product product = avx2Usable() ? overlap_kernels::avx2Product() : overlap_kernels::portableProduct();
-    product(A.data.data(), A.cols, B.data.data(), B.cols, A.ld, C.data());
+    const auto rows = [&](int first, int last) {
+        product(A.data.get() + static_cast<std::size_t>(first) * static_cast<std::size_t>(A.ld), last - first,
+                B.data.get(), B.cols, A.ld, C.get() + static_cast<std::size_t>(first) * static_cast<std::size_t>(B.cols));
+    };
+    const double work = static_cast<double>(A.cols) * static_cast<double>(B.cols) * static_cast<double>(A.ld);
+    const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
+    const int parts = work >= kThreadedWork ? static_cast<int>(std::min<unsigned>(cores, static_cast<unsigned>(A.cols / 3) + 1)) : 1;
+    const int chunk = ((A.cols + parts - 1) / parts + 2) / 3 * 3;
+    std::vector<std::thread> helpers;
+    int next = chunk;
+    try {
+        for (int p = 1; p < parts && next < A.cols; ++p, next += chunk) {
+            const int first = next, last = std::min(A.cols, next + chunk);
+            helpers.emplace_back([&rows, first, last] { rows(first, last); });
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: this one computes the rest.
+    }
+    rows(0, std::min(A.cols, chunk));
+    if (next < A.cols)
+        rows(next, A.cols);
+    for (std::thread& t : helpers)
+        t.join();
+    return C;
 }
 
 // ---- Checks ----------------------------------------------------------------------------------
@@ -220,12 +261,14 @@ Spectrum spectrum(const BandTable& wavenumber, const BandTable& intensity, LineS
     return s;
 }
 
+/// An empty table with room for its values, which the caller appends row by row (v' then
+/// v''): megabytes for hundreds of levels, not cleared first.
 BandTable table(int rows, int cols)
 {
     BandTable t;
     t.rows = rows;
     t.cols = cols;
-    t.values.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0.0);
+    t.values.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
     return t;
 }
 
@@ -304,8 +347,7 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
     }
     for (int v = 0; v < ku; ++v)
         std::memcpy(left.column(v), upper.vectors.data() + static_cast<std::size_t>(v) * n, n * sizeof(double));
-    std::vector<double> product;
-    productAtB(left, right, product);
+    const std::unique_ptr<double[]> product = productAtB(left, right);
     const auto at = [&](int vu, int column) {
         return product[static_cast<std::size_t>(vu) * static_cast<std::size_t>(right.cols) + static_cast<std::size_t>(column)];
     };
@@ -319,7 +361,7 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
     r.moment = table(ku, kl);
     r.einsteinA = table(ku, kl);
     r.stickIntensity = table(ku, kl);
-    r.lifetime.assign(static_cast<std::size_t>(ku), 0.0);
+    r.lifetime.reserve(static_cast<std::size_t>(ku));
     const double mu0 = mu.empty() ? 0 : mu[0];
     for (int vu = 0; vu < ku; ++vu) {
         const double eu = upper.levels[static_cast<std::size_t>(vu)];
@@ -330,16 +372,16 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
             const double el = lower.levels[static_cast<std::size_t>(vl)];
             const double nu = (r.Te + (eu - upper.minimum)) - (el - lower.minimum);
             const double m = constantDipole ? mu0 * s : at(vu, 2 * kl + vl);
-            r.overlap(vu, vl) = s;
-            r.fcf(vu, vl) = s * s;
-            r.rCentroid(vu, vl) = std::fabs(s) >= kCentroidOverlap ? xs / s : std::numeric_limits<double>::quiet_NaN();
-            r.wavenumber(vu, vl) = nu;
-            r.moment(vu, vl) = m;
+            r.overlap.values.push_back(s);
+            r.fcf.values.push_back(s * s);
+            r.rCentroid.values.push_back(std::fabs(s) >= kCentroidOverlap ? xs / s : std::numeric_limits<double>::quiet_NaN());
+            r.wavenumber.values.push_back(nu);
+            r.moment.values.push_back(m);
             const double a = nu > 0 ? kEinsteinA * ((nu * nu) * nu) * (m * m) : 0;
-            r.einsteinA(vu, vl) = a;
+            r.einsteinA.values.push_back(a);
             rate = rate + a;
         }
-        r.lifetime[static_cast<std::size_t>(vu)] = rate > 0 ? 1 / rate : std::numeric_limits<double>::infinity();
+        r.lifetime.push_back(rate > 0 ? 1 / rate : std::numeric_limits<double>::infinity());
     }
 
     const bool absorption = options.spectrum == SpectrumKind::Absorption;
@@ -353,7 +395,7 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
             if (nu > 0)
                 intensity = absorption ? kAbsorption * nu * (m * m) * r.populations[static_cast<std::size_t>(vl)]
                                        : r.populations[static_cast<std::size_t>(vu)] * r.einsteinA(vu, vl);
-            r.stickIntensity(vu, vl) = intensity;
+            r.stickIntensity.values.push_back(intensity);
         }
 
     if (!allFinite(r.overlap.values) || !allFinite(r.wavenumber.values) || !allFinite(r.moment.values)

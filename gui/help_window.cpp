@@ -190,6 +190,27 @@ B<sub>v</sub> = B<sub>e</sub> &minus; &alpha;<sub>e</sub>(v + &frac12;) +
 &gamma;<sub>e</sub>(v + &frac12;)<sup>2</sup> to the confined levels. <b>Copy</b> copies the
 table and the fitted constants as tab-separated text.</p>
 )"},
+{"franck", "Franck-Condon factors", R"(
+<p><b>Tools &gt; Franck-Condon...</b> puts two curves together as an electronic transition.
+The lower state is the last run; the upper state has its own <b>Source</b> (Morse, Double
+Well, Square Well, or a <b>Point File...</b> read through the import dialog) and is solved on
+the lower state's grid with its mass when you press <b>Compute</b> (<b>Cancel</b> stops it).
+<b>Te</b> (cm<sup>&minus;1</sup>) is the energy between the two minima; left empty it is the
+difference of the minima on the curves' own energy scale, right for two point lists read with
+absolute energies. The <b>Transition moment</b> is a number or the coefficients c0, c1, ... of
+&mu; = c0 + c1 (x &minus; x0) + ..., in debye or atomic units.</p>
+<p>The tab <b>Franck-Condon factors</b> shows |&lt;v'|v''&gt;|<sup>2</sup> with a row for each
+lower level v'' and a column for each upper level v', the strongest band of each row in bold;
+the second tab the r-centroids &lt;v'|x|v''&gt;/&lt;v'|v''&gt; (&Aring;) and the band
+wavenumbers Te + E'(v') &minus; E''(v'') (cm<sup>&minus;1</sup>, each level from its curve's
+minimum). <b>Spectrum</b> draws the bands as sticks and their profile for absorption or
+emission at the temperature <b>T</b>, with Gaussian or Lorentzian lines <b>FWHM</b>
+cm<sup>&minus;1</sup> wide. <b>Copy</b> copies every band (wavenumber, overlap, factor,
+r-centroid, transition moment, Einstein A, lifetime, intensity) as tab-separated text,
+<b>Save...</b> writes them as CSV (on the Spectrum tab, the spectrum), and <b>Export...</b>
+saves the spectrum as PNG, SVG or PDF. <tt>quorin-cli fcf</tt> and
+<tt>quorin.franck_condon</tt> give the same numbers.</p>
+)"},
 {"figures", "The plot and figures", R"(
 <p>The potential (black), the levels as lines across it and, with <b>Display
 Eigenvectors</b>, each level's eigenvector drawn about its line in colour. <b>Evec Max</b> is

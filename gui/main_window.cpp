@@ -28,6 +28,7 @@
 #include "gui/core/thermo_command.h"
 #include "gui/diatomic_tools.h"
 #include "gui/file_actions.h"
+#include "gui/franck_condon_window.h"
 #include "gui/level_check_window.h"
 #include "text/level_check_text.h"
 #include "text/field_reads.h"
@@ -140,6 +141,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
     connect(m_autoCheck, &AutoLevelCheck::checked, this, [this] { guarded([this] { showVerdicts(); }); });
     buildControls();
     new DiatomicTools(*this, m_services, this); // Tools: Reduced Mass, Rotational Constants
+    new FranckCondonTool(m_tools, m_services, [this] { return m_state.result; }, this); // Tools: Franck-Condon...
 }
 
 MainWindow::~MainWindow()

@@ -60,5 +60,6 @@ py::array readOnlyMatrix(const double* data, py::ssize_t rows, py::ssize_t cols,
 void definePotentials(py::module_& m);
 void defineSolve(py::module_& m);
 void defineAnalysis(py::module_& m);
+void defineFranckCondon(py::module_& m);
 
 } // namespace quorin::python

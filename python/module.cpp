@@ -107,6 +107,9 @@ Units: x in angstrom, energies in cm-1, mass in amu.
     r.vectors[:, 0]     # eigenvector of v = 0 on the grid r.x
     quorin.fit(r)       # Te, omega, omega_x, omega_y as the window's Fit
     quorin.thermo(r, T=np.arange(100, 1001, 100))
+    up = quorin.solve(quorin.Morse(re=1.52, beta=1.55, de=21000),
+                      xmin=0.8, xmax=3.0, points=400, mass=0.979593)
+    quorin.franck_condon(r, up, Te=24000).fcf   # rows v' (upper), columns v''
 
 Errors: quorin.InputError (a ValueError) when the input is refused, quorin.ComputationError
 (an ArithmeticError) when the computation fails; both are quorin.Error. The exception's
@@ -131,4 +134,5 @@ Errors: quorin.InputError (a ValueError) when the input is refused, quorin.Compu
     definePotentials(m);
     defineSolve(m);
     defineAnalysis(m);
+    defineFranckCondon(m);
 }

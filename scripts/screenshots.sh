@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quorin and renders the README's pictures into docs/images: the main window after a
-# run, the plot as a figure with eigenvectors, the level check and the thermodynamic table.
+# run, the plot as a figure with eigenvectors, the level check, the thermodynamic table and the
+# Franck-Condon window.
 # The windows are drawn offscreen (no display needed); the script fails when a picture cannot
 # be made. BUILD_DIR names the build folder (default build-screenshots); a folder that is
 # configured already is used as it is, so CI renders from the build its tests made.

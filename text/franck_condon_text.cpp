@@ -268,4 +268,16 @@ std::optional<DipoleTable> dipoleTableFromColumns(const ColumnTable& table, Leng
     return out;
 }
 
+std::optional<DipoleTable> readDipoleFile(const std::string& path, std::string& error)
+{
+    const std::optional<ColumnTable> table = readColumnFile(path, error, kMaxListPoints);
+    if (!table)
+        return std::nullopt;
+    const LengthUnit xUnit = guessUnits(table->lastHeader).x.value_or(LengthUnit::Angstrom);
+    std::optional<DipoleTable> dipole = dipoleTableFromColumns(*table, xUnit, error);
+    if (!dipole)
+        error = path + ": " + error;
+    return dipole;
+}
+
 } // namespace quorin

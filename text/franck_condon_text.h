@@ -68,4 +68,12 @@ std::optional<DipoleUnit> dipoleUnitFromName(std::string_view name);
  */
 std::optional<DipoleTable> dipoleTableFromColumns(const ColumnTable& table, LengthUnit xUnit, std::string& error);
 
+/**
+ * A transition dipole table from a file of columns x, mu (readColumnFile with the engine's
+ * point limit): x in the length unit its last header line names ("R/bohr  mu/au"), angstrom
+ * when it names none; mu as written (its unit is the caller's choice).
+ * \param[out] error : on failure one sentence that starts with the path
+ */
+std::optional<DipoleTable> readDipoleFile(const std::string& path, std::string& error);
+
 } // namespace quorin

@@ -13,7 +13,7 @@ size() { # width x height from the PNG header (bytes 16..23, big-endian)
   od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d\n", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'
 }
 status=0
-for name in main_window figure level_check thermo_table; do
+for name in main_window figure level_check thermo_table franck_condon; do
   png=$out/$name.png
   if [[ ! -s $png ]]; then
     echo "$name.png was not written"; status=1; continue
@@ -29,5 +29,5 @@ for name in main_window figure level_check thermo_table; do
     status=1
   fi
 done
-[[ $status == 0 ]] && echo "4 passed, 0 failed"
+[[ $status == 0 ]] && echo "5 passed, 0 failed"
 exit $status

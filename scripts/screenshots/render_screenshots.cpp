@@ -1,11 +1,11 @@
 // Renders Quorin's windows after a run into PNG files: the main window, the plot as a figure
-// with eigenvectors, the level check and the thermodynamic table. It finds every control by its
+// with eigenvectors, the level check, the thermodynamic table and the Franck-Condon window. It finds every control by its
 // object name and presses it as a user would, so it keeps working however the windows are
 // built inside. Run offscreen (QT_QPA_PLATFORM=offscreen) or on any display.
 //
 //   quorin_screenshots FOLDER
 //
-// Exit status 0 when all four pictures were written, 1 when a window or control was not found
+// Exit status 0 when all five pictures were written, 1 when a window or control was not found
 // or a picture could not be made (with one line on standard error saying which).
 #include <QAbstractButton>
 #include <QAction>
@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -174,5 +175,20 @@ int main(int argc, char* argv[])
     type(thermo, "StepText", "100");
     child<QAbstractButton>(thermo, "TableButton")->click();
     save(topLevel("ThermoTableWindow"), folder, "thermo_table.png");
+
+    // Tools > Franck-Condon...: an excited Morse state above the run, its spectrum at 2000 K.
+    child<QAction>(&window, "MenuFranckCondon")->trigger();
+    QWidget* fc = topLevel("FranckCondon");
+    type(fc, "UpperParam1", "1.52");
+    type(fc, "UpperParam2", "1.55");
+    type(fc, "UpperParam3", "21000");
+    type(fc, "UpperTe", "24000");
+    type(fc, "SpectrumT", "2000");
+    type(fc, "SpectrumFwhm", "60");
+    child<QAbstractButton>(fc, "FcCompute")->click();
+    auto* fcCancel = child<QWidget>(fc, "FcCancel");
+    waitFor([fcCancel] { return !fcCancel->isEnabled(); }, "the Franck-Condon analysis");
+    child<QTabWidget>(fc, "FcTabs")->setCurrentIndex(2);
+    save(fc, folder, "franck_condon.png");
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <variant>
 
@@ -288,6 +290,44 @@ TEST(FranckCondon, ProductBuildsAgreeBitForBit)
         GTEST_SKIP() << "no AVX2 here";
     wide(A.data(), ra, B.data(), cb, ld, avx2.data());
     EXPECT_EQ(0, std::memcmp(portable.data(), avx2.data(), portable.size() * sizeof(double)));
+}
+
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+TEST(FranckCondon, LargeTablesGiveTheBitsOfSmallOnes)
+{
+    // All 300 levels of each of two Morse curves: a product large enough to be shared out among
+    // threads. The first rows and columns, asked for alone (one thread), are the same doubles.
+    Problem p;
+    p.grid = {0.6, 3.0, 300};
+    const Result lower = solved(p);
+    p.potential = Morse{1.35, 1.9, 35000};
+    const Result upper = solved(p);
+    FranckCondonOptions all;
+    all.vmaxLower = 299;
+    all.vmaxUpper = 299;
+    all.dipole.function = DipolePolynomial{{1, 0.2}, 1.2};
+    const FranckCondonOutcome bigOutcome = franckCondon(lower, upper, all);
+    const FranckCondon& big = ok(bigOutcome);
+    FranckCondonOptions few = all;
+    few.vmaxLower = 4;
+    few.vmaxUpper = 6;
+    const FranckCondonOutcome smallOutcome = franckCondon(lower, upper, few);
+    const FranckCondon& small = ok(smallOutcome);
+    for (int vu = 0; vu <= 6; ++vu)
+        for (int vl = 0; vl <= 4; ++vl) {
+            EXPECT_EQ(bits(small.overlap(vu, vl)), bits(big.overlap(vu, vl))) << vu << "," << vl;
+            EXPECT_EQ(bits(small.moment(vu, vl)), bits(big.moment(vu, vl))) << vu << "," << vl;
+            EXPECT_EQ(bits(small.rCentroid(vu, vl)), bits(big.rCentroid(vu, vl))) << vu << "," << vl;
+        }
+    // The last upper levels, which another thread computes, against a row asked for alone.
+    few.vmaxUpper = 299;
+    few.vmaxLower = 2;
+    const FranckCondonOutcome lastOutcome = franckCondon(lower, upper, few);
+    const FranckCondon& last = ok(lastOutcome);
+    for (int vu = 290; vu < 300; ++vu)
+        for (int vl = 0; vl <= 2; ++vl)
+            EXPECT_EQ(bits(last.overlap(vu, vl)), bits(big.overlap(vu, vl))) << vu << "," << vl;
 }
 
 } // namespace

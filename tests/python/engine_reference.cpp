@@ -12,6 +12,13 @@
 // prints the table of the analysis rules' limits, one case a line, for the module's test:
 //   fit VMAX LEVELS CUT REFUSAL      thermo T MAXLEVEL SIGMA LEVELS CUT REFUSAL
 // (MAXLEVEL "-" when not given, REFUSAL "-" when accepted, else the rule's refusal).
+//
+//   engine_reference fcf XMIN XMAX POINTS MASS RE1 BETA1 DE1 RE2 BETA2 DE2 TE T FWHM C0 C1 X0
+// the Franck-Condon analysis of two Morse curves (lower, upper) with the default levels (N/3
+// of each), mu = C0 + C1 (x - X0) debye, absorption at T with a Gaussian profile of FWHM.
+// Output: rows and columns as doubles, then fcf, overlap, r_centroid, wavenumber, einstein_A
+// (rows x cols each, row by row), lifetime (rows), the spectrum's length, its wavenumbers
+// and its intensities.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/franck_condon.h"
 #include "engine/solve.h"
 #include "support/analysis_rule_cases.h"
 
@@ -72,11 +80,52 @@ int printAnalysisRules()
     return 0;
 }
 
+int franckCondonReference(const std::vector<double>& a)
+{
+    using namespace quorin;
+    if (a.size() != 16) {
+        std::fprintf(stderr, "engine_reference fcf: 16 numbers expected\n");
+        return 2;
+    }
+    const auto run = [&](std::size_t k) {
+        Problem p;
+        p.grid = Grid{a[0], a[1], a[2]};
+        p.mass = a[3];
+        p.potential = Morse{a[k], a[k + 1], a[k + 2]};
+        return std::get<Result>(solve(p));
+    };
+    const Result lower = run(4);
+    const Result upper = run(7);
+    FranckCondonOptions o;
+    o.Te = a[10];
+    o.temperature = a[11];
+    o.fwhm = a[12];
+    o.dipole.function = DipolePolynomial{{a[13], a[14]}, a[15]};
+    const FranckCondonOutcome outcome = franckCondon(lower, upper, o);
+    if (!std::holds_alternative<FranckCondon>(outcome)) {
+        std::fprintf(stderr, "refused\n");
+        return 1;
+    }
+    const FranckCondon& fc = std::get<FranckCondon>(outcome);
+    const double shape[2] = {static_cast<double>(fc.fcf.rows), static_cast<double>(fc.fcf.cols)};
+    put(shape);
+    for (const BandTable* t : {&fc.fcf, &fc.overlap, &fc.rCentroid, &fc.wavenumber, &fc.einsteinA})
+        put(t->values);
+    put(fc.lifetime);
+    const double length = static_cast<double>(fc.spectrum.wavenumber.size());
+    put({&length, 1});
+    put(fc.spectrum.wavenumber);
+    put(fc.spectrum.intensity);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     using namespace quorin;
     if (argc == 2 && std::strcmp(argv[1], "analysis-rules") == 0)
         return printAnalysisRules();
+    if (argc > 1 && std::strcmp(argv[1], "fcf") == 0)
+        return franckCondonReference(numbers(argc, argv, 2));
     if (argc < 6) {
         std::fprintf(stderr, "usage: engine_reference SOURCE XMIN XMAX POINTS MASS PARAM...\n");
         return 2;
