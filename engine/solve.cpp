@@ -117,7 +117,8 @@ std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* o
     if (const auto refused = validate(p, maxPoints))
         return *refused;
     const int n = static_cast<int>(p.grid.points);
-    w.resize(n);
+    if (!w.resize(n, observer))
+        return RunError::Cancelled;
 
     if (const auto refused = fillPotential(p, w, error))
         return *refused;
@@ -133,7 +134,8 @@ std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* o
     if (observer)
         observer->stageDone(Stage::Potential);
 
-    Hamiltonian(w, n, p.mass);
+    if (!Hamiltonian(w, n, p.mass, observer))
+        return RunError::Cancelled;
     if (!matrixFinite(w.hmat, n))
         return RunError::MatrixNotFinite;
     if (observer)
