@@ -13,7 +13,7 @@ double hamiltonianPi(int n)
     return n <= kTenDigitPiMaxPoints ? kPi : kPiFull;
 }
 
-void Hamiltonian(Workspace& s, int n, double mass)
+bool Hamiltonian(Workspace& s, int n, double mass, RunObserver* observer)
 {
     const std::vector<double>& x = s.xgrid;
     const std::vector<double>& v = s.vgrid;
@@ -43,6 +43,8 @@ void Hamiltonian(Workspace& s, int n, double mass)
     // Lower triangle row by row, each off-diagonal element mirrored at once:
     // H(i, j) = (-1)^(i-j) T0 / sin^2(pi (i - j) / N).
     for (int i = 1; i <= n; ++i) {
+        if (observer && (i & 15) == 0 && observer->stopRequested())
+            return false;
         for (int j = 1; j <= i; ++j) {
             if (j == i) {
                 h(i, i) = kinetic + vh[i];
@@ -57,6 +59,7 @@ void Hamiltonian(Workspace& s, int n, double mass)
             h(j, i) = value;
         }
     }
+    return true;
 }
 
 } // namespace quorin

@@ -26,8 +26,8 @@ public:
     /// the run returns.
     virtual void pump() {}
     /// Polled right after each pump(), and on its own every few milliseconds of work inside
-    /// the Householder reduction and the accumulation of its transformation (where nothing
-    /// is pumped); true stops the run with RunError::Cancelled.
+    /// the build of the Hamiltonian, the Householder reduction and the accumulation of its
+    /// transformation (where nothing is pumped); true stops the run with RunError::Cancelled.
     virtual bool stopRequested() { return false; }
     /// Fraction of the eigenvalue stage done, 0..1, reported with each pump of that stage.
     virtual void progress(double) {}

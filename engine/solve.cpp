@@ -119,7 +119,8 @@ std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* o
     if (observer)
         observer->accepted();
     const int n = static_cast<int>(p.grid.points);
-    w.resize(n);
+    if (!w.resize(n, observer))
+        return RunError::Cancelled;
 
     if (const auto refused = fillPotential(p, w, error))
         return *refused;
@@ -135,7 +136,8 @@ std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* o
     if (observer)
         observer->stageDone(Stage::Potential);
 
-    Hamiltonian(w, n, p.mass);
+    if (!Hamiltonian(w, n, p.mass, observer))
+        return RunError::Cancelled;
     if (!matrixFinite(w.hmat, n))
         return RunError::MatrixNotFinite;
     if (observer)

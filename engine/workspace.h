@@ -2,9 +2,12 @@
 // Storage of one run, sized to its point count N: the grid, the potential, the matrix that
 // becomes the eigenvectors, and the diagonal and sub-diagonal that become the levels.
 // Every array is 1-based (element 0 unused), as the kernels index them.
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <vector>
+
+#include "engine/observer.h"
 
 namespace quorin {
 
@@ -34,6 +37,30 @@ public:
     {
     }
 
+    /// Makes this a zero matrix of dim x dim, as Matrix(dim) does, writing the zeros in pieces
+    /// of 8 MB with a stop check before each: fresh pages fault in as they are first touched,
+    /// which at thousands of points takes a while (seconds for the 200 MB of 5000 points on a
+    /// busy machine). \returns false when the observer stopped it (the matrix is then empty)
+    bool assign(int dim, RunObserver* observer)
+    {
+        const std::size_t ld = static_cast<std::size_t>((dim + 7) / 8 * 8);
+        const std::size_t size = ld * static_cast<std::size_t>(dim);
+        m_data.clear();
+        m_data.reserve(size);
+        m_dim = 0;
+        m_ld = 0;
+        while (m_data.size() < size) {
+            if (observer && observer->stopRequested()) {
+                m_data.clear();
+                return false;
+            }
+            m_data.resize(std::min(size, m_data.size() + (std::size_t{1} << 20)));
+        }
+        m_dim = dim;
+        m_ld = static_cast<int>(ld);
+        return true;
+    }
+
     int dim() const { return m_dim; }
     /// Distance between the starts of successive columns, in doubles.
     int ld() const { return m_ld; }
@@ -61,7 +88,10 @@ struct Workspace {
     explicit Workspace(int n) { resize(n); }
 
     /// Sizes every array for n points and zeroes it.
-    void resize(int n)
+    void resize(int n) { resize(n, nullptr); }
+    /// As resize(n), the matrix's zeros hearing a stop (Matrix::assign). \returns false when
+    /// the observer stopped it
+    bool resize(int n, RunObserver* observer)
     {
         const auto size = static_cast<std::size_t>(n) + 1;
         points = n;
@@ -70,7 +100,7 @@ struct Workspace {
         y2.assign(size, 0.0);
         d.assign(size, 0.0);
         e.assign(size, 0.0);
-        hmat = Matrix(n + 1);
+        return hmat.assign(n + 1, observer);
     }
 
     int points = 0;             ///< N

@@ -1,11 +1,11 @@
 #include "gui/figure.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 
 #include "gui/core/axis_ticks.h"
 #include "gui/plot_painter.h"
+#include "gui/whole_file.h"
 #include "text/number_text.h"
 
 namespace quorin {
@@ -319,9 +320,11 @@ std::optional<ImageFormat> imageFormatOf(const QString& path)
 QString savePicture(const QString& path, ImageFormat format, const QSize& size, const PlotPicture& picture,
                     PlotStyle style, const QColor& background, const QFont& font)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    // Drawn into memory first, then written whole: a painter's device hides the write errors
+    // of the file under it, and a picture is small beside the disk.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
 
     const double dpi = picture.dpiX;
     bool painted = true;
@@ -362,13 +365,10 @@ QString savePicture(const QString& path, ImageFormat format, const QSize& size, 
         break;
     }
     }
-    if (!painted) {
-        file.cancelWriting();
+    if (!painted)
         return QStringLiteral("The drawing could not be written in that format.");
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    file.close();
+    return writeWholeFile(path, bytes);
 }
 
 } // namespace quorin

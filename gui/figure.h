@@ -62,8 +62,8 @@ enum class ImageFormat { Png, Svg, Pdf };
 std::optional<ImageFormat> imageFormatOf(const QString& path);
 
 /// Writes the picture to path: PNG at twice the size's pixels, SVG and PDF as drawings of
-/// the size's aspect, 1 logical pixel per 1/dpi inch. Writes through QSaveFile, so a failure
-/// leaves any earlier file of that name as it was.
+/// the size's aspect, 1 logical pixel per 1/dpi inch. Writes through writeWholeFile, so a
+/// failure leaves any earlier file of that name as it was.
 /// @returns empty text on success, else why the file could not be written
 QString savePicture(const QString& path, ImageFormat format, const QSize& size, const PlotPicture& picture,
                     PlotStyle style, const QColor& background, const QFont& font);

@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -18,11 +17,13 @@
 #include "gui/core/run_pipeline.h"
 #include "gui/import_dialog.h"
 #include "gui/results_grid.h"
+#include "gui/whole_file.h"
 #include "text/column_reader.h"
 #include "text/fields.h"
 #include "text/file_messages.h"
 #include "text/level_texts.h"
 #include "text/number_text.h"
+#include "text/point_list.h"
 #include "text/problem_entries.h"
 #include "text/problem_file.h"
 
@@ -270,7 +271,9 @@ void FileActions::openPotentialFile(const QString& path)
         return;
     rememberFolder(path);
     std::string error;
-    std::optional<ColumnTable> table = readColumnFile(shown(path), error);
+    // The window's own limit: its point list holds at most 711 points, whatever the readers
+    // take for other callers.
+    std::optional<ColumnTable> table = readColumnFile(shown(path), error, kMaxPoints);
     if (!table) {
         // A recent file that has gone leaves the list.
         if (!QFileInfo::exists(path))
@@ -308,7 +311,7 @@ void FileActions::openProblemFile(const QString& path)
         return;
     rememberFolder(path);
     std::string error;
-    const std::optional<ProblemEntries> read = readProblemFile(shown(path), error);
+    const std::optional<ProblemEntries> read = readProblemFile(shown(path), error, kMaxPoints); // 711, as above
     if (!read) {
         m_services.message(kOpenProblemTitle, error);
         return;
@@ -364,34 +367,11 @@ QString FileActions::saveName(const char* title, const QString& name, const QStr
     return m_dialogs->saveFileName(m_window.dialogParent(), QString::fromLatin1(title), QDir(lastFolder()).filePath(name), filters);
 }
 
-// The system's reason for a failed write, or a sentence of likely causes where it gives none
-// (QSaveFile says "Unknown error" when its temporary copy cannot be created).
-static QString failureReason(const QFileDevice& file)
-{
-    const QString reason = file.errorString();
-    if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
-        return QStringLiteral("the file could not be written (the name may be too long, or the disk full or "
-                              "read-only)");
-    return reason;
-}
-
 bool FileActions::writeFile(const QString& path, const std::string& text, const char* title)
 {
-    QSaveFile file(path);
-    QString reason;
-    if (QFileInfo(path).isDir())
-        reason = QStringLiteral("it is a folder");
-    else if (!file.open(QIODevice::WriteOnly))
-        reason = failureReason(file);
-    else if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-        reason = failureReason(file);
+    const QString reason = writeWholeFile(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     if (!reason.isEmpty()) {
-        file.cancelWriting();
         m_services.message(title, saveFailedText(shown(path), str(reason)));
-        return false;
-    }
-    if (!file.commit()) {
-        m_services.message(title, saveFailedText(shown(path), str(failureReason(file))));
         return false;
     }
     rememberFolder(path);

@@ -2,7 +2,7 @@
 // The main window's File menu: Open Potential..., Open Problem..., Save Problem...,
 // Save Results..., Save Eigenvectors... and Recent Potentials. Files are chosen in the
 // standard file dialog, potentials pass through the "Import Potential" dialog, and every save
-// goes through QSaveFile, so a failed write leaves the file that was there as it was.
+// goes through writeWholeFile, so a failed write leaves the file that was there as it was.
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -137,8 +137,8 @@ private:
     void addRecent(const QString& path);
     void removeRecent(const QString& path);
     void rebuildRecentMenu();
-    /// Writes text to path through QSaveFile; on failure shows one message (title, the file
-    /// and the reason) and returns false.
+    /// Writes text to path completely or not at all (writeWholeFile); on failure shows one
+    /// message (title, the file and the reason) and returns false.
     bool writeFile(const QString& path, const std::string& text, const char* title);
     /// Name to save under (empty on cancel), starting in the last folder with the given name.
     QString saveName(const char* title, const QString& name, const QString& filters);

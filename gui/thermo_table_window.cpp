@@ -9,7 +9,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "gui/core/axis_ticks.h"
 #include "gui/plot_painter.h"
 #include "gui/read_only_widgets.h"
+#include "gui/whole_file.h"
 #include "text/messages.h"
 #include "text/thermo_table_text.h"
 
@@ -300,14 +300,11 @@ void ThermoTableWindow::save()
         name += QStringLiteral(".csv");
 
     const std::string csv = thermoTableCsv(m_table.rows, m_rotor);
-    QSaveFile file(name);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) &&
-                         file.commit();
-    if (written)
+    const QString reason = writeWholeFile(name, QByteArrayView(csv.data(), static_cast<qsizetype>(csv.size())));
+    if (reason.isEmpty())
         m_saveFolder = QFileInfo(name).absolutePath();
     else
-        m_services.message(kThermoSaveTitle, thermoSaveErrorText(name.toStdString(), file.errorString().toStdString()));
+        m_services.message(kThermoSaveTitle, thermoSaveErrorText(name.toStdString(), reason.toStdString()));
 }
 
 } // namespace quorin

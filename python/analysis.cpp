@@ -44,23 +44,31 @@ struct FitView {
     LevelFit fit;
 };
 
-FitTerms termsArgument(const std::string& text)
+FitTerms termsArgument(const py::object& value)
 {
+    const std::string refused = "terms (" + argumentText(value) + "): must be some of the letters x, y and z, each "
+                                "once (for example 'xy', or '' for a straight line in v + 1/2)";
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_Check(value.ptr()) ? PyUnicode_AsUTF8AndSize(value.ptr(), &size) : nullptr;
+    if (!text) {
+        PyErr_Clear();
+        raiseInput(refused, "bad-terms");
+    }
     FitTerms t{false, false, false};
-    for (const char c : text) {
+    for (const char c : std::string_view(text, static_cast<std::size_t>(size))) {
         bool* term = c == 'x' ? &t.x : c == 'y' ? &t.y : c == 'z' ? &t.z : nullptr;
         if (!term || *term)
-            raiseInput("terms ('" + text + "'): must be some of the letters x, y and z, each once (for example 'xy', "
-                                           "or '' for a straight line in v + 1/2)",
-                       "bad-terms");
+            raiseInput(refused, "bad-terms");
         *term = true;
     }
     return t;
 }
 
-FitView fitResult(const ResultHolder& h, double vmax, const std::string& termsText)
+FitView fitResult(const py::object& result, const py::object& vmaxArgument, const py::object& termsArgumentValue)
 {
-    const FitTerms terms = termsArgument(termsText);
+    const ResultHolder& h = resultArgument(result);
+    const double vmax = wholeArgument(vmaxArgument, "vmax", "bad-vmax", "a whole number, 0 or more");
+    const FitTerms terms = termsArgument(termsArgumentValue);
     const Result& r = *h.result;
     const auto request = fitRequest(r, vmax, terms);
     if (std::holds_alternative<FitRefusal>(request))
@@ -94,13 +102,27 @@ struct ThermoView {
     int sigma = 1;
 };
 
-ThermoView thermoResult(const ResultHolder& h, const py::object& temperature, double sigma,
-                        std::optional<double> maxLevel)
+ThermoView thermoResult(const py::object& result, const py::object& temperature, const py::object& sigmaArgument,
+                        const py::object& maxLevelArgument)
 {
-    const py::array_t<double, py::array::c_style | py::array::forcecast> t =
-        py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(temperature);
-    if (!t)
-        throw py::error_already_set();
+    const ResultHolder& h = resultArgument(result);
+    using Temperatures = py::array_t<double, py::array::c_style | py::array::forcecast>;
+    // Text, None or anything numpy cannot make numbers of ("300" would be read as 300).
+    const bool text = PyUnicode_Check(temperature.ptr()) || PyBytes_Check(temperature.ptr());
+    const Temperatures t =
+        text || temperature.is_none() ? Temperatures(py::reinterpret_steal<Temperatures>(py::handle()))
+                                      : Temperatures::ensure(temperature);
+    if (!t) {
+        PyErr_Clear();
+        raiseInput("T (" + argumentText(temperature) + "): must be a number or an array of numbers (K)",
+                   "bad-temperature");
+    }
+    const double sigma = wholeArgument(sigmaArgument, "sigma", "bad-symmetry", "a whole number from 1 to 32767");
+    const std::optional<double> maxLevel =
+        maxLevelArgument.is_none()
+            ? std::nullopt
+            : std::optional(wholeArgument(maxLevelArgument, "max_level", "bad-level-count",
+                                          "a whole number from 1 to 32767"));
     const double* ts = t.data();
     const auto count = static_cast<std::size_t>(t.size());
 
@@ -161,8 +183,9 @@ struct CheckView {
     LevelCheck check;
 };
 
-CheckView checkResult(const ResultHolder& h)
+CheckView checkResult(const py::object& result)
 {
+    const ResultHolder& h = resultArgument(result);
     std::optional<std::variant<LevelCheck, RunError>> outcome;
     InterruptObserver observer;
     {
@@ -232,20 +255,21 @@ what it shows).)")
             return text + ", chi2=" + valueText(f.fit.chi2) + ", levels=" + std::to_string(f.levels.size()) + ")";
         });
 
-    m.def("fit", &fitResult, "result"_a, "vmax"_a = 7.0, "terms"_a = "xy",
+    m.def("fit", &fitResult, "result"_a, "vmax"_a = 7, "terms"_a = "xy",
           R"(Fits the levels v = 0..vmax of a result as the window's Fit button does.
 
 result  a quorin.Result
-vmax    highest v fitted (default 7); past the N // 3 levels the window lists, those listed
-        are fitted, with a warning
+vmax    highest v fitted, a whole number (default 7); past the N // 3 levels the window
+        lists, those listed are fitted, with a warning
 terms   the higher terms: any of 'x' ((v+1/2)^2), 'y' ((v+1/2)^3), 'z' ((v+1/2)^4); default
         'xy'. The highest one decides the number of coefficients; a lower one left out is
         fitted but not used in calc, as in the window.
 
 The levels enter as the window's table shows them, rounded to 0.1 cm-1, so the constants are
 the window's and quorin-cli's to the last digit. Returns a quorin.LevelFit (cm-1). Raises
-quorin.InputError for a negative vmax or unknown terms, quorin.ComputationError when a
-result of the fit leaves the double range.)");
+quorin.InputError for a vmax that is not a whole number 0 or more, unknown terms or a result
+that is not a quorin.Result, quorin.ComputationError when a result of the fit leaves the
+double range.)");
 
     py::class_<ThermoView>(m, "Thermo", R"(Vibrational thermodynamic functions from the levels of a run, zero-point
 energy not counted. Each is a float for one temperature, or an array of the shape of T.)")
@@ -266,20 +290,21 @@ energy not counted. Each is a float for one temperature, or an array of the shap
                    ", sigma=" + std::to_string(v.sigma) + ")";
         });
 
-    m.def("thermo", &thermoResult, "result"_a, "T"_a, "sigma"_a = 1.0, "max_level"_a = py::none(),
+    m.def("thermo", &thermoResult, "result"_a, "T"_a, "sigma"_a = 1, "max_level"_a = py::none(),
           R"(Vibrational partition function Q, entropy S, heat capacity C and H(T) - H(0) from the
 levels of a result, as the window's thermodynamics Calc gives them.
 
 result     a quorin.Result (all N levels of the run are available, whatever its levels shows)
 T          temperature in K, above 0: a number or an array-like
-sigma      symmetry number, 1 to 32767 (rounded half to even), default 1
-max_level  M, the number of levels summed, v = 0..M-1 (rounded half to even); default None,
+sigma      symmetry number, a whole number from 1 to 32767, default 1
+max_level  M, the number of levels summed, v = 0..M-1, a whole number; default None,
            the window's default round(N / 3). More than the N levels of the run sums all N,
            with a warning.
 
 Returns a quorin.Thermo: Q, S and C in J/(mol K), H in kJ/mol, last_in_sum, and ho_frequency
 (cm-1), the harmonic reference of the potential at its lowest minimum. Raises
-quorin.InputError with the window's sentence for a refused T, max_level or sigma, and
+quorin.InputError with the window's sentence for a refused T, max_level or sigma (and for a
+max_level or sigma that is not a whole number, or an argument of the wrong type), and
 quorin.ComputationError when a result leaves the double range.)");
 
     py::class_<CheckView>(m, "LevelCheck", R"(How far to trust each level of a run: the result solved again at twice the

@@ -2,6 +2,7 @@
 // What the parts of the Python module share: the potential classes' C++ side, the result the
 // module hands out, the exceptions it raises and small conversions.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,22 @@ std::string valueText(double value);
 /// Raises the exception of an engine failure for problem p: the entry and its value, then the
 /// CLI's sentence ("points (21): the number of points must be even").
 [[noreturn]] void raiseRunError(RunError error, const Problem& p);
+
+/// A short repr of an argument for a refusal: at most 64 characters, the rest cut with "...";
+/// the type's name when the object has no usable repr.
+std::string argumentText(const py::handle& value);
+
+/// The number a caller passed for the argument called name: an int, a float or anything with
+/// __float__ or __index__ (numpy scalars), not a bool nor text. Any other value, or an int
+/// beyond the double range, raises InputError("name (value): must be a real number ...", kind).
+double numberArgument(const py::handle& value, std::string_view name, std::string_view kind);
+/// As numberArgument, None giving nothing.
+std::optional<double> optionalNumber(const py::handle& value, std::string_view name, std::string_view kind);
+/// A number that must be whole: refuses NaN, infinities and fractions with InputError
+/// "name (value): must be <what>", what saying the whole numbers taken.
+double wholeArgument(const py::handle& value, std::string_view name, std::string_view kind, std::string_view what);
+/// A quorin.Result argument; anything else raises InputError.
+const ResultHolder& resultArgument(const py::handle& value, std::string_view name = "result");
 
 /// A UserWarning with the message, pointing at the caller's line.
 void warn(const std::string& message);

@@ -1,6 +1,7 @@
 // The module quorin: the exceptions, the shared helpers, and the parts defined in the other
 // files of this folder.
 #include <charconv>
+#include <cmath>
 
 #include "python/bindings.h"
 #include "text/error_sentences.h"
@@ -49,6 +50,84 @@ std::string valueText(double value)
 }
 
 void raiseInput(const std::string& message, std::string_view name) { raise("InputError", message, name); }
+
+std::string argumentText(const py::handle& value)
+{
+    constexpr std::size_t kMost = 64;
+    std::string text;
+    // repr may fail (an int of more digits than the interpreter converts) or be huge.
+    PyObject* repr = PyObject_Repr(value.ptr());
+    if (repr) {
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(repr, &size);
+        if (utf8)
+            text.assign(utf8, static_cast<std::size_t>(size));
+        Py_DECREF(repr);
+    }
+    if (PyErr_Occurred() || text.empty()) {
+        PyErr_Clear();
+        return std::string("a ") + Py_TYPE(value.ptr())->tp_name;
+    }
+    // One line: a repr over several (a numpy array's) is joined with single spaces.
+    std::string line;
+    for (const char c : text) {
+        const bool space = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+        if (!space)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    text = std::move(line);
+    if (text.size() > kMost) {
+        // Cut at a character's start, not inside one.
+        std::size_t cut = kMost;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
+}
+
+double numberArgument(const py::handle& value, std::string_view name, std::string_view kind)
+{
+    const std::string who = std::string(name) + " (" + argumentText(value) + "): ";
+    if (PyBool_Check(value.ptr()) || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) ||
+        (!PyFloat_Check(value.ptr()) && !PyNumber_Check(value.ptr())))
+        raiseInput(who + "must be a real number, not of type " + Py_TYPE(value.ptr())->tp_name, kind);
+    const double number = PyFloat_AsDouble(value.ptr());
+    if (number == -1.0 && PyErr_Occurred()) {
+        const bool overflow = PyErr_ExceptionMatches(PyExc_OverflowError);
+        PyErr_Clear();
+        raiseInput(who + (overflow ? "must be a number within the double range (about 1.8e308)"
+                                   : std::string("must be a real number, not of type ") + Py_TYPE(value.ptr())->tp_name),
+                   kind);
+    }
+    return number;
+}
+
+std::optional<double> optionalNumber(const py::handle& value, std::string_view name, std::string_view kind)
+{
+    if (value.is_none())
+        return std::nullopt;
+    return numberArgument(value, name, kind);
+}
+
+double wholeArgument(const py::handle& value, std::string_view name, std::string_view kind, std::string_view what)
+{
+    const double number = numberArgument(value, name, kind);
+    if (!std::isfinite(number) || std::trunc(number) != number)
+        raiseInput(std::string(name) + " (" + argumentText(value) + "): must be " + std::string(what), kind);
+    return number;
+}
+
+const ResultHolder& resultArgument(const py::handle& value, std::string_view name)
+{
+    if (!py::isinstance<ResultHolder>(value))
+        raiseInput(std::string(name) + " (" + argumentText(value) + "): must be a quorin.Result, not of type " +
+                       Py_TYPE(value.ptr())->tp_name,
+                   "bad-argument");
+    return value.cast<const ResultHolder&>();
+}
 
 void raiseComputation(const std::string& message, std::string_view name)
 {

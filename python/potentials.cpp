@@ -33,8 +33,27 @@ std::string coefficientRepr(const char* cls, const std::array<double, N>& c, con
     return text + ")";
 }
 
-std::vector<double> column(const py::array_t<double, py::array::c_style | py::array::forcecast>& a, const char* name)
+// A coefficient of a potential class: a real number, else InputError.
+double parameter(const py::object& value, const char* name)
 {
+    return numberArgument(value, name, "bad-argument");
+}
+
+// x or V of a Points: a one-dimensional array-like of real numbers.
+std::vector<double> column(const py::object& values, const char* name)
+{
+    using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
+    if (PyUnicode_Check(values.ptr()) || PyBytes_Check(values.ptr()))
+        raiseInput(std::string("Points: ") + name + " must be a one-dimensional sequence of numbers, not of type " +
+                       Py_TYPE(values.ptr())->tp_name,
+                   "bad-point-list");
+    const Column a = Column::ensure(values);
+    if (!a) {
+        PyErr_Clear();
+        raiseInput(std::string("Points: ") + name + " (" + argumentText(values) +
+                       ") must be a one-dimensional sequence of numbers",
+                   "bad-point-list");
+    }
     if (a.ndim() != 1)
         raiseInput(std::string("Points: ") + name + " must be a one-dimensional sequence of numbers (got " +
                        std::to_string(a.ndim()) + " dimensions)",
@@ -60,9 +79,9 @@ void definePotentials(py::module_& m)
     py::class_<MorseHolder, PotentialHolder>(m, "Morse", R"(Morse oscillator V(x) = De (1 - exp(-beta (x - Re)))^2.
 
 Parameters: re (angstrom), beta (1/angstrom), de (cm-1).)")
-        .def(py::init([](double re, double beta, double de) {
+        .def(py::init([](const py::object& re, const py::object& beta, const py::object& de) {
                  MorseHolder h;
-                 h.value = Morse{re, beta, de};
+                 h.value = Morse{parameter(re, "re"), parameter(beta, "beta"), parameter(de, "de")};
                  return h;
              }),
              "re"_a, "beta"_a, "de"_a)
@@ -80,9 +99,11 @@ Parameters: re (angstrom), beta (1/angstrom), de (cm-1).)")
 its lowest value on the grid is 0.
 
 Parameters: c2, c4, c6, c8, c10, c12 (cm-1 per angstrom^k), each 0 when not given.)")
-        .def(py::init([](double c2, double c4, double c6, double c8, double c10, double c12) {
+        .def(py::init([](const py::object& c2, const py::object& c4, const py::object& c6, const py::object& c8,
+                         const py::object& c10, const py::object& c12) {
                  DoubleWellHolder h;
-                 h.value = DoubleWell{{c2, c4, c6, c8, c10, c12}};
+                 h.value = DoubleWell{{parameter(c2, "c2"), parameter(c4, "c4"), parameter(c6, "c6"),
+                                       parameter(c8, "c8"), parameter(c10, "c10"), parameter(c12, "c12")}};
                  return h;
              }),
              "c2"_a = 0.0, "c4"_a = 0.0, "c6"_a = 0.0, "c8"_a = 0.0, "c10"_a = 0.0, "c12"_a = 0.0)
@@ -109,9 +130,11 @@ V(x) = v0 + (v1/2)(1 - cos x) + (v2/2)(1 - cos 2x) + (v3/2)(1 - cos 3x) + (v4/2)
 Parameters: v1, v2, v3, v4, v6, v12, v0 (cm-1), each 0 when not given. The grid of a rotor
 runs over one period: N points spaced 2 pi/N, xmin=0 to xmax=2 pi (N-1)/N, which solve()
 takes when no range is given.)")
-        .def(py::init([](double v1, double v2, double v3, double v4, double v6, double v12, double v0) {
+        .def(py::init([](const py::object& v1, const py::object& v2, const py::object& v3, const py::object& v4,
+                         const py::object& v6, const py::object& v12, const py::object& v0) {
                  CosSeriesHolder h;
-                 h.value = CosSeries{{v1, v2, v3, v4, v6, v12, v0}};
+                 h.value = CosSeries{{parameter(v1, "v1"), parameter(v2, "v2"), parameter(v3, "v3"), parameter(v4, "v4"),
+                                      parameter(v6, "v6"), parameter(v12, "v12"), parameter(v0, "v0")}};
                  return h;
              }),
              "v1"_a = 0.0, "v2"_a = 0.0, "v3"_a = 0.0, "v4"_a = 0.0, "v6"_a = 0.0, "v12"_a = 0.0,
@@ -134,9 +157,9 @@ takes when no range is given.)")
                                                   R"(Square well: V = 0 for x1 < x < x2 and 1e7 cm-1 elsewhere.
 
 Parameters: x1, x2 (angstrom). The result's error_percent estimates the discretisation error.)")
-        .def(py::init([](double x1, double x2) {
+        .def(py::init([](const py::object& x1, const py::object& x2) {
                  SquareWellHolder h;
-                 h.value = SquareWell{x1, x2};
+                 h.value = SquareWell{parameter(x1, "x1"), parameter(x2, "x2")};
                  return h;
              }),
              "x1"_a, "x2"_a)
@@ -156,8 +179,7 @@ Parameters: x (angstrom) and V (cm-1), array-likes of the same length, at least 
 x strictly increasing, every value finite (checked by solve). The curve is put onto the grid
 by a natural cubic spline, or taken as it is when its x already are the grid (as many points,
 exactly even spacing). From bohr and hartree: Points(x_bohr * 0.529177, v_hartree * 219474.63).)")
-        .def(py::init([](const py::array_t<double, py::array::c_style | py::array::forcecast>& x,
-                         const py::array_t<double, py::array::c_style | py::array::forcecast>& V) {
+        .def(py::init([](const py::object& x, const py::object& V) {
                  PointsHolder h;
                  h.value = PointCurve{column(x, "x"), column(V, "V")};
                  return h;
@@ -194,16 +216,24 @@ sqrt, sin, cos, tanh, abs, pow(a, b), min(a, ...) and max(a, ...). A formula tha
 parsed, that uses a name without a value or that is given a keyword it does not use raises
 quorin.InputError here; one that is not a finite number at some grid point raises it from
 solve.)")
-        .def(py::init([](const std::string& expr, const py::kwargs& params) {
+        .def(py::init([](const py::object& expr, const py::kwargs& params) {
+                 if (!PyUnicode_Check(expr.ptr()))
+                     raiseInput("Formula: expr (" + argumentText(expr) + ") must be a text, not of type " +
+                                    Py_TYPE(expr.ptr())->tp_name,
+                                errorName(RunError::BadFormula));
+                 Py_ssize_t size = 0;
+                 const char* utf8 = PyUnicode_AsUTF8AndSize(expr.ptr(), &size);
+                 if (!utf8) {
+                     PyErr_Clear();
+                     raiseInput("Formula: expr (" + argumentText(expr) + ") is not text that can be read (UTF-8)",
+                                errorName(RunError::BadFormula));
+                 }
                  Formula f;
-                 f.expr = expr;
+                 f.expr.assign(utf8, static_cast<std::size_t>(size));
                  for (const auto& [key, value] : params) {
                      const std::string name = py::str(key);
-                     if (py::isinstance<py::str>(value) || py::isinstance<py::bool_>(value) ||
-                         !PyNumber_Check(value.ptr()))
-                         throw py::type_error("Formula: parameter " + name + " must be a number, not " +
-                                              py::repr(py::type::of(value)).cast<std::string>());
-                     f.params.emplace_back(name, value.cast<double>());
+                     f.params.emplace_back(name, numberArgument(value, "Formula: parameter " + name,
+                                                                errorName(RunError::BadFormula)));
                  }
                  if (const auto e = checkFormula(f))
                      raiseInput("Formula: " + formulaErrorSentence(*e, f), errorName(RunError::BadFormula));

@@ -46,12 +46,17 @@ int levelCount(const py::object& levels, int n)
                    "bad-level-count");
     }
     if (!PyIndex_Check(levels.ptr()) || PyBool_Check(levels.ptr()))
-        raiseInput("levels (" + py::repr(levels).cast<std::string>() + "): must be a count from 1 to " +
-                       std::to_string(n) + ", 'all' or None",
+        raiseInput("levels (" + argumentText(levels) + "): must be a count from 1 to " + std::to_string(n) +
+                       ", 'all' or None",
                    "bad-level-count");
-    const auto count = levels.cast<long long>();
-    if (count < 1 || count > n)
-        raiseInput("levels (" + std::to_string(count) + "): must be a count from 1 to " + std::to_string(n) +
+    // A count beyond a long long (2**64) is out of range as any other too large count.
+    int overflow = 0;
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(levels.ptr()));
+    const long long count = index ? PyLong_AsLongLongAndOverflow(index.ptr(), &overflow) : 0;
+    if (PyErr_Occurred())
+        throw py::error_already_set();
+    if (overflow != 0 || count < 1 || count > n)
+        raiseInput("levels (" + argumentText(levels) + "): must be a count from 1 to " + std::to_string(n) +
                        " (the number of points), 'all' or None",
                    "bad-level-count");
     return static_cast<int>(count);
@@ -72,8 +77,10 @@ void checkFiniteList(const PointCurve& c)
 const PotentialHolder& potentialOf(const py::object& potential)
 {
     if (!py::isinstance<PotentialHolder>(potential))
-        throw py::type_error("potential must be a quorin.Morse, DoubleWell, CosSeries, SquareWell, Points or Formula, not " +
-                             py::repr(py::type::of(potential)).cast<std::string>());
+        raiseInput("potential (" + argumentText(potential) +
+                       "): must be a quorin.Morse, DoubleWell, CosSeries, SquareWell, Points or Formula, not of type " +
+                       Py_TYPE(potential.ptr())->tp_name,
+                   "bad-argument");
     return potential.cast<const PotentialHolder&>();
 }
 
@@ -85,18 +92,23 @@ Grid gridOf(const PotentialHolder& potential, std::optional<double> xmin, std::o
     if (xmin && xmax)
         return Grid{*xmin, *xmax, points};
     if (!std::holds_alternative<CosSeries>(potential.value))
-        throw py::type_error("solve(): xmin and xmax are required (only a CosSeries has a default range, one period)");
+        raiseInput("xmin and xmax: both are required (only a CosSeries has a default range, one period)", "range");
     const double start = xmin.value_or(0.0);
     return Grid{start, xmax.value_or(start + onePeriodXmax(points)), points};
 }
 
-ResultHolder solveProblem(const py::object& potential, std::optional<double> xmin, std::optional<double> xmax,
-                          std::optional<double> points, std::optional<double> mass, const py::object& levels)
+ResultHolder solveProblem(const py::object& potential, const py::object& xminArgument, const py::object& xmaxArgument,
+                          const py::object& pointsArgument, const py::object& massArgument, const py::object& levels)
 {
-    if (!points || !mass)
-        throw py::type_error(std::string("solve() missing required argument: '") + (points ? "mass" : "points") + "'");
+    if (pointsArgument.is_none() || massArgument.is_none())
+        throw py::type_error(std::string("solve() missing required argument: '") +
+                             (pointsArgument.is_none() ? "points" : "mass") + "'");
     const PotentialHolder& holder = potentialOf(potential);
-    const Problem p{gridOf(holder, xmin, xmax, *points), *mass, holder.value};
+    const std::optional<double> xmin = optionalNumber(xminArgument, "xmin", "range");
+    const std::optional<double> xmax = optionalNumber(xmaxArgument, "xmax", "range");
+    const double points = numberArgument(pointsArgument, "points", "bad-argument");
+    const double mass = numberArgument(massArgument, "mass", "mass");
+    const Problem p{gridOf(holder, xmin, xmax, points), mass, holder.value};
     // The engine's own order: grid and mass, then the list; refused before anything is run.
     if (const auto refused = validate(p))
         raiseRunError(*refused, p);
@@ -267,8 +279,9 @@ lowest grid value of V lies at an end of the grid, when the grid runs beyond the
 Points potential (V there is extrapolated), and when the grid of a CosSeries is not a whole
 number of periods (the warning names the xmax that makes it one).
 
-Raises quorin.InputError (a ValueError) for a refused grid, mass or point list, with the
-entry, its value and what it must be ("points (21): the number of points must be even");
+Raises quorin.InputError (a ValueError) for a refused grid, mass or point list, or an argument
+that is not a number where one is needed, with the entry, its value and what it must be
+("points (21): the number of points must be even");
 quorin.ComputationError (an ArithmeticError) when the run fails (potential or matrix out of
 the double range, no convergence). The interpreter is released while the engine runs, so
 solves in several Python threads run in parallel; Ctrl+C stops a long run

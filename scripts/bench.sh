@@ -17,4 +17,6 @@ done
 if grep -q '^QUORIN_BUILD_PYTHON:BOOL=ON' build-bench/CMakeCache.txt; then
   echo "== python/quorin.solve against numpy.linalg.eigh"
   cmake --build build-bench --target python_bench
+  echo "== python/quorin.solve: how soon Ctrl+C stops a run of 5000 points"
+  cmake --build build-bench --target python_interrupt_bench
 fi

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,33 @@ TEST(Hamiltonian, VminStaysAtStartWhenNoValueIsBelow)
     s->vgrid[7] = -7.25;
     Hamiltonian(*s, 10, kMass);
     EXPECT_EQ(s->vmin, -7.25);
+}
+
+// The build hears a stop every 16 rows (it takes seconds at thousands of points): a stop at
+// the first question ends it there, and an observer that never stops changes no bit.
+TEST(Hamiltonian, StopsWhenAskedAndChangesNoBitOtherwise)
+{
+    struct StopAt : RunObserver {
+        explicit StopAt(int at) : at(at) {}
+        bool stopRequested() override { return ++asked == at; }
+        int at;
+        int asked = 0;
+    };
+    const int n = 100;
+    auto plain = flatState(n, 0);
+    plain->vgrid[7] = 250;
+    auto watched = flatState(n, 0);
+    watched->vgrid[7] = 250;
+    ASSERT_TRUE(Hamiltonian(*plain, n, kMass));
+    StopAt never(0);
+    ASSERT_TRUE(Hamiltonian(*watched, n, kMass, &never));
+    EXPECT_EQ(never.asked, n / 16);
+    for (int j = 1; j <= n; ++j)
+        ASSERT_EQ(0, std::memcmp(plain->hmat.column(j) + 1, watched->hmat.column(j) + 1, sizeof(double) * n)) << j;
+
+    StopAt first(1);
+    EXPECT_FALSE(Hamiltonian(*watched, n, kMass, &first));
+    EXPECT_EQ(first.asked, 1);
 }
 
 // Free particle in the periodic box: eigenvalues 2 p^2 T0, p = 0, +-1, ..., N/2, to about

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "support/fake_host.h"
 #include "support/fake_services.h"
 #include "support/qt_app.h"
+#include "support/small_disk.h"
 #include "text/messages.h"
 
 namespace quorin {
@@ -276,17 +278,30 @@ TEST_F(FigureTest, AFailedSaveSaysWhyAndKeepsTheOldFile)
         QString path;
         const char* reason; // empty: the system's words
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {longName, ""},
         {path("plot.jpg"), "The name must end in .png, .svg or .pdf."},
         {path("no such folder/plot.svg"), ""},
     };
+    // A full disk of the test's own (root only), holding an old picture of each format.
+    QDir().mkdir(path("full"));
+    const test::SmallDisk full(path("full").toStdString());
+    if (full.mounted()) {
+        for (const char* name : {"full/plot.png", "full/plot.svg", "full/plot.pdf"}) {
+            QFile old(path(name));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old picture");
+            old.close();
+            cases.push_back({path(name), "No space left on device"});
+        }
+        full.fill();
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         services.messages.clear();
         QFile old(c.path);
-        const bool hasOld = old.open(QIODevice::WriteOnly);
-        if (hasOld) {
+        const bool hasOld = old.exists() || old.open(QIODevice::WriteOnly);
+        if (hasOld && old.isOpen()) {
             old.write("old picture");
             old.close();
         }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "gui/file_actions.h"
@@ -31,6 +32,7 @@
 #include "text/file_messages.h"
 #include "text/messages.h"
 #include "text/number_text.h"
+#include "support/small_disk.h"
 #include "text/point_readers.h"
 #include "text/result_files.h"
 #include "window_fixture.h"
@@ -528,7 +530,7 @@ TEST_F(FileMenu, SaveResultsAndEigenvectorsReadBack)
 }
 
 // A save that cannot happen keeps the file that was there and shows one message naming it
-// and the reason.
+// and the reason. The old file is the one the user said Yes to replacing in the save dialog.
 TEST_F(FileMenu, AFailedSaveKeepsTheOldFile)
 {
     start();
@@ -536,27 +538,48 @@ TEST_F(FileMenu, AFailedSaveKeepsTheOldFile)
     struct Case {
         const char* what;
         QString target;
-        bool exists; // a file with the old contents is there before
+        bool exists;        // a file with the old contents is there before
+        const char* reason; // the system's words in the message; empty: any reason
     };
     QDir(m_dir.path()).mkdir(QStringLiteral("folder"));
     QDir(m_dir.path()).mkdir(QStringLiteral("locked"));
     // A name so long that the save's temporary copy next to it cannot be named.
     const std::string longName(250, 'n');
     std::vector<Case> cases = {
-        {"a folder as the name", path("folder"), false},
-        {"a folder that does not exist", path("missing/levels.csv"), false},
-        {"no room for the temporary copy's name", path(longName.c_str()), true},
+        {"a folder as the name", path("folder"), false, ""},
+        {"a folder that does not exist", path("missing/levels.csv"), false, ""},
+        {"no room for the temporary copy's name", path(longName.c_str()), true, ""},
     };
     // Permissions hold only for a user other than root.
     if (geteuid() != 0) {
         put(path("locked/levels.csv"), old);
         QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        cases.push_back({"a folder without write permission", path("locked/levels.csv"), true});
+        cases.push_back({"a folder without write permission", path("locked/levels.csv"), true, ""});
     }
+    // Disks of the test's own (root only): one full, one read-only, each holding the old file.
+    QDir(m_dir.path()).mkdir(QStringLiteral("full"));
+    QDir(m_dir.path()).mkdir(QStringLiteral("readonly"));
+    const test::SmallDisk full(path("full").toStdString());
+    const test::SmallDisk readOnly(path("readonly").toStdString());
+    if (full.mounted()) {
+        put(path("full/levels.csv"), old);
+        full.fill();
+        cases.push_back({"a full disk", path("full/levels.csv"), true, "No space left on device"});
+    }
+    if (readOnly.mounted()) {
+        put(path("readonly/levels.csv"), old);
+        if (readOnly.makeReadOnly())
+            cases.push_back({"a read-only disk", path("readonly/levels.csv"), true, ""});
+    }
+    if (!full.mounted())
+        std::cout << "[ NOTE     ] no disk of the test's own (not root, or mounts refused): full and read-only disks not tried\n";
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.exists && !QFileInfo::exists(c.target))
             put(c.target, old);
+        const QDir folder = QFileInfo(c.target).absoluteDir();
+        const QStringList before = folder.entryList(QDir::Files | QDir::Hidden);
         for (const char* item : {"MenuSaveResults", "MenuSaveEigenvectors", "MenuSaveProblem"}) {
             services.messages.clear();
             dialogs->answers.push_back(c.target);
@@ -566,9 +589,12 @@ TEST_F(FileMenu, AFailedSaveKeepsTheOldFile)
             EXPECT_TRUE(m.starts_with("Could not save " + c.target.toStdString() + ":\r\n")) << m;
             EXPECT_TRUE(m.ends_with("\r\nNothing was written; a file already there is unchanged.")) << m;
             EXPECT_GT(m.size(), saveFailedText(c.target.toStdString(), "").size()) << "no reason given";
+            EXPECT_NE(m.find(c.reason), std::string::npos) << m;
             if (c.exists) {
-                EXPECT_EQ(slurp(c.target.toStdString()), old);
+                EXPECT_EQ(slurp(c.target.toStdString()), old) << item;
             }
+            // No temporary file is left behind.
+            EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), before) << item;
         }
     }
     QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -1,6 +1,7 @@
 // "Quorin thermo table" through the thermo window's Table button: the rows beside the models,
 // the row at the Calc temperature equal to Calc's fields, the flag on an unconverged sum, Copy,
 // Save..., and bad range fields that change nothing.
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QImage>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include "gui/thermo_table_window.h"
+#include "support/small_disk.h"
+#include "text/messages.h"
 #include "text/thermo_table_text.h"
 #include "window_fixture.h"
 
@@ -116,6 +119,26 @@ TEST_F(ThermoTableWindowTest, TableBesideTheModelsWithCalcsRowAndTheFlag)
     EXPECT_EQ(services.messages[0].text.rfind("The table could not be saved to " + missing.toStdString() + "\r\n(", 0), 0u)
         << services.messages[0].text;
     EXPECT_FALSE(QFile::exists(missing));
+
+    // A full disk (root only): the table that was there stays.
+    QDir(dir.path()).mkdir(QStringLiteral("full"));
+    const test::SmallDisk full(dir.filePath(QStringLiteral("full")).toStdString());
+    if (full.mounted()) {
+        const QString kept = dir.filePath(QStringLiteral("full/t.csv"));
+        QFile old(kept);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old table");
+        old.close();
+        full.fill();
+        services.messages.clear();
+        tableWindow()->setSaveFileName([&] { return kept; });
+        click(in<QPushButton>(tableWindow(), "SaveButton"));
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_EQ(services.messages[0].text,
+                  thermoSaveErrorText(kept.toStdString(), "No space left on device"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old table");
+    }
 
     // A cancelled dialog does nothing.
     services.messages.clear();

@@ -3,6 +3,8 @@ result, threads, the fit and the thermodynamic functions against closed forms, t
 check, and Ctrl+C during a run."""
 import _thread
 import gc
+import os
+import signal
 import threading
 
 import numpy as np
@@ -110,11 +112,17 @@ def test_check_of_a_converged_morse_run(morse):
     assert np.abs(check.exact[:8] - check.energy[:8]).max() < check.tolerance
 
 
-def test_ctrl_c_stops_a_long_run_and_the_module_goes_on():
-    timer = threading.Timer(0.05, _thread.interrupt_main)
+@pytest.mark.parametrize("points, delay, interrupt", [
+    (1000, 0.05, _thread.interrupt_main),
+    # A real SIGINT, as the terminal sends it, in the reduction of a large grid (a whole run
+    # takes a minute; bench/python_interrupt_bench.py measures how soon it stops).
+    (5000, 1.0, lambda: os.kill(os.getpid(), signal.SIGINT)),
+])
+def test_ctrl_c_stops_a_long_run_and_the_module_goes_on(points, delay, interrupt):
+    timer = threading.Timer(delay, interrupt)
     timer.start()
     with pytest.raises(KeyboardInterrupt):
-        quorin.solve(MORSE, xmin=0.8, xmax=3.0, points=1000, mass=0.979593)
+        quorin.solve(MORSE, xmin=0.8, xmax=3.0, points=points, mass=0.979593)
     timer.join()
     assert quorin.solve(MORSE, **GRID).levels[0] > 0
 

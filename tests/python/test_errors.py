@@ -53,11 +53,6 @@ def test_solve_refusals_and_failures(changes, error, name, message):
     assert isinstance(caught.value, ValueError if error is quorin.InputError else ArithmeticError)
 
 
-def test_potential_of_another_type_is_a_type_error():
-    with pytest.raises(TypeError, match="potential must be a quorin.Morse"):
-        quorin.solve(**{**GOOD, "potential": (1.2746, 1.8677, 37244)})
-
-
 @pytest.fixture(scope="module")
 def result():
     return quorin.solve(**GOOD)
@@ -85,6 +80,71 @@ def test_fit_and_thermo_refusals(result, call, name, message):
         call(result)
     assert caught.value.name == name
     assert str(caught.value) == message
+
+
+BIG = 10**400  # beyond the double range
+ARGUMENT_CASES = [
+    # (call on the result of GOOD, name, message): every argument of the wrong type or out of
+    # the double range, and every count that is not whole, is an InputError naming it.
+    (lambda r: quorin.solve(**{**GOOD, "potential": (1.2746, 1.8677, 37244)}), "bad-argument",
+     "potential ((1.2746, 1.8677, 37244)): must be a quorin.Morse, DoubleWell, CosSeries, SquareWell, Points or "
+     "Formula, not of type tuple"),
+    (lambda r: quorin.solve(**{**GOOD, "points": "60"}), "bad-argument",
+     "points ('60'): must be a real number, not of type str"),
+    (lambda r: quorin.solve(**{**GOOD, "mass": BIG}), "mass",
+     "mass (" + "1" + "0" * 63 + "...): must be a number within the double range (about 1.8e308)"),
+    (lambda r: quorin.solve(**{**GOOD, "xmin": [0.8]}), "range", "xmin ([0.8]): must be a real number, not of type list"),
+    (lambda r: quorin.solve(**{**GOOD, "xmin": None}), "range",
+     "xmin and xmax: both are required (only a CosSeries has a default range, one period)"),
+    (lambda r: quorin.solve(**{**GOOD, "levels": 2**64}), "bad-level-count",
+     "levels (18446744073709551616): must be a count from 1 to 60 (the number of points), 'all' or None"),
+    (lambda r: quorin.solve(**{**GOOD, "levels": 2.5}), "bad-level-count",
+     "levels (2.5): must be a count from 1 to 60, 'all' or None"),
+    (lambda r: quorin.Morse(re="1.27", beta=1.87, de=37244), "bad-argument",
+     "re ('1.27'): must be a real number, not of type str"),
+    (lambda r: quorin.DoubleWell(c2=True), "bad-argument", "c2 (True): must be a real number, not of type bool"),
+    (lambda r: quorin.CosSeries(v3=1j), "bad-argument", "v3 (1j): must be a real number, not of type complex"),
+    (lambda r: quorin.SquareWell(x1=None, x2=1), "bad-argument",
+     "x1 (None): must be a real number, not of type NoneType"),
+    (lambda r: quorin.Points("1 2", [0, 1]), "bad-point-list",
+     "Points: x must be a one-dimensional sequence of numbers, not of type str"),
+    (lambda r: quorin.Points([1.0, 2.0], [0, "high"]), "bad-point-list",
+     "Points: V ([0, 'high']) must be a one-dimensional sequence of numbers"),
+    (lambda r: quorin.fit(r, vmax=float("nan")), "bad-vmax", "vmax (nan): must be a whole number, 0 or more"),
+    (lambda r: quorin.fit(r, vmax=2.5), "bad-vmax", "vmax (2.5): must be a whole number, 0 or more"),
+    (lambda r: quorin.fit(r, vmax=BIG), "bad-vmax",
+     "vmax (" + "1" + "0" * 63 + "...): must be a number within the double range (about 1.8e308)"),
+    (lambda r: quorin.fit(r, terms=["x"]), "bad-terms",
+     "terms (['x']): must be some of the letters x, y and z, each once (for example 'xy', or '' for a straight "
+     "line in v + 1/2)"),
+    (lambda r: quorin.fit(r.problem), "bad-argument",
+     "result (Problem(Morse(re=1.2746, beta=1.8677, de=37244), xmin=0.8, xmax=...): must be a quorin.Result, "
+     "not of type quorin.Problem"),
+    (lambda r: quorin.thermo(r, T=300, sigma=1.5), "bad-symmetry",
+     "sigma (1.5): must be a whole number from 1 to 32767"),
+    (lambda r: quorin.thermo(r, T=300, max_level=2.5), "bad-level-count",
+     "max_level (2.5): must be a whole number from 1 to 32767"),
+    (lambda r: quorin.thermo(r, T=300, sigma="2"), "bad-symmetry", "sigma ('2'): must be a real number, not of type str"),
+    (lambda r: quorin.thermo(r, T="300"), "bad-temperature", "T ('300'): must be a number or an array of numbers (K)"),
+    (lambda r: quorin.thermo(r, T=[300, "hot"]), "bad-temperature",
+     "T ([300, 'hot']): must be a number or an array of numbers (K)"),
+    (lambda r: quorin.check("result"), "bad-argument", "result ('result'): must be a quorin.Result, not of type str"),
+]
+
+
+@pytest.mark.parametrize("call, name, message", ARGUMENT_CASES)
+def test_bad_arguments_are_input_errors(result, call, name, message):
+    with pytest.raises(quorin.InputError) as caught:
+        call(result)
+    assert caught.value.name == name
+    assert str(caught.value) == message
+
+
+def test_whole_numbers_given_as_floats_or_numpy_numbers_are_taken(result):
+    import numpy as np
+    assert len(quorin.fit(result, vmax=np.float64(5.0)).levels) == 6
+    assert quorin.thermo(result, T=300, sigma=np.int32(2), max_level=4.0).levels == 4
+    assert quorin.solve(**{**GOOD, "points": np.int64(60), "levels": np.int16(3)}).levels.shape == (3,)
 
 
 def test_counts_past_the_levels_are_cut_with_a_warning(result):
@@ -122,6 +182,13 @@ def test_every_limit_of_the_analysis_rules_on_both_sides():
             max_level = None if case[2] == "-" else float(case[2])
             call = lambda: quorin.thermo(run, T=float(case[1]), sigma=float(case[3]), max_level=max_level)
             levels, cut, refusal = int(case[4]), case[5] == "1", case[6]
+        # The window rounds a count that is not whole; the module refuses it, as a refusal of
+        # that count.
+        fraction = {"fit": [("negative-max", case[1])]}.get(case[0], [("level-count", case[2]), ("symmetry", case[3])])
+        for rule, text in fraction:
+            if text != "-" and not float(text).is_integer():
+                refusal = rule
+                break
         if refusal != "-":
             with pytest.raises(quorin.InputError) as caught:
                 call()

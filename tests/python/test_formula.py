@@ -27,7 +27,9 @@ def test_morse_formula_gives_the_morse_levels():
      'cos, tanh, abs, pow, min and max); did you mean "sin"?'),
     (lambda: quorin.Formula("k*x^2", k=1, c=2), quorin.InputError,
      "Formula: parameter c is not a name the formula uses (k)"),
-    (lambda: quorin.Formula("k*x^2", k="1"), TypeError, "Formula: parameter k must be a number, not <class 'str'>"),
+    (lambda: quorin.Formula("k*x^2", k="1"), quorin.InputError,
+     "Formula: parameter k ('1'): must be a real number, not of type str"),
+    (lambda: quorin.Formula(2.5), quorin.InputError, "Formula: expr (2.5) must be a text, not of type float"),
     (lambda: quorin.solve(quorin.Formula("1/x"), xmin=0, xmax=1, points=20, mass=1), quorin.InputError,
      "Formula: the formula is not a finite number (inf) at grid point 1, x = 0: change the formula, its "
      "parameters or the range"),

@@ -53,7 +53,7 @@ def test_rotor_without_a_range_is_the_one_period_run():
     one_period = quorin.solve(ROTOR, 0.0, 59 * (2 * PI) / 60, 60, 3.2, levels="all")
     assert (default.problem.xmin, default.problem.xmax) == (0.0, one_period.problem.xmax)
     assert np.array_equal(default.levels, one_period.levels)
-    with pytest.raises(TypeError, match="xmin and xmax are required"):
+    with pytest.raises(quorin.InputError, match="xmin and xmax: both are required"):
         quorin.solve(MORSE, points=60, mass=MASS)
 
 
