@@ -1,5 +1,8 @@
 #pragma once
 // The text tables of quorin-cli: rows of cells in aligned columns.
+#include <cstddef>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,5 +11,12 @@ namespace quorin::cli {
 /// Rows of cells as text lines: each column padded to its widest cell, right-aligned unless
 /// its flag in leftAligned is set, two blanks between columns, no trailing blanks.
 std::string alignedTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& leftAligned = {});
+
+/// The same table, rows x columns cells each made by cell(row, column), written to out line by
+/// line without holding the table: the cells are made twice, once to measure the columns and
+/// once to write them, so a table of any size costs the memory of one line.
+void writeAlignedTable(std::ostream& out, std::size_t rows, std::size_t columns,
+                       const std::function<std::string(std::size_t, std::size_t)>& cell,
+                       const std::vector<bool>& leftAligned = {});
 
 } // namespace quorin::cli

@@ -9,7 +9,7 @@
 #include "cli/rotation_output.h"
 #include "text/analysis_texts.h"
 #include "text/json_writer.h"
-#include "text/nearest_name.h"
+#include "cli/suggestion.h"
 #include "text/number_text.h"
 #include "text/problem_file.h"
 
@@ -70,24 +70,23 @@ void levelMembers(JsonWriter& json, const LevelData& data, std::size_t v)
 std::string csvNumber(double v) { return roundTripText(v); }
 
 // Eigenvector block of the table output: one row per grid point, with the texts of the
-// window's eigenvector export for x and the components and the level pattern for V.
-std::string vectorTable(const Result& r, int count)
+// window's eigenvector export for x and the components and the level pattern for V; written
+// line by line (at 4000 points and every level the table is 160 MB).
+void writeVectorTable(std::ostream& out, const Result& r, int count)
 {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> header{"x", "V"};
-    for (int v = 0; v < count; ++v)
-        header.push_back("psi" + std::to_string(v));
-    rows.push_back(std::move(header));
     const FormatPattern xText("###.#####");
     const FormatPattern zText("##.######");
-    for (int i = 0; i < r.points(); ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        std::vector<std::string> row{xText(r.x()[k]), format(r.V()[k], "0.0")};
-        for (int v = 0; v < count; ++v)
-            row.push_back(zText(r.vector(v)[k]));
-        rows.push_back(std::move(row));
-    }
-    return alignedTable(rows);
+    const auto cell = [&](std::size_t row, std::size_t column) -> std::string {
+        if (row == 0)
+            return column == 0 ? "x" : column == 1 ? "V" : "psi" + std::to_string(column - 2);
+        const std::size_t k = row - 1;
+        if (column == 0)
+            return xText(r.x()[k]);
+        if (column == 1)
+            return format(r.V()[k], "0.0");
+        return zText(r.vector(static_cast<int>(column - 2))[k]);
+    };
+    writeAlignedTable(out, static_cast<std::size_t>(r.points()) + 1, static_cast<std::size_t>(count) + 2, cell);
 }
 
 } // namespace
@@ -99,7 +98,7 @@ OutputFormat formatOption(const std::string& text)
         if (text == kNames[i])
             return static_cast<OutputFormat>(i);
     throw CliFailure{kExitBadInput, "--format: unknown format '" + text + "'; did you mean '" +
-                                        nearestName(text, kNames) + "'? (table, csv or json)"};
+                                        suggestedName(text, kNames) + "'? (table, csv or json)"};
 }
 
 LevelData levelData(const Result& r, int count, bool withTexts)
@@ -153,8 +152,10 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             const auto e = r.errorPercent();
             out << "\nError  " << (e ? quorin::format(*e, "0.0") : std::string()) << " %\n";
         }
-        if (vectors)
-            out << "\n" << vectorTable(r, count);
+        if (vectors) {
+            out << "\n";
+            writeVectorTable(out, r, count);
+        }
         break;
     case OutputFormat::Csv:
         out << kLevelCsvHeader << (rotational ? kRotationCsvColumns : "") << (check ? kCheckCsvColumns : "") << "\n";

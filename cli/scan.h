@@ -12,19 +12,29 @@
 
 namespace quorin::cli {
 
-/// The combinations of a scan: the keys varied, their values, and one checked problem per
-/// combination, the first key varying slowest (the order of nested loops in key order).
+/// Most combinations one scan runs.
+inline constexpr std::size_t kMaxScanCombinations = 100000;
+
+/// The combinations of a scan: the keys varied and their values, the first key varying
+/// slowest (the order of nested loops in key order). A combination's problem is made when it
+/// is needed, so a scan costs no memory per combination before it runs.
 struct ScanPlan {
     std::vector<std::string> keys;
     std::vector<std::vector<double>> values;
-    std::vector<ResolvedProblem> problems;
-    std::vector<std::vector<double>> combination; ///< the values of each problem, in key order
+    ResolvedProblem base;
+    std::size_t count = 0; ///< number of combinations
+
+    /// The values of combination p, in key order.
+    std::vector<double> combination(std::size_t p) const;
+    /// Makes r (a copy of base, or r as an earlier call left it) the problem of combination p.
+    void apply(ResolvedProblem& r, std::size_t p) const;
 };
 
 /**
  * Builds the plan from the --vary options (KEY=V1,V2,...; keys mass, points, xmin, xmax and
  * the parameters of the source) and checks every combination as a run would.
- * \throws CliFailure (kExitBadInput) naming the --vary option or the refused combination
+ * \throws CliFailure (kExitBadInput) naming the --vary option or the refused combination, or
+ *         for more than kMaxScanCombinations combinations
  */
 ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& vary);
 
