@@ -124,12 +124,13 @@ int countOption(const std::string& option, const std::string& text, bool allowAl
     return *v > INT_MAX ? INT_MAX : static_cast<int>(*v);
 }
 
-/// A number option that must be whole (a count or an index; the window would round it): one
-/// with a fraction is refused, saying what it must be.
-double wholeOption(const std::string& option, const std::string& text, const std::string& mustBe)
+/// A number option that must be whole (a count or an index, which the window would round): a
+/// value with a fraction that the window would take (taken(v)) is refused, saying what it must
+/// be; any other is left to the window's own refusal and sentence.
+double wholeOption(const std::string& option, const std::string& text, bool (*taken)(double), const std::string& mustBe)
 {
     const double v = strictOption(option, text);
-    if (std::isfinite(v) && v != std::floor(v))
+    if (taken(v) && v != std::floor(v))
         throw badInput(option + ": '" + text + "' must be " + mustBe);
     return v;
 }
@@ -336,7 +337,8 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
 
 void runFit(const Options& o, const CliContext& context, OutputFormat format, ResultOutput& result, std::ostream& err)
 {
-    const double vmax = wholeOption("--vmax", o.vmax, "a whole number of 0 or more (the highest v fitted)");
+    const double vmax = wholeOption(
+        "--vmax", o.vmax, [](double v) { return v >= 0; }, "a whole number of 0 or more (the highest v fitted)");
     const FitTerms terms = termsOption(o.terms);
     const Solved s = solveOptions(o, context);
     const FitRun run = fitCommand(*s.result, vmax, terms);
@@ -359,7 +361,8 @@ void runThermo(const CLI::App* command, const Options& o, const CliContext& cont
     else if (o.temperature.find(',') != std::string::npos)
         temperatures = temperatureListOption(o.temperature);
     const double temperature = temperatures.empty() ? strictOption("--T", o.temperature) : temperatures.front();
-    const double sigma = wholeOption("--sigma", o.sigma, "a whole number from 1 to 32767");
+    const double sigma = wholeOption(
+        "--sigma", o.sigma, [](double v) { return roundToInt16(v).value_or(0) >= 1; }, "a whole number from 1 to 32767");
     std::optional<double> maxLevel;
     if (given(command, "--max-level")) {
         maxLevel = strictNumber(o.maxLevel);

@@ -124,8 +124,9 @@ TEST(CliWriteFailure, OldFileStaysAndTheStatusIsTheDocumentedOne)
             message.replace(at, 2, folder.path().string());
 
         std::ofstream(folder.path() / "res.csv", std::ios::binary) << "old\n";
-        if (c.setup == Setup::ReadOnly)
+        if (c.setup == Setup::ReadOnly) {
             ASSERT_TRUE(folder.makeReadOnly());
+        }
         const test::CliRun run = runScript(c.script, folder.path(), c.name);
 
         EXPECT_EQ(run.code, c.code);
