@@ -398,10 +398,11 @@ void runScanCommand(const CLI::App* command, const Options& o, const CliContext&
     std::function<void(std::size_t, std::size_t)> progress;
     if (context.errIsTerminal)
         progress = [&err](std::size_t done, std::size_t total) { drawProgress(err, done, total); };
-    const std::vector<ScanPoint> points = runScan(plan, jobs, levels, format == OutputFormat::Table, progress);
-    for (const ScanPoint& point : points)
-        writeWarnings(err, point.warnings);
-    writeScan(result.stream(), format, base, plan.keys, plan.values, points);
+    const ScanResults results = runScan(plan, jobs, levels, progress);
+    for (const std::vector<std::string>& lines : results.warnings)
+        writeWarnings(err, lines);
+    writeScan(result.stream(), format, base, plan.keys, plan.values, plan.count,
+              [&](std::size_t p) { return results.point(plan, p, format == OutputFormat::Table); });
 }
 
 int failed(const CliFailure& f, std::ostream& err)

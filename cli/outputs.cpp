@@ -369,28 +369,31 @@ void writeThermo(std::ostream& out, OutputFormat format, const ResolvedProblem& 
 }
 
 void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& base, const std::vector<std::string>& keys,
-               const std::vector<std::vector<double>>& values, const std::vector<ScanPoint>& points)
+               const std::vector<std::vector<double>>& values, std::size_t count,
+               const std::function<ScanPoint(std::size_t)>& point)
 {
     switch (format) {
     case OutputFormat::Table:
-        for (std::size_t p = 0; p < points.size(); ++p) {
+        for (std::size_t p = 0; p < count; ++p) {
+            const ScanPoint scanPoint = point(p);
             if (p > 0)
                 out << "\n";
             for (std::size_t k = 0; k < keys.size(); ++k)
-                out << (k > 0 ? ", " : "") << keys[k] << " = " << numberText(points[p].values[k]);
-            out << "\n" << levelTable(points[p].levels.texts);
+                out << (k > 0 ? ", " : "") << keys[k] << " = " << numberText(scanPoint.values[k]);
+            out << "\n" << levelTable(scanPoint.levels.texts);
         }
         break;
     case OutputFormat::Csv:
         for (const std::string& key : keys)
             out << key << ",";
         out << kLevelCsvHeader << "\n";
-        for (const ScanPoint& point : points) {
+        for (std::size_t p = 0; p < count; ++p) {
+            const ScanPoint scanPoint = point(p);
             std::string prefix;
-            for (const double value : point.values)
+            for (const double value : scanPoint.values)
                 prefix += csvNumber(value) + ",";
-            for (std::size_t v = 0; v < point.levels.energy.size(); ++v)
-                out << prefix << levelCsvRow(point.levels, v) << "\n";
+            for (std::size_t v = 0; v < scanPoint.levels.energy.size(); ++v)
+                out << prefix << levelCsvRow(scanPoint.levels, v) << "\n";
         }
         break;
     case OutputFormat::Json: {
@@ -405,14 +408,15 @@ void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& ba
         json.endObject();
         json.key("levels");
         json.beginArray();
-        for (const ScanPoint& point : points) {
-            for (std::size_t v = 0; v < point.levels.energy.size(); ++v) {
+        for (std::size_t p = 0; p < count; ++p) {
+            const ScanPoint scanPoint = point(p);
+            for (std::size_t v = 0; v < scanPoint.levels.energy.size(); ++v) {
                 json.beginObject(true);
                 for (std::size_t k = 0; k < keys.size(); ++k) {
                     json.key(keys[k]);
-                    json.value(point.values[k]);
+                    json.value(scanPoint.values[k]);
                 }
-                levelMembers(json, point.levels, v);
+                levelMembers(json, scanPoint.levels, v);
                 json.endObject();
             }
         }

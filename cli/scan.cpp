@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli/problem_warnings_output.h"
+#include "engine/potentials.h"
 #include "text/json_writer.h"
 #include "text/level_texts.h"
 #include "cli/suggestion.h"
@@ -133,6 +134,7 @@ ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& v
     ResolvedProblem r = base;
     for (std::size_t p = 0; p < plan.count; ++p) {
         plan.apply(r, p);
+        plan.points.push_back(gridCount(r.problem.grid.points));
         try {
             checkProblem(r);
         } catch (const CliFailure& f) {
@@ -146,11 +148,35 @@ ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& v
     return plan;
 }
 
-std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels, bool withTexts,
-                               const std::function<void(std::size_t, std::size_t)>& progress)
+ScanPoint ScanResults::point(const ScanPlan& plan, std::size_t p, bool withTexts) const
+{
+    const auto begin = static_cast<std::ptrdiff_t>(first[p]);
+    const auto end = static_cast<std::ptrdiff_t>(first[p + 1]);
+    ScanPoint point{plan.combination(p), {}, {}};
+    LevelData& d = point.levels;
+    d.energy.assign(energy.begin() + begin, energy.begin() + end);
+    d.xMean.assign(xMean.begin() + begin, xMean.begin() + end);
+    d.xRms.assign(xRms.begin() + begin, xRms.begin() + end);
+    if (withTexts)
+        d.texts = levelRowTexts(d.energy, d.xMean, d.xRms);
+    return point;
+}
+
+ScanResults runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels,
+                    const std::function<void(std::size_t, std::size_t)>& progress)
 {
     const std::size_t total = plan.count;
-    std::vector<ScanPoint> points(total);
+    // Every combination's levels have their place before any is run.
+    ScanResults results;
+    results.first.resize(total + 1, 0);
+    for (std::size_t p = 0; p < total; ++p) {
+        const int n = plan.points[p];
+        results.first[p + 1] = results.first[p] + static_cast<std::size_t>(std::clamp(levels.value_or(listedLevels(n)), 0, n));
+    }
+    results.energy.resize(results.first[total]);
+    results.xMean.resize(results.first[total]);
+    results.xRms.resize(results.first[total]);
+    results.warnings.resize(total);
     std::vector<std::optional<RunError>> errors(total);
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
@@ -158,7 +184,7 @@ std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount l
     std::condition_variable finished;
 
     // Each worker takes the next combination not yet taken and makes its problem; every result
-    // has its own slot, so the output order is the plan's whatever order the runs end in.
+    // has its own place, so the output order is the plan's whatever order the runs end in.
     const auto work = [&] {
         Workspace w;
         ResolvedProblem r = plan.base;
@@ -166,10 +192,13 @@ std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount l
             plan.apply(r, p);
             SolveOutcome outcome = solve(r.problem, w, nullptr, r.maxPoints);
             if (const Result* result = std::get_if<Result>(&outcome)) {
-                const int count = levels ? *levels : listedLevels(result->points());
-                points[p] = ScanPoint{plan.combination(p), levelData(*result, count, withTexts), {}};
-                for (const std::string& line : problemWarningLines(*result, count))
-                    points[p].warnings.push_back(combinationText(plan, points[p].values) + ": " + line);
+                const std::size_t begin = results.first[p];
+                const std::size_t count = results.first[p + 1] - begin;
+                std::copy_n(result->levels().begin(), count, results.energy.begin() + static_cast<std::ptrdiff_t>(begin));
+                std::copy_n(result->xMean().begin(), count, results.xMean.begin() + static_cast<std::ptrdiff_t>(begin));
+                std::copy_n(result->xRms().begin(), count, results.xRms.begin() + static_cast<std::ptrdiff_t>(begin));
+                for (const std::string& line : problemWarningLines(*result, static_cast<int>(count)))
+                    results.warnings[p].push_back(combinationText(plan, plan.combination(p)) + ": " + line);
             } else {
                 errors[p] = std::get<RunError>(outcome);
             }
@@ -208,7 +237,7 @@ std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount l
             throw CliFailure{f.code, combinationText(plan, plan.combination(p)) + ": " + f.message};
         }
     }
-    return points;
+    return results;
 }
 
 void drawProgress(std::ostream& err, std::size_t done, std::size_t total)

@@ -22,7 +22,8 @@ struct ScanPlan {
     std::vector<std::string> keys;
     std::vector<std::vector<double>> values;
     ResolvedProblem base;
-    std::size_t count = 0; ///< number of combinations
+    std::size_t count = 0;  ///< number of combinations
+    std::vector<int> points; ///< N of each combination
 
     /// The values of combination p, in key order.
     std::vector<double> combination(std::size_t p) const;
@@ -41,15 +42,29 @@ ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& v
 /// Levels each scan point keeps: nothing for the window's floor(N/3), else a count (cut to N).
 using LevelCount = std::optional<int>;
 
+/// The levels of every combination, in plan order, as numbers in three arrays (no texts and no
+/// allocation per combination, so that a scan of many combinations stays small): combination
+/// p holds levels first[p] .. first[p + 1] - 1.
+struct ScanResults {
+    std::vector<std::size_t> first;
+    std::vector<double> energy; ///< cm-1
+    std::vector<double> xMean;  ///< angstrom
+    std::vector<double> xRms;   ///< angstrom
+    std::vector<std::vector<std::string>> warnings; ///< of each combination, each led by it
+
+    /// Combination p as the output writes it, with the window's texts when asked for.
+    ScanPoint point(const ScanPlan& plan, std::size_t p, bool withTexts) const;
+};
+
 /**
  * Solves every problem of the plan on `jobs` threads (at least one, at most one per problem)
- * and returns the points in plan order. While it works, `progress(done, total)` is called
+ * and returns the results in plan order. While it works, `progress(done, total)` is called
  * from the calling thread every tenth of a second once a second has passed, and once more at
  * the end if it was called before; pass an empty function for none.
  * \throws CliFailure for the first combination, in plan order, whose run failed
  */
-std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels, bool withTexts,
-                               const std::function<void(std::size_t, std::size_t)>& progress = {});
+ScanResults runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels,
+                    const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 /// A progress bar on one terminal line, redrawn in place; done == total clears the line.
 void drawProgress(std::ostream& err, std::size_t done, std::size_t total);
