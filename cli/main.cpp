@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     // that a full disk or /dev/full is reported, never taken for success.
     quorin::cli::DescriptorStream out(STDOUT_FILENO);
     quorin::cli::DescriptorStream err(STDERR_FILENO);
+    err.setf(std::ios::unitbuf); // each line at once, as std::cerr: seen even if the output then stops the program
     quorin::cli::CliContext context;
     context.in = &std::cin;
     context.errIsTerminal = isatty(STDERR_FILENO) != 0;
