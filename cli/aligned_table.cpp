@@ -90,4 +90,32 @@ std::string alignedTable(const std::vector<std::vector<std::string>>& rows, cons
     return text;
 }
 
+void writeAlignedTable(std::ostream& out, std::size_t rows, std::size_t columns,
+                       const std::function<std::string(std::size_t, std::size_t)>& cell,
+                       const std::vector<bool>& leftAligned)
+{
+    std::vector<std::size_t> width(columns, 0);
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < columns; ++c)
+            width[c] = std::max(width[c], tableNumber(cell(r, c)).size());
+    std::string line;
+    for (std::size_t r = 0; r < rows; ++r) {
+        line.clear();
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += "  ";
+            const std::string text = tableNumber(cell(r, c));
+            const bool left = c < leftAligned.size() && leftAligned[c];
+            if (!left)
+                line.append(width[c] - text.size(), ' ');
+            line += text;
+            if (left)
+                line.append(width[c] - text.size(), ' ');
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        line += '\n';
+        out << line;
+    }
+}
+
 } // namespace quorin::cli

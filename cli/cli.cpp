@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -11,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/fcf_command.h"
+#include "cli/output_streams.h"
 #include "cli/outputs.h"
 #include "cli/problem_options.h"
 #include "cli/problem_warnings_output.h"
@@ -22,7 +22,7 @@
 #include "engine/rounding.h"
 #include "text/level_texts.h"
 #include "text/messages.h"
-#include "text/nearest_name.h"
+#include "cli/suggestion.h"
 #include "text/number_text.h"
 #include "text/result_files.h"
 
@@ -128,6 +128,17 @@ int countOption(const std::string& option, const std::string& text, bool allowAl
     return *v > INT_MAX ? INT_MAX : static_cast<int>(*v);
 }
 
+/// A number option that must be whole (a count or an index, which the window would round): a
+/// value with a fraction that the window would take (taken(v)) is refused, saying what it must
+/// be; any other is left to the window's own refusal and sentence.
+double wholeOption(const std::string& option, const std::string& text, bool (*taken)(double), const std::string& mustBe)
+{
+    const double v = strictOption(option, text);
+    if (taken(v) && v != std::floor(v))
+        throw badInput(option + ": '" + text + "' must be " + mustBe);
+    return v;
+}
+
 /// A problem from the options, checked and solved.
 struct Solved {
     ResolvedProblem problem;
@@ -161,7 +172,7 @@ std::vector<std::string> optionNames(const CLI::App* c)
 std::string suggestion(const std::string& word, const std::vector<std::string>& names)
 {
     const std::vector<std::string_view> views(names.begin(), names.end());
-    return nearestName(word, views);
+    return suggestedName(word, views);
 }
 
 // Arguments the parser did not take: an unknown option, or one argument too many.
@@ -263,7 +274,8 @@ Parser::Parser(Options& o)
                "  quorin-cli solve problem.json --format json > levels.json\n"
                "  quorin-cli scan problem.json --vary mass=0.979593,0.981077 --vary points=200,400 --format csv -j 2\n"
                "  quorin-cli fcf examples/iodine_x_morse.json examples/iodine_b_morse.json --Te 15770 --format json\n"
-               "Exit status: 0 done, 2 bad input, 3 a computation failed.");
+               "Exit status: 0 done, 2 bad input (or the -o file could not be written; the old one is kept), 3 a "
+               "computation failed, 4 standard output or error could not be written.");
 
     solveCmd = addSolveCommand(app, o);
     fitCmd = addFitCommand(app, o);
@@ -313,7 +325,7 @@ void runHelp(const Parser& p, const Options& o, std::ostream& out)
 }
 
 void runSolve(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
-              std::ostream& result, std::ostream& err)
+              ResultOutput& result, std::ostream& err)
 {
     const std::optional<VectorNormalization> normalization = normalizationFromName(o.normalize);
     if (!normalization)
@@ -335,25 +347,26 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
     writeWarnings(err, problemWarningLines(*s.result, count));
     if (check)
         err << levelSentence(check->hints) << "\n";
-    writeSolve(result, format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
+    writeSolve(result.stream(), format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
                check ? &*check : nullptr, *normalization);
 }
 
-void runFit(const Options& o, const CliContext& context, OutputFormat format, std::ostream& result, std::ostream& err)
+void runFit(const Options& o, const CliContext& context, OutputFormat format, ResultOutput& result, std::ostream& err)
 {
-    const double vmax = strictOption("--vmax", o.vmax);
+    const double vmax = wholeOption(
+        "--vmax", o.vmax, [](double v) { return v >= 0; }, "a whole number of 0 or more (the highest v fitted)");
     const FitTerms terms = termsOption(o.terms);
     const Solved s = solveOptions(o, context);
     const FitRun run = fitCommand(*s.result, vmax, terms);
     writeWarnings(err, problemWarningLines(*s.result, listedLevels(s.result->points())));
     if (!run.note.empty())
         err << "quorin-cli: " << run.note << "\n";
-    writeFit(result, format, s.problem, run);
+    writeFit(result.stream(), format, s.problem, run);
 }
 
 // Several temperatures (--T-range, or a list --T) make a table; one is the window's Calc.
 void runThermo(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
-               std::ostream& result, std::ostream& err)
+               ResultOutput& result, std::ostream& err)
 {
     const bool range = given(command, "--T-range");
     if (range && given(command, "--T"))
@@ -364,11 +377,12 @@ void runThermo(const CLI::App* command, const Options& o, const CliContext& cont
     else if (o.temperature.find(',') != std::string::npos)
         temperatures = temperatureListOption(o.temperature);
     const double temperature = temperatures.empty() ? strictOption("--T", o.temperature) : temperatures.front();
-    const double sigma = strictOption("--sigma", o.sigma);
+    const double sigma = wholeOption(
+        "--sigma", o.sigma, [](double v) { return roundToInt16(v).value_or(0) >= 1; }, "a whole number from 1 to 32767");
     std::optional<double> maxLevel;
     if (given(command, "--max-level")) {
         maxLevel = strictNumber(o.maxLevel);
-        if (!maxLevel)
+        if (!maxLevel || *maxLevel != std::floor(*maxLevel))
             throw badInput(std::string("--max-level: ") + thermoRefusalText(ThermoRefusal::LevelCount));
     }
     const Solved s = solveOptions(o, context);
@@ -377,18 +391,18 @@ void runThermo(const CLI::App* command, const Options& o, const CliContext& cont
         writeWarnings(err, problemWarningLines(*s.result, table.settings.levels));
         if (!table.settings.note.empty())
             err << "quorin-cli: " << table.settings.note << "\n";
-        writeThermoTable(result, format, s.problem, table);
+        writeThermoTable(result.stream(), format, s.problem, table);
     } else {
         const ThermoRun run = thermoCommand(*s.result, temperature, maxLevel, sigma);
         writeWarnings(err, problemWarningLines(*s.result, run.levels));
         if (!run.note.empty())
             err << "quorin-cli: " << run.note << "\n";
-        writeThermo(result, format, s.problem, run);
+        writeThermo(result.stream(), format, s.problem, run);
     }
 }
 
 void runScanCommand(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
-                    std::ostream& result, std::ostream& err)
+                    ResultOutput& result, std::ostream& err)
 {
     const std::optional<int> levels =
         given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
@@ -400,42 +414,41 @@ void runScanCommand(const CLI::App* command, const Options& o, const CliContext&
     std::function<void(std::size_t, std::size_t)> progress;
     if (context.errIsTerminal)
         progress = [&err](std::size_t done, std::size_t total) { drawProgress(err, done, total); };
-    const std::vector<ScanPoint> points = runScan(plan, jobs, levels, format == OutputFormat::Table, progress);
-    for (const ScanPoint& point : points)
-        writeWarnings(err, point.warnings);
-    writeScan(result, format, base, plan.keys, plan.values, points);
+    const ScanResults results = runScan(plan, jobs, levels, progress);
+    for (const std::vector<std::string>& lines : results.warnings)
+        writeWarnings(err, lines);
+    writeScan(result.stream(), format, base, plan.keys, plan.values, plan.count,
+              [&](std::size_t p) { return results.point(plan, p, format == OutputFormat::Table); });
 }
 
-// The whole output at once, to -o or to out, once the command has succeeded.
-void writeResult(const CLI::App* command, const Options& o, const std::string& text, std::ostream& out)
+int failed(const CliFailure& f, std::ostream& err)
 {
-    if (given(command, "--output")) {
-        std::ofstream file(o.output, std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!file || !(file << text) || !file.flush())
-            throw badInput("-o " + o.output + ": cannot be written");
-    } else {
-        out << text << std::flush;
-    }
+    if (!f.message.empty())
+        err << "quorin-cli: " << f.message << "\n";
+    return f.code;
 }
 
-} // namespace
-
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context)
+// The program, its streams not yet flushed.
+int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context)
 {
     Options o;
     Parser p(o);
+    ResultOutput standardOutput(out, std::nullopt, context.outErrno);
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         p.app.parse(reversed);
         const CLI::App* command = chosenCommand(p.app);
         if (command == p.helpCmd) {
             runHelp(p, o, out);
+            standardOutput.finish();
             return kExitOk;
         }
 
         takeProblemOptions(command, o);
         const OutputFormat format = formatOption(o.format);
-        std::ostringstream result;
+        // The result is written once the command has succeeded, straight to its file or to
+        // out, never gathered whole in memory.
+        ResultOutput result(out, given(command, "--output") ? std::optional(o.output) : std::nullopt, context.outErrno);
         if (command == p.solveCmd)
             runSolve(command, o, context, format, result, err);
         else if (command == p.fitCmd)
@@ -445,8 +458,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         else if (command == p.scanCmd)
             runScanCommand(command, o, context, format, result, err);
         else if (command == p.fcfCmd)
-            runFcf(command, o.fcf, context, o.format, result, err);
-        writeResult(command, o, result.str(), out);
+            runFcf(command, o.fcf, context, o.format, result.stream(), err);
+        result.finish();
         return kExitOk;
     } catch (const CLI::Success& e) {
         // --help and --version: their text goes to out.
@@ -454,6 +467,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         std::ostringstream ignored;
         p.app.exit(e, text, ignored);
         out << text.str();
+        try {
+            standardOutput.finish();
+        } catch (const CliFailure& f) {
+            return failed(f, err);
+        }
         return kExitOk;
     } catch (const CLI::ParseError& e) {
         std::string what = e.what();
@@ -461,12 +479,23 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "quorin-cli: " << what << "\n";
         return kExitBadInput;
     } catch (const CliFailure& f) {
-        err << "quorin-cli: " << f.message << "\n";
-        return f.code;
+        return failed(f, err);
     } catch (const std::bad_alloc&) {
         err << "quorin-cli: not enough memory for this problem\n";
         return kExitFailed;
     }
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context)
+{
+    const int code = runProgram(args, out, err, context);
+    // A warning or a note that could not be written is a failed run too; a refusal keeps its
+    // own status.
+    if (!err.flush() && code == kExitOk)
+        return kExitOutput;
+    return code;
 }
 
 } // namespace quorin::cli

@@ -8,7 +8,7 @@
 #include "text/error_sentences.h"
 #include "text/level_texts.h"
 #include "text/messages.h"
-#include "text/nearest_name.h"
+#include "cli/suggestion.h"
 #include "text/number_text.h"
 
 namespace quorin::cli {
@@ -31,7 +31,7 @@ FitTerms termsOption(const std::string& text)
             terms.z = true;
         else
             throw CliFailure{kExitBadInput, "--terms: unknown term '" + term + "'; did you mean '" +
-                                                nearestName(term, kTerms) + "'? (a list of x, y and z)"};
+                                                suggestedName(term, kTerms) + "'? (a list of x, y and z)"};
         start = comma + 1;
     }
     return terms;

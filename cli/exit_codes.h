@@ -10,9 +10,11 @@ enum ExitCode : int {
     kExitOk = 0,
     kExitBadInput = 2, ///< an option, a file or a value was refused; nothing was computed
     kExitFailed = 3,   ///< the input was accepted but a computation failed
+    kExitOutput = 4,   ///< standard output or standard error could not be written (a full disk, /dev/full)
 };
 
-/// A refusal or failure: its exit code and the one line that explains it.
+/// A refusal or failure: its exit code and the one line that explains it (none when the
+/// message is empty: a pipe whose reader has gone).
 struct CliFailure {
     int code;
     std::string message;

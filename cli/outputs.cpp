@@ -9,7 +9,7 @@
 #include "cli/rotation_output.h"
 #include "text/analysis_texts.h"
 #include "text/json_writer.h"
-#include "text/nearest_name.h"
+#include "cli/suggestion.h"
 #include "text/number_text.h"
 #include "text/problem_file.h"
 #include "text/result_files.h"
@@ -71,27 +71,26 @@ void levelMembers(JsonWriter& json, const LevelData& data, std::size_t v)
 std::string csvNumber(double v) { return roundTripText(v); }
 
 // Eigenvector block of the table output: one row per grid point, with the texts of the
-// window's eigenvector export for x and the components and the level pattern for V.
-std::string vectorTable(const Result& r, int count, VectorNormalization normalization)
+// window's eigenvector export for x and the components and the level pattern for V; written
+// line by line (at 4000 points and every level the table is 160 MB).
+void writeVectorTable(std::ostream& out, const Result& r, int count, VectorNormalization normalization)
 {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> header{"x (A)", "V (cm-1)"};
-    for (int v = 0; v < count; ++v)
-        header.push_back("psi" + std::to_string(v));
-    rows.push_back(std::move(header));
     const FormatPattern xText("###.#####");
     const FormatPattern zText("##.######");
-    std::vector<std::vector<double>> vectors;
-    for (int v = 0; v < count; ++v)
-        vectors.push_back(normalizedVector(r, v, normalization));
-    for (int i = 0; i < r.points(); ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        std::vector<std::string> row{xText(r.x()[k]), format(r.V()[k], "0.0")};
-        for (const std::vector<double>& psi : vectors)
-            row.push_back(zText(psi[k]));
-        rows.push_back(std::move(row));
-    }
-    return alignedTable(rows) + normalizationSentence(normalization) + "\n";
+    // Each component scaled alone, as normalizedVector() does, without a copy of the vectors.
+    const double scale = vectorScale(r, normalization);
+    const auto cell = [&](std::size_t row, std::size_t column) -> std::string {
+        if (row == 0)
+            return column == 0 ? "x (A)" : column == 1 ? "V (cm-1)" : "psi" + std::to_string(column - 2);
+        const std::size_t k = row - 1;
+        if (column == 0)
+            return xText(r.x()[k]);
+        if (column == 1)
+            return format(r.V()[k], "0.0");
+        return zText(r.vector(static_cast<int>(column - 2))[k] * scale);
+    };
+    writeAlignedTable(out, static_cast<std::size_t>(r.points()) + 1, static_cast<std::size_t>(count) + 2, cell);
+    out << normalizationSentence(normalization) << "\n";
 }
 
 } // namespace
@@ -103,7 +102,7 @@ OutputFormat formatOption(const std::string& text)
         if (text == kNames[i])
             return static_cast<OutputFormat>(i);
     throw CliFailure{kExitBadInput, "--format: unknown format '" + text + "'; did you mean '" +
-                                        nearestName(text, kNames) + "'? (table, csv or json)"};
+                                        suggestedName(text, kNames) + "'? (table, csv or json)"};
 }
 
 LevelData levelData(const Result& r, int count, bool withTexts)
@@ -163,8 +162,10 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             const auto e = r.errorPercent();
             out << "\nError  " << (e ? quorin::format(*e, "0.0") : std::string()) << " %\n";
         }
-        if (vectors)
-            out << "\n" << vectorTable(r, count, normalization);
+        if (vectors) {
+            out << "\n";
+            writeVectorTable(out, r, count, normalization);
+        }
         break;
     case OutputFormat::Csv:
         out << kLevelCsvHeader << (rotational ? kRotationCsvColumns : "") << (check ? kCheckCsvColumns : "") << "\n";
@@ -386,28 +387,31 @@ void writeThermo(std::ostream& out, OutputFormat format, const ResolvedProblem& 
 }
 
 void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& base, const std::vector<std::string>& keys,
-               const std::vector<std::vector<double>>& values, const std::vector<ScanPoint>& points)
+               const std::vector<std::vector<double>>& values, std::size_t count,
+               const std::function<ScanPoint(std::size_t)>& point)
 {
     switch (format) {
     case OutputFormat::Table:
-        for (std::size_t p = 0; p < points.size(); ++p) {
+        for (std::size_t p = 0; p < count; ++p) {
+            const ScanPoint scanPoint = point(p);
             if (p > 0)
                 out << "\n";
             for (std::size_t k = 0; k < keys.size(); ++k)
-                out << (k > 0 ? ", " : "") << keys[k] << " = " << tableNumber(numberText(points[p].values[k]));
-            out << "\n" << levelTable(points[p].levels.texts);
+                out << (k > 0 ? ", " : "") << keys[k] << " = " << tableNumber(numberText(scanPoint.values[k]));
+            out << "\n" << levelTable(scanPoint.levels.texts);
         }
         break;
     case OutputFormat::Csv:
         for (const std::string& key : keys)
             out << key << ",";
         out << kLevelCsvHeader << "\n";
-        for (const ScanPoint& point : points) {
+        for (std::size_t p = 0; p < count; ++p) {
+            const ScanPoint scanPoint = point(p);
             std::string prefix;
-            for (const double value : point.values)
+            for (const double value : scanPoint.values)
                 prefix += csvNumber(value) + ",";
-            for (std::size_t v = 0; v < point.levels.energy.size(); ++v)
-                out << prefix << levelCsvRow(point.levels, v) << "\n";
+            for (std::size_t v = 0; v < scanPoint.levels.energy.size(); ++v)
+                out << prefix << levelCsvRow(scanPoint.levels, v) << "\n";
         }
         break;
     case OutputFormat::Json: {
@@ -422,14 +426,15 @@ void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& ba
         json.endObject();
         json.key("levels");
         json.beginArray();
-        for (const ScanPoint& point : points) {
-            for (std::size_t v = 0; v < point.levels.energy.size(); ++v) {
+        for (std::size_t p = 0; p < count; ++p) {
+            const ScanPoint scanPoint = point(p);
+            for (std::size_t v = 0; v < scanPoint.levels.energy.size(); ++v) {
                 json.beginObject(true);
                 for (std::size_t k = 0; k < keys.size(); ++k) {
                     json.key(keys[k]);
-                    json.value(point.values[k]);
+                    json.value(scanPoint.values[k]);
                 }
-                levelMembers(json, point.levels, v);
+                levelMembers(json, scanPoint.levels, v);
                 json.endObject();
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The outputs of the commands: the window's texts in a table, or the full numbers as CSV or
 // JSON (numbers in the shortest text that reads back to the same double).
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,7 +60,9 @@ struct ScanPoint {
     LevelData levels;
     std::vector<std::string> warnings; ///< the run's problem warnings, each led by its combination
 };
+/// Writes the scan's points 0..count-1, each made by point(p) when it is written.
 void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& base, const std::vector<std::string>& keys,
-               const std::vector<std::vector<double>>& values, const std::vector<ScanPoint>& points);
+               const std::vector<std::vector<double>>& values, std::size_t count,
+               const std::function<ScanPoint(std::size_t)>& point);
 
 } // namespace quorin::cli

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <iterator>
+#include <set>
 
+#include "engine/tabulated.h"
 #include "text/diatomic_text.h"
 #include "text/error_sentences.h"
 #include "text/formula_text.h"
 #include "text/column_reader.h"
 #include "text/json_writer.h"
 #include "text/messages.h"
-#include "text/nearest_name.h"
+#include "cli/suggestion.h"
 #include "text/number_text.h"
 #include "text/point_readers.h"
 
@@ -27,7 +28,7 @@ SourceKind sourceOption(const std::string& text)
 {
     if (const auto source = sourceFromName(text))
         return *source;
-    throw badInput("--source: unknown source '" + text + "'; did you mean '" + nearestName(text, sourceNames()) +
+    throw badInput("--source: unknown source '" + text + "'; did you mean '" + suggestedName(text, sourceNames()) +
                    "'? (morse, double-well, cos, square-well, points or formula)");
 }
 
@@ -41,7 +42,7 @@ ImportOptions importOptions(const ProblemOptions& o)
             names.push_back(unitName(u));
         const std::optional<LengthUnit> unit = lengthUnitFromName(*o.xUnit);
         if (!unit)
-            throw badInput("--x-unit: unknown unit '" + *o.xUnit + "'; did you mean '" + nearestName(*o.xUnit, names) +
+            throw badInput("--x-unit: unknown unit '" + *o.xUnit + "'; did you mean '" + suggestedName(*o.xUnit, names) +
                            "'? (angstrom, bohr, pm, nm, rad or degree)");
         io.xUnit = *unit;
     }
@@ -52,7 +53,7 @@ ImportOptions importOptions(const ProblemOptions& o)
         const std::optional<EnergyUnit> unit = energyUnitFromName(*o.energyUnit);
         if (!unit)
             throw badInput("--energy-unit: unknown unit '" + *o.energyUnit + "'; did you mean '" +
-                           nearestName(*o.energyUnit, names) + "'? (cm-1, hartree, eV, kJ/mol or kcal/mol)");
+                           suggestedName(*o.energyUnit, names) + "'? (cm-1, hartree, eV, kJ/mol or kcal/mol)");
         io.vUnit = *unit;
     }
     if (o.columns) {
@@ -85,12 +86,11 @@ PointList pointsFileOption(const ProblemOptions& o, std::istream* in, bool& plai
     if (path == "-") {
         if (!in)
             throw badInput(label + ": no standard input to read");
-        const std::string text{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
-        table = parseColumnText(text, error);
+        table = readColumnStream(*in, error, kMaxListPoints);
         if (!table)
             throw badInput(label + ": " + error);
     } else {
-        table = readColumnFile(path, error);
+        table = readColumnFile(path, error, kMaxListPoints);
         if (!table)
             throw badInput("--points-file " + error);
     }
@@ -117,7 +117,7 @@ void formulaParamOption(const std::string& name, const ProblemEntries& e)
     if (names->empty())
         throw badInput("--param " + name + ": the formula uses no parameters");
     const std::vector<std::string_view> views(names->begin(), names->end());
-    throw badInput("--param " + name + ": not a name the formula uses; did you mean " + nearestName(name, views) + "?");
+    throw badInput("--param " + name + ": not a name the formula uses; did you mean " + suggestedName(name, views) + "?");
 }
 
 void paramOption(const std::string& item, SourceKind source, ProblemEntries& e)
@@ -136,7 +136,7 @@ void paramOption(const std::string& item, SourceKind source, ProblemEntries& e)
         throw badInput("--param " + name + ": the points source has no parameters");
     if (std::find(names.begin(), names.end(), name) == names.end())
         throw badInput("--param " + name + ": not a parameter of " + std::string(sourceName(source)) +
-                       "; did you mean " + nearestName(name, names) + "?");
+                       "; did you mean " + suggestedName(name, names) + "?");
     e.params[name] = strictOption("--param " + name, item.substr(eq + 1));
 }
 
@@ -160,7 +160,7 @@ ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
 
     if (!o.file.empty()) {
         std::string error;
-        std::optional<ProblemEntries> read = readProblemFile(o.file, error);
+        std::optional<ProblemEntries> read = readProblemFile(o.file, error, kMaxListPoints);
         if (!read)
             throw badInput(error);
         e = std::move(*read);
@@ -205,8 +205,13 @@ ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
     if (kind == SourceKind::Formula && !e.expr)
         throw badInput("the formula source needs a formula: --expr 'EXPRESSION', or \"expr\" in the problem file");
 
-    for (const std::string& item : o.params)
+    std::set<std::string, std::less<>> given;
+    for (const std::string& item : o.params) {
         paramOption(item, kind, e);
+        const std::string name = item.substr(0, item.find('='));
+        if (!given.insert(name).second)
+            throw badInput("--param " + name + ": given twice");
+    }
 
     if (!o.pointsFile) {
         const std::pair<bool, const char*> readingOptions[] = {{o.xUnit.has_value(), "--x-unit"},
@@ -280,17 +285,32 @@ void refill(ResolvedProblem& r)
     r.filled = withDefaults(r.entries);
     r.problem = toProblem(r.entries);
     r.problem.J = r.J;
+    if (auto* curve = std::get_if<PointCurve>(&r.problem.potential); curve && !curve->x.empty()) {
+        // A range given (by an option or the problem file) is the grid of the run: the spline
+        // resamples the points onto it, even when they are an even grid of N points.
+        if (r.entries.xmin || r.entries.xmax)
+            resampleOntoRange(*curve, r.problem.grid);
+        // Points taken as the grid span their own first and last x, which the problem states.
+        if (curveIsGrid(r.problem.grid, *curve)) {
+            r.filled.xmin = curve->x.front();
+            r.filled.xmax = curve->x.back();
+        }
+    }
 }
 
 void checkProblem(const ResolvedProblem& r)
 {
     const std::optional<RunError> refused = validate(r.problem, r.maxPoints);
-    if (!refused)
-        return;
     const auto& f = r.filled;
     const auto at = [&](Entry entry, const std::optional<double>& v) {
         return r.origin.at(entry) + " (" + valueText(v) + ")";
     };
+    // A mass the engine would take (finite, above 0) but no particle has: its levels would be
+    // numbers of no meaning (1e-300 amu gives E0 = -6e291 cm-1) or not finite at all.
+    if ((!refused || *refused > RunError::Mass) && !(r.problem.mass >= kMinMass && r.problem.mass <= kMaxMass))
+        throw badInput(at(Entry::Mass, f.mass) + ": the reduced mass must be from 1e-6 to 1e6 amu");
+    if (!refused)
+        return;
     const std::string sentence = errorSentence(*refused, r.maxPoints);
     switch (*refused) {
     case RunError::OddCount:

@@ -17,6 +17,11 @@ namespace quorin::cli {
 /// The largest point count --allow-large-grid allows (without it, the window's kWindowMaxPoints).
 inline constexpr double kLargeGridMaxPoints = 4000;
 
+/// The reduced masses a run takes, amu: from well below an electron's (0.000549) to far above
+/// any molecule's.
+inline constexpr double kMinMass = 1e-6;
+inline constexpr double kMaxMass = 1e6;
+
 /// The problem options of solve, fit, thermo and scan, as texts; an empty optional is an
 /// option not given.
 struct ProblemOptions {
@@ -59,7 +64,8 @@ ResolvedProblem resolveProblem(const ProblemOptions& options, std::istream* in);
 /// Fills the defaults again after entries changed (a scan's values) and rebuilds the problem.
 void refill(ResolvedProblem& r);
 
-/// Checks the grid and the mass as the window does, with the limit of the options.
+/// Checks the grid and the mass as the window does, with the limit of the options, and the
+/// mass from kMinMass to kMaxMass.
 /// \throws CliFailure (kExitBadInput) naming the entry that holds the refused value
 void checkProblem(const ResolvedProblem& r);
 

@@ -7,9 +7,10 @@
 #include <thread>
 
 #include "cli/problem_warnings_output.h"
+#include "engine/potentials.h"
 #include "text/json_writer.h"
 #include "text/level_texts.h"
-#include "text/nearest_name.h"
+#include "cli/suggestion.h"
 
 namespace quorin::cli {
 
@@ -54,15 +55,43 @@ std::vector<double> valueList(const std::string& key, const std::string& list)
     return values;
 }
 
-std::string combinationText(const ScanPlan& plan, std::size_t p)
+std::string combinationText(const ScanPlan& plan, const std::vector<double>& combination)
 {
     std::string text = "--vary";
     for (std::size_t k = 0; k < plan.keys.size(); ++k)
-        text += (k > 0 ? ", " : " ") + plan.keys[k] + "=" + roundTripText(plan.combination[p][k]);
+        text += (k > 0 ? ", " : " ") + plan.keys[k] + "=" + roundTripText(combination[k]);
     return text;
 }
 
+// The number of combinations, or kMaxScanCombinations + 1 for any number above it.
+std::size_t combinationCount(const std::vector<std::vector<double>>& values)
+{
+    std::size_t count = 1;
+    for (const std::vector<double>& list : values)
+        count = std::min(count * list.size(), kMaxScanCombinations + 1);
+    return count;
+}
+
 } // namespace
+
+std::vector<double> ScanPlan::combination(std::size_t p) const
+{
+    // The last key varies fastest: p in mixed radix, its last digit the last key's index.
+    std::vector<double> c(keys.size());
+    for (std::size_t k = keys.size(); k-- > 0;) {
+        c[k] = values[k][p % values[k].size()];
+        p /= values[k].size();
+    }
+    return c;
+}
+
+void ScanPlan::apply(ResolvedProblem& r, std::size_t p) const
+{
+    const std::vector<double> c = combination(p);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        setEntry(r, keys[k], c[k]);
+    refill(r);
+}
 
 ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& vary)
 {
@@ -83,70 +112,93 @@ ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& v
         const std::string key = item.substr(0, eq);
         if (std::find(valid.begin(), valid.end(), key) == valid.end())
             throw CliFailure{kExitBadInput, "--vary " + key + ": not a key of this problem; did you mean " +
-                                                nearestName(key, valid) + "?"};
+                                                suggestedName(key, valid) + "?"};
         if (std::find(plan.keys.begin(), plan.keys.end(), key) != plan.keys.end())
             throw CliFailure{kExitBadInput, "--vary " + key + ": given twice"};
         plan.keys.push_back(key);
         plan.values.push_back(valueList(key, item.substr(eq + 1)));
     }
 
-    // The Cartesian product, the last key varying fastest.
-    std::vector<std::size_t> index(plan.keys.size(), 0);
-    while (true) {
-        ResolvedProblem r = base;
-        std::vector<double> combination;
-        for (std::size_t k = 0; k < plan.keys.size(); ++k) {
-            const double value = plan.values[k][index[k]];
-            setEntry(r, plan.keys[k], value);
-            combination.push_back(value);
-        }
-        refill(r);
-        plan.problems.push_back(std::move(r));
-        plan.combination.push_back(std::move(combination));
-        std::size_t k = plan.keys.size();
-        while (k > 0 && ++index[k - 1] == plan.values[k - 1].size())
-            index[--k] = 0;
-        if (k == 0)
-            break;
+    plan.count = combinationCount(plan.values);
+    if (plan.count > kMaxScanCombinations) {
+        std::string sizes;
+        for (std::size_t k = 0; k < plan.keys.size(); ++k)
+            sizes += (k > 0 ? " x " : "") + std::to_string(plan.values[k].size());
+        throw CliFailure{kExitBadInput, "--vary: " + sizes + " values make more than " +
+                                            std::to_string(kMaxScanCombinations) +
+                                            " combinations, the most one scan runs; split the scan"};
     }
+    plan.base = base;
 
-    for (std::size_t p = 0; p < plan.problems.size(); ++p) {
+    // Every combination is checked before any is run, one problem at a time.
+    ResolvedProblem r = base;
+    for (std::size_t p = 0; p < plan.count; ++p) {
+        plan.apply(r, p);
+        plan.points.push_back(gridCount(r.problem.grid.points));
         try {
-            checkProblem(plan.problems[p]);
+            checkProblem(r);
         } catch (const CliFailure& f) {
             // A refused scanned value names itself; a refusal of the base problem is told
             // with the combination it showed up in.
             if (f.message.starts_with("--vary"))
                 throw;
-            throw CliFailure{f.code, combinationText(plan, p) + ": " + f.message};
+            throw CliFailure{f.code, combinationText(plan, plan.combination(p)) + ": " + f.message};
         }
     }
     return plan;
 }
 
-std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels, bool withTexts,
-                               const std::function<void(std::size_t, std::size_t)>& progress)
+ScanPoint ScanResults::point(const ScanPlan& plan, std::size_t p, bool withTexts) const
 {
-    const std::size_t total = plan.problems.size();
-    std::vector<ScanPoint> points(total);
+    const auto begin = static_cast<std::ptrdiff_t>(first[p]);
+    const auto end = static_cast<std::ptrdiff_t>(first[p + 1]);
+    ScanPoint point{plan.combination(p), {}, {}};
+    LevelData& d = point.levels;
+    d.energy.assign(energy.begin() + begin, energy.begin() + end);
+    d.xMean.assign(xMean.begin() + begin, xMean.begin() + end);
+    d.xRms.assign(xRms.begin() + begin, xRms.begin() + end);
+    if (withTexts)
+        d.texts = levelRowTexts(d.energy, d.xMean, d.xRms);
+    return point;
+}
+
+ScanResults runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels,
+                    const std::function<void(std::size_t, std::size_t)>& progress)
+{
+    const std::size_t total = plan.count;
+    // Every combination's levels have their place before any is run.
+    ScanResults results;
+    results.first.resize(total + 1, 0);
+    for (std::size_t p = 0; p < total; ++p) {
+        const int n = plan.points[p];
+        results.first[p + 1] = results.first[p] + static_cast<std::size_t>(std::clamp(levels.value_or(listedLevels(n)), 0, n));
+    }
+    results.energy.resize(results.first[total]);
+    results.xMean.resize(results.first[total]);
+    results.xRms.resize(results.first[total]);
+    results.warnings.resize(total);
     std::vector<std::optional<RunError>> errors(total);
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::mutex mutex;
     std::condition_variable finished;
 
-    // Each worker takes the next combination not yet taken; every result has its own slot,
-    // so the output order is the plan's whatever order the runs end in.
+    // Each worker takes the next combination not yet taken and makes its problem; every result
+    // has its own place, so the output order is the plan's whatever order the runs end in.
     const auto work = [&] {
         Workspace w;
+        ResolvedProblem r = plan.base;
         for (std::size_t p = next++; p < total; p = next++) {
-            const ResolvedProblem& r = plan.problems[p];
+            plan.apply(r, p);
             SolveOutcome outcome = solve(r.problem, w, nullptr, r.maxPoints);
             if (const Result* result = std::get_if<Result>(&outcome)) {
-                const int count = levels ? *levels : listedLevels(result->points());
-                points[p] = ScanPoint{plan.combination[p], levelData(*result, count, withTexts), {}};
-                for (const std::string& line : problemWarningLines(*result, count))
-                    points[p].warnings.push_back(combinationText(plan, p) + ": " + line);
+                const std::size_t begin = results.first[p];
+                const std::size_t count = results.first[p + 1] - begin;
+                std::copy_n(result->levels().begin(), count, results.energy.begin() + static_cast<std::ptrdiff_t>(begin));
+                std::copy_n(result->xMean().begin(), count, results.xMean.begin() + static_cast<std::ptrdiff_t>(begin));
+                std::copy_n(result->xRms().begin(), count, results.xRms.begin() + static_cast<std::ptrdiff_t>(begin));
+                for (const std::string& line : problemWarningLines(*result, static_cast<int>(count)))
+                    results.warnings[p].push_back(combinationText(plan, plan.combination(p)) + ": " + line);
             } else {
                 errors[p] = std::get<RunError>(outcome);
             }
@@ -179,11 +231,13 @@ std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount l
 
     for (std::size_t p = 0; p < total; ++p) {
         if (errors[p]) {
-            const CliFailure f = runFailure(plan.problems[p], *errors[p]);
-            throw CliFailure{f.code, combinationText(plan, p) + ": " + f.message};
+            ResolvedProblem r = plan.base;
+            plan.apply(r, p);
+            const CliFailure f = runFailure(r, *errors[p]);
+            throw CliFailure{f.code, combinationText(plan, plan.combination(p)) + ": " + f.message};
         }
     }
-    return points;
+    return results;
 }
 
 void drawProgress(std::ostream& err, std::size_t done, std::size_t total)

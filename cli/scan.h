@@ -12,34 +12,59 @@
 
 namespace quorin::cli {
 
-/// The combinations of a scan: the keys varied, their values, and one checked problem per
-/// combination, the first key varying slowest (the order of nested loops in key order).
+/// Most combinations one scan runs.
+inline constexpr std::size_t kMaxScanCombinations = 100000;
+
+/// The combinations of a scan: the keys varied and their values, the first key varying
+/// slowest (the order of nested loops in key order). A combination's problem is made when it
+/// is needed, so a scan costs no memory per combination before it runs.
 struct ScanPlan {
     std::vector<std::string> keys;
     std::vector<std::vector<double>> values;
-    std::vector<ResolvedProblem> problems;
-    std::vector<std::vector<double>> combination; ///< the values of each problem, in key order
+    ResolvedProblem base;
+    std::size_t count = 0;  ///< number of combinations
+    std::vector<int> points; ///< N of each combination
+
+    /// The values of combination p, in key order.
+    std::vector<double> combination(std::size_t p) const;
+    /// Makes r (a copy of base, or r as an earlier call left it) the problem of combination p.
+    void apply(ResolvedProblem& r, std::size_t p) const;
 };
 
 /**
  * Builds the plan from the --vary options (KEY=V1,V2,...; keys mass, points, xmin, xmax and
  * the parameters of the source) and checks every combination as a run would.
- * \throws CliFailure (kExitBadInput) naming the --vary option or the refused combination
+ * \throws CliFailure (kExitBadInput) naming the --vary option or the refused combination, or
+ *         for more than kMaxScanCombinations combinations
  */
 ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& vary);
 
 /// Levels each scan point keeps: nothing for the window's floor(N/3), else a count (cut to N).
 using LevelCount = std::optional<int>;
 
+/// The levels of every combination, in plan order, as numbers in three arrays (no texts and no
+/// allocation per combination, so that a scan of many combinations stays small): combination
+/// p holds levels first[p] .. first[p + 1] - 1.
+struct ScanResults {
+    std::vector<std::size_t> first;
+    std::vector<double> energy; ///< cm-1
+    std::vector<double> xMean;  ///< angstrom
+    std::vector<double> xRms;   ///< angstrom
+    std::vector<std::vector<std::string>> warnings; ///< of each combination, each led by it
+
+    /// Combination p as the output writes it, with the window's texts when asked for.
+    ScanPoint point(const ScanPlan& plan, std::size_t p, bool withTexts) const;
+};
+
 /**
  * Solves every problem of the plan on `jobs` threads (at least one, at most one per problem)
- * and returns the points in plan order. While it works, `progress(done, total)` is called
+ * and returns the results in plan order. While it works, `progress(done, total)` is called
  * from the calling thread every tenth of a second once a second has passed, and once more at
  * the end if it was called before; pass an empty function for none.
  * \throws CliFailure for the first combination, in plan order, whose run failed
  */
-std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels, bool withTexts,
-                               const std::function<void(std::size_t, std::size_t)>& progress = {});
+ScanResults runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels,
+                    const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 /// A progress bar on one terminal line, redrawn in place; done == total clears the line.
 void drawProgress(std::ostream& err, std::size_t done, std::size_t total);

@@ -49,6 +49,9 @@ struct SquareWell {
 struct PointCurve {
     std::vector<double> x; ///< angstrom, 0-based
     std::vector<double> V; ///< cm-1, 0-based, same length as x
+    /// Always resampled onto xmin..xmax, even when the points already are an even grid of N
+    /// points (which is otherwise taken as it stands, whatever the range says).
+    bool resample = false;
 };
 
 /// A potential typed as a formula: V in cm-1 as an expression in x (angstrom; radians for a

@@ -86,6 +86,26 @@ double splint(const PointCurve& curve, const std::vector<double>& y2, double x, 
     return a * ya(lo) + b * ya(hi) + (h * h * ((a * (a * a) - a) * y2[lo] + (b * (b * b) - b) * y2[hi])) / 6;
 }
 
+bool curveIsGrid(const Grid& grid, const PointCurve& curve)
+{
+    const std::size_t n = curve.x.size();
+    if (curve.resample || grid.points != static_cast<double>(n))
+        return false;
+    // Every step exactly the same in double arithmetic. All intervals are compared, with no
+    // early exit.
+    const auto& xa = curve.x;
+    bool uniform = true;
+    for (std::size_t i = 2; i < n; ++i)
+        if (xa[i] - xa[i - 1] != xa[i - 1] - xa[i - 2])
+            uniform = false;
+    return uniform;
+}
+
+void resampleOntoRange(PointCurve& curve, const Grid& grid)
+{
+    curve.resample = curve.x.empty() || grid.xmin != curve.x.front() || grid.xmax != curve.x.back();
+}
+
 bool Setpot(const Grid& grid, const PointCurve& curve, std::vector<double>& y2, std::vector<double>& xgrid,
             std::vector<double>& vgrid)
 {
@@ -95,15 +115,8 @@ bool Setpot(const Grid& grid, const PointCurve& curve, std::vector<double>& y2, 
     const int n = static_cast<int>(curve.x.size());
     const auto& xa = curve.x; // 0-based: point i of the list is xa[i - 1]
 
-    // The list is the grid when N equals its count and every step is exactly the same in
-    // double arithmetic. All intervals are compared, with no early exit.
-    bool uniform = true;
-    for (int i = 2; i <= n - 1; ++i)
-        if (xa[i] - xa[i - 1] != xa[i - 1] - xa[i - 2])
-            uniform = false;
-
     const auto room = static_cast<int>(std::min(xgrid.size(), vgrid.size())) - 1;
-    if (grid.points == static_cast<double>(n) && uniform) {
+    if (curveIsGrid(grid, curve)) {
         // Direct path: the grid spans the list whatever xmin and xmax say.
         for (int i = 1; i <= std::min(n, room); ++i) {
             xgrid[i] = xa[static_cast<std::size_t>(i - 1)];

@@ -20,8 +20,17 @@ void spline(const PointCurve& curve, std::vector<double>& y2);
 /// bracketing interval has zero width (the value is then meaningless but finite).
 double splint(const PointCurve& curve, const std::vector<double>& y2, double x, bool& bad);
 
-/// Puts the curve onto the grid: direct copy when N equals the number of points and the
-/// spacing is exactly uniform, else spline resampling over the grid rule.
+/// True when the curve is taken as the grid as it stands: not told to resample, N equal to its
+/// number of points and every step exactly the same in double arithmetic.
+bool curveIsGrid(const Grid& grid, const PointCurve& curve);
+
+/// Makes the range of the grid the one used: the curve is resampled onto xmin..xmax unless
+/// they are exactly its first and last x (then an evenly spaced curve of N points already is
+/// that grid). For a range given explicitly rather than taken from the points.
+void resampleOntoRange(PointCurve& curve, const Grid& grid);
+
+/// Puts the curve onto the grid: direct copy when curveIsGrid, else spline resampling over
+/// the grid rule.
 ///
 /// @param[in] grid : xmin, xmax in angstrom and the point count N (only N on the direct path)
 /// @param[in] curve : the points, sorted by x

@@ -8,17 +8,21 @@ namespace quorin {
 
 std::vector<LevelRowTexts> levelRowTexts(const Result& r, int count)
 {
-    count = std::clamp(count, 0, r.points());
-    const auto levels = r.levels();
-    std::vector<LevelRowTexts> rows(static_cast<std::size_t>(count));
-    for (int v = 0; v < count; ++v) {
-        LevelRowTexts& row = rows[static_cast<std::size_t>(v)];
-        const auto i = static_cast<std::size_t>(v);
-        row.v = numberText(v);
+    const auto n = static_cast<std::size_t>(std::clamp(count, 0, r.points()));
+    return levelRowTexts(r.levels().first(n), r.xMean().first(n), r.xRms().first(n));
+}
+
+std::vector<LevelRowTexts> levelRowTexts(std::span<const double> levels, std::span<const double> xMean,
+                                         std::span<const double> xRms)
+{
+    std::vector<LevelRowTexts> rows(levels.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        LevelRowTexts& row = rows[i];
+        row.v = numberText(static_cast<int>(i));
         row.energy = format(levels[i], "0.0");
-        row.xMean = format(r.xMean()[i], "0.000");
-        row.xRms = format(r.xRms()[i], "0.000");
-        if (v > 0) {
+        row.xMean = format(xMean[i], "0.000");
+        row.xRms = format(xRms[i], "0.000");
+        if (i > 0) {
             row.fromZero = format(levels[i] - levels[0], "0.0000");
             row.spacing = format(levels[i] - levels[i - 1], "0.0000");
         }

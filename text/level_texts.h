@@ -1,5 +1,6 @@
 #pragma once
 // The texts of the two result tables, built from a Result exactly as the window shows them.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,10 @@ struct LevelRowTexts {
 
 /// Rows for levels 0..count-1 (count cut to the levels of the result).
 std::vector<LevelRowTexts> levelRowTexts(const Result& r, int count);
+
+/// Rows for the levels given, from their energies (cm-1), <x> and sqrt<x^2> (angstrom), all
+/// of the same length: the same texts as from the result they came from.
+std::vector<LevelRowTexts> levelRowTexts(std::span<const double> levels, std::span<const double> xMean,
+                                         std::span<const double> xRms);
 
 } // namespace quorin

@@ -1,5 +1,7 @@
 // quorin-cli fit and thermo on the table of the analysis rules: a refusal is exit status 2 and
-// the rule's sentence after the option, a count cut to the run a note on standard error.
+// the rule's sentence after the option, a count cut to the run a note on standard error. A
+// count with a fraction, which the window rounds, is refused.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,15 +18,25 @@ namespace {
 
 using test::runQuorinCli;
 
+// A count with a fraction that the window rounds: the command line refuses it instead.
+bool fraction(const char* text)
+{
+    const double v = std::stod(text);
+    return v != std::floor(v);
+}
+
 TEST(CliAnalysisRules, EveryLimitOnBothSides)
 {
     // No problem option: the start-up problem of 20 points.
     for (const test::FitRuleCase& c : test::kFitRuleCases) {
         SCOPED_TRACE(std::string("fit --vmax ") + c.vmax);
         const test::CliRun run = runQuorinCli({"fit", "--vmax", c.vmax, "--format", "json"});
-        if (c.refused) {
+        if (c.refused || fraction(c.vmax)) {
             EXPECT_EQ(run.code, 2);
-            EXPECT_EQ(run.err, "quorin-cli: --vmax: " + oneLine(fitRefusalText(*c.refused)) + "\n");
+            EXPECT_EQ(run.err, "quorin-cli: --vmax: " +
+                                   (c.refused ? oneLine(fitRefusalText(*c.refused))
+                                              : "'" + std::string(c.vmax) + "' must be a whole number of 0 or more (the highest v fitted)") +
+                                   "\n");
             EXPECT_EQ(run.out, "");
             continue;
         }
@@ -39,6 +51,14 @@ TEST(CliAnalysisRules, EveryLimitOnBothSides)
         SCOPED_TRACE(std::string("thermo ") + c.temperature + " / " + (c.maxLevel ? c.maxLevel : "default") + " / " +
                      c.sigma);
         const test::CliRun run = runQuorinCli(args);
+        if (!c.refused && c.maxLevel && fraction(c.maxLevel)) {
+            EXPECT_EQ(run.err, "quorin-cli: --max-level: " + oneLine(thermoRefusalText(ThermoRefusal::LevelCount)) + "\n");
+            continue;
+        }
+        if (!c.refused && fraction(c.sigma)) {
+            EXPECT_EQ(run.err, "quorin-cli: --sigma: '" + std::string(c.sigma) + "' must be a whole number from 1 to 32767\n");
+            continue;
+        }
         if (c.refused) {
             const char* option = *c.refused == ThermoRefusal::LevelCount ? "--max-level"
                                  : *c.refused == ThermoRefusal::Symmetry ? "--sigma"

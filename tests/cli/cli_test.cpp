@@ -235,7 +235,7 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
     const std::vector<FitCase> fits{
         // 20 points list 6 levels: the default "7" asks for 8, the window says so and fits 6.
         {"start-up problem, default boxes", &startUp, "7", {true, true, false}, {}},
-        {"2.5 rounds to 4 levels", &morse60, "2.5", {true, true, false}, {"--vmax", "2.5"}},
+        {"3 fits 4 levels", &morse60, "3", {true, true, false}, {"--vmax", "3"}},
         {"z alone fits five terms", &morse60, "9", {false, false, true}, {"--vmax", "9", "--terms", "z"}},
         {"no box: a straight line", &morse60, "4", {false, false, false}, {"--vmax", "4", "--terms", ""}},
     };
@@ -278,7 +278,7 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
     const std::vector<ThermoCase> thermos{
         {"defaults: 20 / 3 rounds to 7 levels", {"298.15", "", "1"}, {}},
         {"more levels than the run has", {"1000", "25", "2"}, {"--T", "1000", "--max-level", "25", "--sigma", "2"}},
-        {"sigma 2.5 rounds to 2", {"5000", "5", "2.5"}, {"--T", "5000", "--max-level", "5", "--sigma", "2.5"}},
+        {"sigma 2", {"5000", "5", "2"}, {"--T", "5000", "--max-level", "5", "--sigma", "2"}},
     };
     for (const ThermoCase& c : thermos) {
         SCOPED_TRACE(c.name);
@@ -473,7 +473,7 @@ TEST(CliTable, NumbersKeepTheirLeadingZeroAndHeadingsTheirUnits)
 
 TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
 {
-    const std::string bigCount = writeFile("count712.txt", "712\n1, 2\n");
+    const std::string bigCount = writeFile("count20001.txt", "20001\n1, 2\n");
     const std::string sameX = writeFile("same-x.txt", "3\n1.0, 5\n1.0, 6\n1.5, 7\n");
     const std::string oddCount = writeFile("odd-count.txt", "3\n1.0, 5\n1.2, 6\n1.5, 7\n");
     const std::string notJson = writeFile("not-json.json", "{\"source\": \"morse\",\n  \"points\" 20}");
@@ -519,7 +519,7 @@ TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
         // Files.
         {{"solve", "--points-file", "/nonexistent/list.txt"}, 2, "--points-file /nonexistent/list.txt: no such file"},
         {{"solve", "--points-file", bigCount}, 2,
-         "--points-file " + bigCount + ": line 1: the point count must be a whole number from 0 to 711, found '712'"},
+         "--points-file " + bigCount + ": line 1: the point count must be a whole number from 0 to 20000, found '20001'"},
         {{"solve", "--points-file", sameX, "--points", "20"}, 2,
          "--points-file " + sameX + ": lines 2 and 3: bad data list: x = 1 is given twice"},
         {{"solve", "--points-file", oddCount}, 2, "the point count of --points-file " + oddCount +
@@ -536,7 +536,7 @@ TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
         {{"solve", "--param", "De=1e308", "--param", "beta=1000"}, 3,
          "the run failed (potential-not-finite): The potential is not a finite number at every grid point (it "
          "leaves the range of double precision). Change the range or the parameters."},
-        {{"solve", "--mass", "1e-320"}, 3,
+        {{"solve", "--mass", "1e-6", "--xmin", "0", "--xmax", "1e-160"}, 3,
          "the run failed (matrix-not-finite): The Hamiltonian matrix is not finite for this mass and range. Change "
          "the mass or the range."},
         // The fit and thermo windows' own refusals.
