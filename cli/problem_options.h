@@ -14,9 +14,6 @@
 
 namespace quorin::cli {
 
-/// The largest point count --allow-large-grid allows (without it, the window's kWindowMaxPoints).
-inline constexpr double kLargeGridMaxPoints = 4000;
-
 /// The problem options of solve, fit, thermo and scan, as texts; an empty optional is an
 /// option not given.
 struct ProblemOptions {
@@ -31,6 +28,9 @@ struct ProblemOptions {
     bool shiftToMinimum = false;
     std::optional<std::string> xmin, xmax, points, mass;
     std::optional<std::string> J; ///< rotational quantum number
+    std::optional<std::string> solver; ///< --solver: auto, dense or iterative
+    /// --allow-large-grid: accepted for scripts written when grids beyond the window's 710
+    /// points needed it; it changes nothing now (the limit beyond the window is memory).
     bool allowLargeGrid = false;
 };
 
@@ -43,7 +43,7 @@ struct ResolvedProblem {
     ProblemEntries filled;                   ///< with the defaults filled: what the run uses
     Problem problem;
     std::map<Entry, std::string> origin;     ///< where each value came from ("--points", "p.json \"points\"")
-    double maxPoints = kWindowMaxPoints;
+    double maxPoints = kEngineMaxPoints;
     int J = 0;                               ///< rotational quantum number (--J), kept by refill
 };
 

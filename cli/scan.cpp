@@ -141,9 +141,12 @@ std::vector<ScanPoint> runScan(const ScanPlan& plan, unsigned jobs, LevelCount l
         Workspace w;
         for (std::size_t p = next++; p < total; p = next++) {
             const ResolvedProblem& r = plan.problems[p];
-            SolveOutcome outcome = solve(r.problem, w, nullptr, r.maxPoints);
+            Problem problem = r.problem;
+            if (levels)
+                problem.levels = *levels;
+            SolveOutcome outcome = solve(problem, w, nullptr, r.maxPoints);
             if (const Result* result = std::get_if<Result>(&outcome)) {
-                const int count = levels ? *levels : listedLevels(result->points());
+                const int count = result->listed();
                 points[p] = ScanPoint{plan.combination[p], levelData(*result, count, withTexts), {}};
                 for (const std::string& line : problemWarningLines(*result, count))
                     points[p].warnings.push_back(combinationText(plan, p) + ": " + line);

@@ -29,7 +29,7 @@ struct ScanPlan {
 ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& vary);
 
 /// Levels each scan point keeps: nothing for the window's floor(N/3), else a count (cut to N).
-using LevelCount = std::optional<int>;
+using LevelCount = std::optional<LevelRequest>;
 
 /**
  * Solves every problem of the plan on `jobs` threads (at least one, at most one per problem)

@@ -7,12 +7,6 @@
 
 namespace quorin {
 
-namespace {
-// The iterative path is new: it takes pi to full double precision, as the dense Hamiltonian
-// does beyond the window's grids.
-constexpr double kFullPi = 3.14159265358979323846;
-} // namespace
-
 struct FghOperator::Fft {
     explicit Fft(int n) : forward(static_cast<std::size_t>(n), false), inverse(static_cast<std::size_t>(n), true) {}
     kissfft<double> forward;
@@ -27,7 +21,9 @@ FghOperator::FghOperator(const std::vector<double>& x, const std::vector<double>
     // takes it.
     const double boxAngstrom = ((x[n - 1] + x[n - 1]) - x[n - 2]) - x[0];
     const double box = boxAngstrom / kBohr;
-    m_t0 = (kFullPi * kFullPi) / ((kAmu * mass) * (box * box));
+    // Pi to full double precision, as the dense Hamiltonian takes it beyond the window's grids:
+    // only with it is the kinetic matrix exactly diagonal in the Fourier basis.
+    m_t0 = (kPiFull * kPiFull) / ((kAmu * mass) * (box * box));
 
     m_kinetic.resize(static_cast<std::size_t>(n));
     for (int q = 0; q < n; ++q) {

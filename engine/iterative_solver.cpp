@@ -23,7 +23,6 @@ using Mat = Eigen::MatrixXd;
 using Vec = Eigen::VectorXd;
 
 constexpr double kResidualTolerance = 1e-11; // hartree, 2e-6 cm-1
-constexpr double kFullPi = 3.14159265358979323846;
 
 void applyH(const FghOperator& h, const Mat& in, Mat& out)
 {
@@ -79,7 +78,7 @@ Mat denseHamiltonian(const FghOperator& h)
     const int n = h.size();
     const double t0 = h.t0();
     const double nn = n;
-    const double theta = kFullPi / nn;
+    const double theta = kPiFull / nn;
     Mat H(n, n);
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
@@ -282,6 +281,7 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
 
     Mat P(n, 0), AP(n, 0);
     Mat R, W, AW;
+    Vec wall(n);
     for (int it = 1; it <= kIterativeMaxIterations; ++it) {
         counts.iterations += 1;
         R = AX - X * theta.asDiagonal();
@@ -318,8 +318,17 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         W.resize(n, static_cast<Eigen::Index>(active.size()));
         for (std::size_t a = 0; a < active.size(); ++a)
             W.col(static_cast<Eigen::Index>(a)) = R.col(active[a]);
-        const double shift = std::max(theta(theta.size() - 1) - vmin, 2 * h.t0());
+        const double top = theta(theta.size() - 1);
+        const double shift = std::max(top - vmin, 2 * h.t0());
+        // Where the potential rises far above the wanted levels (a steep wall at a grid end)
+        // the kinetic preconditioner alone leaves the correction too large by about
+        // (V - E) / shift, and the block stalls. The symmetric scaling D^1/2 (T + s)^-1 D^1/2,
+        // D = s / (s + max(0, V - E)), takes that back and leaves the well's points alone.
+        for (Eigen::Index i = 0; i < n; ++i)
+            wall(i) = std::sqrt(shift / (shift + std::max(0.0, h.potential()[static_cast<std::size_t>(i)] - top)));
+        W = wall.asDiagonal() * W;
         h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
+        W = wall.asDiagonal() * W;
 
         projectOut(X, nullptr, W, nullptr);
         orthonormalize(W, nullptr);
@@ -416,14 +425,14 @@ int semiclassicalLevelCount(std::span<const double> x, std::span<const double> V
     if (x.size() < 2)
         return 1;
     const double m = kAmu * mass;
-    const double dx = (x[x.size() - 1] - x[0]) / static_cast<double>(x.size() - 1) / kBohr; // bohr
+    const double dx = std::fabs(x[x.size() - 1] - x[0]) / static_cast<double>(x.size() - 1) / kBohr; // bohr
     double action = 0; // integral of the classical momentum, hbar = 1
     for (std::size_t i = 0; i < V.size(); ++i) {
         const double depth = (threshold - V[i]) / kHartree;
         if (depth > 0)
             action += std::sqrt(2 * m * depth) * dx;
     }
-    const double count = std::floor(action / kFullPi + 0.5);
+    const double count = std::floor(action / kPiFull + 0.5);
     return std::max(1, static_cast<int>(std::min(count, 2e9)));
 }
 

@@ -14,8 +14,9 @@ namespace quorin {
 inline constexpr int kMaxPoints = 711;            ///< the window's limit: largest index that holds data
 inline constexpr int kArraySize = kMaxPoints + 1; ///< elements of the window's arrays (0..711)
 
-/// Most points a list read for the engine may hold: the engine's largest grid.
-inline constexpr int kMaxListPoints = static_cast<int>(kEngineMaxPoints);
+/// Most points a list read for the engine may hold (a grid may have more: the list is
+/// resampled onto it).
+inline constexpr int kMaxListPoints = 20000;
 static_assert(kMaxListPoints <= 32767, "ndata is a 16-bit count");
 
 using GridArray = std::array<double, kArraySize>;

@@ -114,7 +114,7 @@ def test_ctrl_c_stops_a_long_run_and_the_module_goes_on():
     timer = threading.Timer(0.05, _thread.interrupt_main)
     timer.start()
     with pytest.raises(KeyboardInterrupt):
-        quorin.solve(MORSE, xmin=0.8, xmax=3.0, points=1000, mass=0.979593)
+        quorin.solve(MORSE, xmin=0.8, xmax=3.0, points=1000, mass=0.979593, solver="dense")
     timer.join()
     assert quorin.solve(MORSE, **GRID).levels[0] > 0
 
