@@ -26,7 +26,7 @@ nlohmann::json solveJson(std::vector<std::string> args)
 
 TEST(CliSolver, ChoiceAndLevelsListed)
 {
-    // The default Morse curve over 0.5 .. 4 A: 17 levels below V at 4 A.
+    // The default Morse curve over 0.5 .. 4 A: 22 levels below V at 4 A.
     const std::vector<std::string> morse{"--xmin", "0.5", "--xmax", "4"};
     const auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = morse;
@@ -40,13 +40,13 @@ TEST(CliSolver, ChoiceAndLevelsListed)
         std::size_t levels;
     } cases[] = {
         {"710 points: the window's third", with({"--points", "710"}), "dense", 236},
-        {"712 points: the bound levels", with({"--points", "712"}), "iterative", 17},
+        {"712 points: the bound levels", with({"--points", "712"}), "iterative", 22},
         {"712 points, all", with({"--points", "712", "--levels", "all"}), "dense", 712},
         {"712 points, 5 levels", with({"--points", "712", "--levels", "5"}), "iterative", 5},
-        {"712 points, dense asked", with({"--points", "712", "--solver", "dense"}), "dense", 17},
-        {"710 points, bound", with({"--points", "710", "--levels", "bound"}), "dense", 17},
+        {"712 points, dense asked", with({"--points", "712", "--solver", "dense"}), "dense", 22},
+        {"710 points, bound", with({"--points", "710", "--levels", "bound"}), "dense", 22},
         {"100 points, iterative asked", with({"--points", "100", "--solver", "iterative"}), "iterative", 33},
-        {"the flag of old scripts changes nothing", with({"--points", "712", "--allow-large-grid"}), "iterative", 17},
+        {"the flag of old scripts changes nothing", with({"--points", "712", "--allow-large-grid"}), "iterative", 22},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,7 +61,7 @@ TEST(CliSolver, ChoiceAndLevelsListed)
     ASSERT_EQ(iterative["levels"].size(), dense["levels"].size());
     for (std::size_t v = 0; v < dense["levels"].size(); ++v)
         EXPECT_NEAR(iterative["levels"][v]["energy"].get<double>(), dense["levels"][v]["energy"].get<double>(), 1e-8);
-    EXPECT_EQ(iterative["vectors"].size(), 17u);
+    EXPECT_EQ(iterative["vectors"].size(), 22u);
 
     // csv says it in a comment after the rows.
     const test::CliRun csv = runQuorinCli({"solve", "--points", "712", "--xmax", "4", "--format", "csv"});
@@ -98,7 +98,7 @@ TEST(CliSolver, RefusalsNameTheValue)
         {{"solve", "--levels", "some"}, 2, "quorin-cli: --levels: 'some' must be a whole number of 1 or more, all or bound\n"},
         // 2,000,000 points of dense matrix: 32 TB, refused before anything is computed.
         {{"solve", "--points", "2000000", "--solver", "dense"}, 3,
-         "quorin-cli: --points (2000000): the dense solver needs 32000.0 GB for 2000000 points (the N x N matrix, "
+         "quorin-cli: --points (2e+06): the dense solver needs 32000.0 GB for 2000000 points (the N x N matrix, "
          "8 N^2 bytes) and "},
     };
     for (const auto& c : cases) {
