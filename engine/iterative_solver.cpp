@@ -320,12 +320,14 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
             W.col(static_cast<Eigen::Index>(a)) = R.col(active[a]);
         const double top = theta(theta.size() - 1);
         const double shift = std::max(top - vmin, 2 * h.t0());
-        // Where the potential rises far above the wanted levels (a steep wall at a grid end)
-        // the kinetic preconditioner alone leaves the correction too large by about
-        // (V - E) / shift, and the block stalls. The symmetric scaling D^1/2 (T + s)^-1 D^1/2,
-        // D = s / (s + max(0, V - E)), takes that back and leaves the well's points alone.
+        // Where the potential rises above the largest kinetic energy of the grid (a steep wall
+        // at a grid end, on a coarse grid) the kinetic preconditioner alone leaves the short
+        // waves of the correction too large by about (V - E) / Tmax there, and the block
+        // stalls. The symmetric scaling D^1/2 (T + s)^-1 D^1/2, D = c / (c + max(0, V - E)) with
+        // c = Tmax + s, takes that back; where V stays below Tmax it is close to 1.
+        const double c = h.kineticMax() + shift;
         for (Eigen::Index i = 0; i < n; ++i)
-            wall(i) = std::sqrt(shift / (shift + std::max(0.0, h.potential()[static_cast<std::size_t>(i)] - top)));
+            wall(i) = std::sqrt(c / (c + std::max(0.0, h.potential()[static_cast<std::size_t>(i)] - top)));
         W = wall.asDiagonal() * W;
         h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
         W = wall.asDiagonal() * W;
