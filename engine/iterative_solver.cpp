@@ -158,6 +158,10 @@ constexpr int kDensePoints = 400;
 // discretisation anyway, and converging them further costs more than it saves on the fine
 // grid (measured on the Morse curve at 3,000 and 30,000 points).
 constexpr double kStartTolerance = 1e-3;
+// Points where V exceeds the highest wanted level by more than this fraction of the grid's
+// largest kinetic energy are preconditioned by the diagonal (a wall); tuned on Morse walls:
+// 0.3 leaves most of the gain, 0.03 slows grids without walls.
+constexpr double kWallFraction = 0.1;
 
 std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
                                           int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
@@ -320,17 +324,34 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
             W.col(static_cast<Eigen::Index>(a)) = R.col(active[a]);
         const double top = theta(theta.size() - 1);
         const double shift = std::max(top - vmin, 2 * h.t0());
-        // Where the potential rises above the largest kinetic energy of the grid (a steep wall
-        // at a grid end, on a coarse grid) the kinetic preconditioner alone leaves the short
-        // waves of the correction too large by about (V - E) / Tmax there, and the block
-        // stalls. The symmetric scaling D^1/2 (T + s)^-1 D^1/2, D = c / (c + max(0, V - E)) with
-        // c = Tmax + s, takes that back; where V stays below Tmax it is close to 1.
-        const double c = h.kineticMax() + shift;
-        for (Eigen::Index i = 0; i < n; ++i)
-            wall(i) = std::sqrt(c / (c + std::max(0.0, h.potential()[static_cast<std::size_t>(i)] - top)));
-        W = wall.asDiagonal() * W;
-        h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
-        W = wall.asDiagonal() * W;
+        // The kinetic preconditioner suits the points where the kinetic energy can matter. On a
+        // steep wall at a grid end, where V - E passes a tenth of the grid's largest kinetic
+        // energy, H is nearly V there and (T + s)^-1 leaves the correction far too large:
+        // those points take the diagonal inverse 1 / (V - E + T(i, i)) instead, and the
+        // kinetic one works on the others alone (block-diagonal, so still symmetric positive
+        // definite). Measured on Morse walls reaching 1e7 to 1e8 cm-1 (the level check's
+        // wider range): 3 to 5 times fewer iterations; grids without such a wall are not
+        // touched.
+        const double wallStart = kWallFraction * h.kineticMax();
+        const double kineticDiagonal = h.t0() * (static_cast<double>(n) * n + 2) / 6;
+        bool anyWall = false;
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const double rise = h.potential()[static_cast<std::size_t>(i)] - top;
+            wall(i) = rise > wallStart ? 1 / (rise + kineticDiagonal) : 0.0;
+            anyWall = anyWall || rise > wallStart;
+        }
+        if (anyWall) {
+            const Mat onWall = wall.asDiagonal() * W;
+            for (Eigen::Index i = 0; i < n; ++i)
+                if (wall(i) != 0)
+                    W.row(i).setZero();
+            h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
+            for (Eigen::Index i = 0; i < n; ++i)
+                if (wall(i) != 0)
+                    W.row(i) = onWall.row(i);
+        } else {
+            h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
+        }
 
         projectOut(X, nullptr, W, nullptr);
         orthonormalize(W, nullptr);
