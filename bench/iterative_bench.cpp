@@ -29,7 +29,6 @@ namespace {
 using namespace quorin;
 
 constexpr double kMass = 1.00787; // amu
-constexpr double kTruePi = 3.14159265358979323846;
 
 struct Curve {
     std::vector<double> x, V; // angstrom, cm-1, 0-based
@@ -48,12 +47,12 @@ std::vector<double> dense(const Curve& c)
     const int n = static_cast<int>(c.x.size());
     const double dx = (c.x[n - 1] - c.x[0]) / (n - 1);
     const double box = n * dx / kBohr;
-    const double t0 = kTruePi * kTruePi / (kAmu * kMass * box * box);
+    const double t0 = kPiFull * kPiFull / (kAmu * kMass * box * box);
     std::vector<double> a(static_cast<std::size_t>(n) * n);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const int k = i - j;
-            const double s = std::sin(kTruePi * k / n);
+            const double s = std::sin(kPiFull * k / n);
             a[static_cast<std::size_t>(j) * n + i] =
                 k == 0 ? t0 * (double(n) * n + 2) / 6 + c.V[i] / kHartree : (k % 2 ? -1.0 : 1.0) * t0 / (s * s);
         }

@@ -37,7 +37,7 @@ namespace {
 /// Every option of every command as text, read strictly after parsing.
 struct Options {
     ProblemOptions problem;
-    std::string source, pointsFile, xmin, xmax, points, mass, expr;
+    std::string source, pointsFile, xmin, xmax, points, mass, expr, solver;
     std::string xUnit, energyUnit, columns; // how --points-file is read
     std::string levels, format = "table", output;
     bool vectors = false;
@@ -94,10 +94,17 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     c->add_option("--xmin", o.xmin, "Start of the grid, A (default 0.9; a cosine series: 0 rad)");
     c->add_option("--xmax", o.xmax, "End of the grid, A (default 1.8; a cosine series: one period, 2 pi (N-1)/N rad "
                                           "after xmin, as the window's Force 2 pi)");
-    c->add_option("--points", o.points, "Grid points N, even, 10 to 710 (default 20)");
+    c->add_option("--points", o.points,
+                  "Grid points N, even, 10 or more (default 20; the window takes up to 710, beyond it the limit is "
+                  "the memory the solver needs)");
     c->add_option("--mass", o.mass, "Reduced mass, amu, or two atoms such as H-1,Cl-35, D,Cl-37 (default 1.00787)");
     c->add_option("--J", o.J, "Rotational quantum number: adds J(J+1) hbar^2/(2 mu x^2) to V, x > 0 (default 0)");
-    c->add_flag("--allow-large-grid", o.problem.allowLargeGrid, "Allow up to 4000 grid points");
+    c->add_option("--solver", o.solver,
+                  "Eigensolver: auto, dense (every level and vector of the N x N matrix) or iterative (the lowest "
+                  "levels with H applied by FFTs, no matrix); default auto: dense up to 710 points, beyond it "
+                  "iterative when the levels wanted are at most N/8");
+    c->add_flag("--allow-large-grid", o.problem.allowLargeGrid,
+                "Accepted for older scripts and ignored: grids beyond 710 points need no flag");
     c->add_option("--format", o.format, "Output: table, csv or json (default table)");
     c->add_option("-o,--output", o.output, "Write the output to FILE instead of standard output");
 }
@@ -115,6 +122,7 @@ void takeProblemOptions(const CLI::App* c, Options& o)
     o.problem.points = ifGiven(c, "--points", o.points);
     o.problem.mass = ifGiven(c, "--mass", o.mass);
     o.problem.J = ifGiven(c, "--J", o.J);
+    o.problem.solver = ifGiven(c, "--solver", o.solver);
 }
 
 /// A whole number of at least 1 from an option; `all` (when allowed) is INT_MAX.
@@ -139,15 +147,30 @@ double wholeOption(const std::string& option, const std::string& text, bool (*ta
     return v;
 }
 
+/// --levels: a count, all or bound.
+LevelRequest levelsOption(const std::string& text)
+{
+    if (text == "bound")
+        return {LevelRequest::Kind::Bound, 0};
+    if (text == "all")
+        return {LevelRequest::Kind::All, 0};
+    try {
+        return {LevelRequest::Kind::Count, countOption("--levels", text, false)};
+    } catch (const CliFailure&) {
+        throw badInput("--levels: '" + text + "' must be a whole number of 1 or more, all or bound");
+    }
+}
+
 /// A problem from the options, checked and solved.
 struct Solved {
     ResolvedProblem problem;
     std::optional<Result> result;
 };
 
-Solved solveOptions(const Options& o, const CliContext& context)
+Solved solveOptions(const Options& o, const CliContext& context, LevelRequest levels = {})
 {
     Solved s{resolveProblem(o.problem, context.in), std::nullopt};
+    s.problem.problem.levels = levels;
     checkProblem(s.problem);
     SolveOutcome outcome = solve(s.problem.problem, nullptr);
     if (const RunError* error = std::get_if<RunError>(&outcome))
@@ -194,7 +217,10 @@ CLI::App* addSolveCommand(CLI::App& app, Options& o)
 {
     CLI::App* solveCmd = app.add_subcommand("solve", "Solve one problem and list its levels");
     addProblemOptions(solveCmd, o, false);
-    solveCmd->add_option("--levels", o.levels, "Levels to list: a count or all (default N/3, as the window)");
+    solveCmd->add_option("--levels", o.levels,
+                         "Levels to compute and list: a count, all, or bound (those below the lower grid-end "
+                         "potential; a cosine series: below its maximum); default N/3 up to 710 points, as the "
+                         "window, bound beyond");
     solveCmd->add_flag("--vectors", o.vectors, "Add the grid x, the potential V and the eigenvectors");
     solveCmd->add_option("--normalize", o.normalize,
                          "How --vectors scales the eigenvectors: sum (sum of psi^2 over the grid points = 1, as the "
@@ -244,7 +270,8 @@ CLI::App* addScanCommand(CLI::App& app, Options& o)
         ->allow_extra_args(false)
         ->required();
     scanCmd->add_option("-j,--jobs", o.jobs, "Threads (default: the number of cores)");
-    scanCmd->add_option("--levels", o.levels, "Levels per combination: a count or all (default N/3)");
+    scanCmd->add_option("--levels", o.levels,
+                        "Levels per combination: a count, all or bound (default N/3 up to 710 points, bound beyond)");
     return scanCmd;
 }
 
@@ -333,10 +360,9 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
                        suggestion(o.normalize, {"sum", "integral"}) + "'? (sum or integral)");
     if (given(command, "--normalize") && !o.vectors)
         throw badInput("--normalize: scales the eigenvectors of --vectors; add --vectors");
-    const std::optional<int> levels =
-        given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
-    const Solved s = solveOptions(o, context);
-    const int count = levels.value_or(listedLevels(s.result->points()));
+    const LevelRequest levels = given(command, "--levels") ? levelsOption(o.levels) : LevelRequest{};
+    const Solved s = solveOptions(o, context, levels);
+    const int count = s.result->listed();
     std::optional<RotationalConstants> rotational;
     if (o.rotational)
         rotational = rotationalOption(*s.result, count);
@@ -358,7 +384,7 @@ void runFit(const Options& o, const CliContext& context, OutputFormat format, Re
     const FitTerms terms = termsOption(o.terms);
     const Solved s = solveOptions(o, context);
     const FitRun run = fitCommand(*s.result, vmax, terms);
-    writeWarnings(err, problemWarningLines(*s.result, listedLevels(s.result->points())));
+    writeWarnings(err, problemWarningLines(*s.result, s.result->listed()));
     if (!run.note.empty())
         err << "quorin-cli: " << run.note << "\n";
     writeFit(result.stream(), format, s.problem, run);
@@ -404,8 +430,7 @@ void runThermo(const CLI::App* command, const Options& o, const CliContext& cont
 void runScanCommand(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
                     ResultOutput& result, std::ostream& err)
 {
-    const std::optional<int> levels =
-        given(command, "--levels") ? std::optional(countOption("--levels", o.levels, true)) : std::nullopt;
+    const LevelCount levels = given(command, "--levels") ? std::optional(levelsOption(o.levels)) : std::nullopt;
     unsigned jobs = context.defaultJobs ? context.defaultJobs : std::max(1u, std::thread::hardware_concurrency());
     if (given(command, "--jobs"))
         jobs = static_cast<unsigned>(std::min(countOption("-j", o.jobs, false), 4096));

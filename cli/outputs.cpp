@@ -107,7 +107,7 @@ OutputFormat formatOption(const std::string& text)
 
 LevelData levelData(const Result& r, int count, bool withTexts)
 {
-    count = std::clamp(count, 0, r.points());
+    count = std::clamp(count, 0, r.levelCount());
     const auto n = static_cast<std::size_t>(count);
     LevelData d;
     d.energy.assign(r.levels().begin(), r.levels().begin() + static_cast<std::ptrdiff_t>(n));
@@ -193,6 +193,7 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             << " (the lowest grid value of V; E_cm-1 + vmin_cm-1 is the energy above V = 0)\n";
         if (vectors)
             out << "# " << normalizationSentence(normalization) << "\n";
+        out << "# solver = " << solverName(r.solver()) << "\n";
         break;
     case OutputFormat::Json: {
         JsonWriter json(out);
@@ -213,6 +214,8 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             checkJson(json, *check);
         json.key("vmin");
         json.value(r.vmin());
+        json.key("solver");
+        json.value(solverName(r.solver()));
         if (squareWell) {
             json.key("error_percent");
             if (const auto e = r.errorPercent())

@@ -1,6 +1,7 @@
 #include "cli/problem_options.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -154,7 +155,7 @@ double strictOption(const std::string& option, const std::string& text)
 ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
 {
     ResolvedProblem r;
-    r.maxPoints = o.allowLargeGrid ? kLargeGridMaxPoints : kWindowMaxPoints;
+    r.maxPoints = kEngineMaxPoints;
     ProblemEntries& e = r.entries;
     std::string listLabel;
 
@@ -257,6 +258,13 @@ ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
         e.mass = *m.mass;
         r.origin[Entry::Mass] = "--mass";
     }
+    if (o.solver) {
+        static constexpr std::array<std::string_view, 3> kSolvers{"auto", "dense", "iterative"};
+        e.solver = solverFromName(*o.solver);
+        if (!e.solver)
+            throw badInput("--solver: unknown solver '" + *o.solver + "'; did you mean '" +
+                           nearestName(*o.solver, kSolvers) + "'? (auto, dense or iterative)");
+    }
     if (o.J) {
         const std::optional<double> j = strictNumber(*o.J);
         if (!j || *j < 0 || *j != std::floor(*j) || *j > 1e6)
@@ -318,8 +326,7 @@ void checkProblem(const ResolvedProblem& r)
     case RunError::Fraction:
         throw badInput(at(Entry::Points, f.points) + ": " + sentence);
     case RunError::TooMany:
-        throw badInput(at(Entry::Points, f.points) + ": " + sentence +
-                       (r.maxPoints > kWindowMaxPoints ? "" : " (up to 4000 with --allow-large-grid)"));
+        throw badInput(at(Entry::Points, f.points) + ": " + sentence);
     case RunError::Range:
         throw badInput(at(Entry::Xmin, f.xmin) + " and " + at(Entry::Xmax, f.xmax) + ": " + sentence);
     case RunError::Mass:
@@ -349,6 +356,14 @@ CliFailure runFailure(const ResolvedProblem& r, RunError error)
         const std::string label = it == r.origin.end() ? "the formula" : it->second;
         const std::optional<std::string> sentence = problemFormulaSentence(r.problem);
         return badInput(label + ": " + sentence.value_or(errorSentence(error)));
+    }
+    if (error == RunError::NotEnoughMemory) {
+        // The plan again, for the sizes: what the solver needs and what there is now.
+        const auto plan = runPlan(r.problem, r.maxPoints);
+        const std::optional<double> available = availableMemoryBytes();
+        if (const RunPlan* p = std::get_if<RunPlan>(&plan); p && available)
+            return {kExitFailed, r.origin.at(Entry::Points) + " (" + valueText(r.filled.points) +
+                                     "): " + memorySentence(*p, *available)};
     }
     const int code = isInputError(error) ? kExitBadInput : kExitFailed;
     return {code, "the run failed (" + std::string(errorName(error)) + "): " + oneLine(runErrorMessage(error).text)};

@@ -14,9 +14,6 @@
 
 namespace quorin::cli {
 
-/// The largest point count --allow-large-grid allows (without it, the window's kWindowMaxPoints).
-inline constexpr double kLargeGridMaxPoints = 4000;
-
 /// The reduced masses a run takes, amu: from well below an electron's (0.000549) to far above
 /// any molecule's.
 inline constexpr double kMinMass = 1e-6;
@@ -36,6 +33,9 @@ struct ProblemOptions {
     bool shiftToMinimum = false;
     std::optional<std::string> xmin, xmax, points, mass;
     std::optional<std::string> J; ///< rotational quantum number
+    std::optional<std::string> solver; ///< --solver: auto, dense or iterative
+    /// --allow-large-grid: accepted for scripts written when grids beyond the window's 710
+    /// points needed it; it changes nothing now (the limit beyond the window is memory).
     bool allowLargeGrid = false;
 };
 
@@ -48,7 +48,7 @@ struct ResolvedProblem {
     ProblemEntries filled;                   ///< with the defaults filled: what the run uses
     Problem problem;
     std::map<Entry, std::string> origin;     ///< where each value came from ("--points", "p.json \"points\"")
-    double maxPoints = kWindowMaxPoints;
+    double maxPoints = kEngineMaxPoints;
     int J = 0;                               ///< rotational quantum number (--J), kept by refill
 };
 

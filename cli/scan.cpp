@@ -150,13 +150,11 @@ ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& v
 
 ScanPoint ScanResults::point(const ScanPlan& plan, std::size_t p, bool withTexts) const
 {
-    const auto begin = static_cast<std::ptrdiff_t>(first[p]);
-    const auto end = static_cast<std::ptrdiff_t>(first[p + 1]);
     ScanPoint point{plan.combination(p), {}, {}};
     LevelData& d = point.levels;
-    d.energy.assign(energy.begin() + begin, energy.begin() + end);
-    d.xMean.assign(xMean.begin() + begin, xMean.begin() + end);
-    d.xRms.assign(xRms.begin() + begin, xRms.begin() + end);
+    d.energy = energy[p];
+    d.xMean = xMean[p];
+    d.xRms = xRms[p];
     if (withTexts)
         d.texts = levelRowTexts(d.energy, d.xMean, d.xRms);
     return point;
@@ -166,16 +164,11 @@ ScanResults runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels,
                     const std::function<void(std::size_t, std::size_t)>& progress)
 {
     const std::size_t total = plan.count;
-    // Every combination's levels have their place before any is run.
+    // Every combination has its place before any is run; its levels are known once it has.
     ScanResults results;
-    results.first.resize(total + 1, 0);
-    for (std::size_t p = 0; p < total; ++p) {
-        const int n = plan.points[p];
-        results.first[p + 1] = results.first[p] + static_cast<std::size_t>(std::clamp(levels.value_or(listedLevels(n)), 0, n));
-    }
-    results.energy.resize(results.first[total]);
-    results.xMean.resize(results.first[total]);
-    results.xRms.resize(results.first[total]);
+    results.energy.resize(total);
+    results.xMean.resize(total);
+    results.xRms.resize(total);
     results.warnings.resize(total);
     std::vector<std::optional<RunError>> errors(total);
     std::atomic<std::size_t> next{0};
@@ -190,14 +183,16 @@ ScanResults runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels,
         ResolvedProblem r = plan.base;
         for (std::size_t p = next++; p < total; p = next++) {
             plan.apply(r, p);
+            if (levels)
+                r.problem.levels = *levels;
             SolveOutcome outcome = solve(r.problem, w, nullptr, r.maxPoints);
             if (const Result* result = std::get_if<Result>(&outcome)) {
-                const std::size_t begin = results.first[p];
-                const std::size_t count = results.first[p + 1] - begin;
-                std::copy_n(result->levels().begin(), count, results.energy.begin() + static_cast<std::ptrdiff_t>(begin));
-                std::copy_n(result->xMean().begin(), count, results.xMean.begin() + static_cast<std::ptrdiff_t>(begin));
-                std::copy_n(result->xRms().begin(), count, results.xRms.begin() + static_cast<std::ptrdiff_t>(begin));
-                for (const std::string& line : problemWarningLines(*result, static_cast<int>(count)))
+                const int count = result->listed();
+                const auto n = static_cast<std::ptrdiff_t>(count);
+                results.energy[p].assign(result->levels().begin(), result->levels().begin() + n);
+                results.xMean[p].assign(result->xMean().begin(), result->xMean().begin() + n);
+                results.xRms[p].assign(result->xRms().begin(), result->xRms().begin() + n);
+                for (const std::string& line : problemWarningLines(*result, count))
                     results.warnings[p].push_back(combinationText(plan, plan.combination(p)) + ": " + line);
             } else {
                 errors[p] = std::get<RunError>(outcome);

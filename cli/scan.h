@@ -39,17 +39,16 @@ struct ScanPlan {
  */
 ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& vary);
 
-/// Levels each scan point keeps: nothing for the window's floor(N/3), else a count (cut to N).
-using LevelCount = std::optional<int>;
+/// Levels each scan point keeps: nothing for the run's default (the window's floor(N/3) up to
+/// its grids, the bound levels beyond), else the --levels request.
+using LevelCount = std::optional<LevelRequest>;
 
-/// The levels of every combination, in plan order, as numbers in three arrays (no texts and no
-/// allocation per combination, so that a scan of many combinations stays small): combination
-/// p holds levels first[p] .. first[p + 1] - 1.
+/// The levels of every combination, in plan order, as numbers (no texts, so that a scan of many
+/// combinations stays small); combination p holds energy[p], xMean[p] and xRms[p].
 struct ScanResults {
-    std::vector<std::size_t> first;
-    std::vector<double> energy; ///< cm-1
-    std::vector<double> xMean;  ///< angstrom
-    std::vector<double> xRms;   ///< angstrom
+    std::vector<std::vector<double>> energy; ///< cm-1
+    std::vector<std::vector<double>> xMean;  ///< angstrom
+    std::vector<std::vector<double>> xRms;   ///< angstrom
     std::vector<std::vector<std::string>> warnings; ///< of each combination, each led by it
 
     /// Combination p as the output writes it, with the window's texts when asked for.

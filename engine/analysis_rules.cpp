@@ -6,6 +6,7 @@
 
 #include "engine/rounding.h"
 #include "engine/thermo.h"
+#include "engine/units.h"
 
 namespace quorin {
 
@@ -14,7 +15,7 @@ std::variant<FitRequest, FitRefusal> fitRequest(const Result& run, double vmax, 
 {
     FitRequest request;
     request.terms = terms;
-    request.listed = listedLevels(run.points());
+    request.listed = run.listed();
     if (shownRows)
         request.listed = std::min(request.listed, *shownRows);
     if (request.listed < 1)
@@ -47,7 +48,7 @@ std::optional<ThermoRefusal> temperatureRefusal(double temperature)
 std::variant<ThermoSum, ThermoRefusal> thermoSum(const Result& run, std::optional<double> maxLevel, double sigma)
 {
     ThermoSum sum;
-    sum.available = run.points();
+    sum.available = run.levelCount();
     if (sum.available < 1)
         return ThermoRefusal::NoLevels;
     if (maxLevel) {
@@ -64,7 +65,10 @@ std::variant<ThermoSum, ThermoRefusal> thermoSum(const Result& run, std::optiona
             sum.levels = *m16;
         }
     } else {
-        sum.levels = roundToInt16(sum.available / 3.0).value_or(0);
+        // The window's third of N; beyond the window's grids the levels the run lists (the
+        // bound ones by default).
+        sum.levels = run.points() <= kTenDigitPiMaxPoints ? roundToInt16(sum.available / 3.0).value_or(0)
+                                                          : std::min(run.listed(), sum.available);
         sum.defaulted = true;
         if (sum.levels < 1)
             return ThermoRefusal::LevelCount;

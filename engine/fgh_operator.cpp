@@ -1,5 +1,6 @@
 #include "engine/fgh_operator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <kissfft/kissfft.hh>
 
@@ -8,15 +9,72 @@
 namespace quorin {
 
 namespace {
-// The iterative path is new: it takes pi to full double precision, as the dense Hamiltonian
-// does beyond the window's grids.
-constexpr double kFullPi = 3.14159265358979323846;
+
+// Largest prime factor of n (n >= 1).
+int largestPrimeFactor(int n)
+{
+    int largest = 1;
+    for (int p = 2; p * p <= n; ++p)
+        while (n % p == 0) {
+            largest = p;
+            n /= p;
+        }
+    return n > 1 ? n : largest;
+}
+
+// The smallest number of the form 2^a 3^b 5^c at or above n.
+int smoothAtLeast(int n)
+{
+    for (int m = n;; ++m)
+        if (largestPrimeFactor(m) <= 5)
+            return m;
+}
+
 } // namespace
 
+// KISS FFT is fast for lengths made of 2, 3 and 5; a larger prime factor (1,420 = 4 x 5 x 71,
+// the level check's doubled 710) goes through its generic butterfly at about p operations a
+// point. Such lengths take the circulant product as a linear convolution instead, through
+// FFTs of a 5-smooth length M >= 2N - 1 (no wrap-around within the N outputs): three times
+// faster at 1,420 points, the same products to rounding.
 struct FghOperator::Fft {
-    explicit Fft(int n) : forward(static_cast<std::size_t>(n), false), inverse(static_cast<std::size_t>(n), true) {}
+    explicit Fft(int n) : forward(static_cast<std::size_t>(n), false), inverse(static_cast<std::size_t>(n), true)
+    {
+        if (largestPrimeFactor(n) > 5) {
+            padded = smoothAtLeast(2 * n - 1);
+            forwardPadded = std::make_unique<kissfft<double>>(static_cast<std::size_t>(padded), false);
+            inversePadded = std::make_unique<kissfft<double>>(static_cast<std::size_t>(padded), true);
+            bufA.resize(static_cast<std::size_t>(padded));
+            bufB.resize(static_cast<std::size_t>(padded));
+        }
+    }
+
+    // The spectrum (length M) of the convolution kernel whose circulant has eigenvalues
+    // m(q), q = 0 .. N-1: the kernel k = F^-1 m, laid out at offsets -(N-1) .. N-1 modulo M.
+    std::vector<std::complex<double>> kernelSpectrum(const std::vector<double>& m)
+    {
+        const std::size_t n = m.size();
+        const auto size = static_cast<std::size_t>(padded);
+        std::vector<std::complex<double>> in(n), k(n), laid(size), out(size);
+        for (std::size_t q = 0; q < n; ++q)
+            in[q] = m[q];
+        inverse.transform(in.data(), k.data());
+        for (std::size_t d = 0; d < n; ++d)
+            laid[d] = k[d] / static_cast<double>(n);
+        for (std::size_t d = 1; d < n; ++d)
+            laid[size - d] = k[n - d] / static_cast<double>(n);
+        forwardPadded->transform(laid.data(), out.data());
+        return out;
+    }
+
     kissfft<double> forward;
     kissfft<double> inverse;
+    int padded = 0; ///< M, or 0 when N is 5-smooth
+    std::unique_ptr<kissfft<double>> forwardPadded, inversePadded;
+    std::vector<std::complex<double>> bufA, bufB;
+    std::vector<std::complex<double>> kineticSpectrum;
+    std::vector<std::complex<double>> preconditionSpectrum;
+    double preconditionShift = -1;
 };
 
 FghOperator::FghOperator(const std::vector<double>& x, const std::vector<double>& V, double mass)
@@ -27,7 +85,9 @@ FghOperator::FghOperator(const std::vector<double>& x, const std::vector<double>
     // takes it.
     const double boxAngstrom = ((x[n - 1] + x[n - 1]) - x[n - 2]) - x[0];
     const double box = boxAngstrom / kBohr;
-    m_t0 = (kFullPi * kFullPi) / ((kAmu * mass) * (box * box));
+    // Pi to full double precision, as the dense Hamiltonian takes it beyond the window's grids:
+    // only with it is the kinetic matrix exactly diagonal in the Fourier basis.
+    m_t0 = (kPiFull * kPiFull) / ((kAmu * mass) * (box * box));
 
     m_kinetic.resize(static_cast<std::size_t>(n));
     for (int q = 0; q < n; ++q) {
@@ -41,6 +101,30 @@ FghOperator::FghOperator(const std::vector<double>& x, const std::vector<double>
     m_fft = std::make_unique<Fft>(n);
     m_buf1.resize(static_cast<std::size_t>(n));
     m_buf2.resize(static_cast<std::size_t>(n));
+    if (m_fft->padded)
+        m_fft->kineticSpectrum = m_fft->kernelSpectrum(m_kinetic);
+}
+
+void FghOperator::convolve(const double* a, const double* b, double* outA, double* outB,
+                           const std::vector<std::complex<double>>& spectrum) const
+{
+    const std::size_t n = static_cast<std::size_t>(m_n);
+    const auto size = static_cast<std::size_t>(m_fft->padded);
+    std::vector<std::complex<double>>& x = m_fft->bufA;
+    std::vector<std::complex<double>>& y = m_fft->bufB;
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = {a[i], b ? b[i] : 0.0};
+    std::fill(x.begin() + static_cast<std::ptrdiff_t>(n), x.end(), std::complex<double>());
+    m_fft->forwardPadded->transform(x.data(), y.data());
+    for (std::size_t q = 0; q < size; ++q)
+        y[q] *= spectrum[q];
+    m_fft->inversePadded->transform(y.data(), x.data());
+    const double scale = 1.0 / static_cast<double>(size);
+    for (std::size_t i = 0; i < n; ++i) {
+        outA[i] = x[i].real() * scale;
+        if (outB)
+            outB[i] = x[i].imag() * scale;
+    }
 }
 
 FghOperator::~FghOperator() = default;
@@ -74,7 +158,10 @@ void FghOperator::apply(const double* in, double* out, int cols) const
         const double* b = c + 1 < cols ? a + n : nullptr;
         double* outA = out + c * n;
         double* outB = b ? outA + n : nullptr;
-        filter(a, b, outA, outB, kinetic);
+        if (m_fft->padded)
+            convolve(a, b, outA, outB, m_fft->kineticSpectrum);
+        else
+            filter(a, b, outA, outB, kinetic);
         for (std::size_t i = 0; i < n; ++i) {
             outA[i] += m_v[i] * a[i];
             if (b)
@@ -87,12 +174,22 @@ void FghOperator::precondition(const double* in, double* out, int cols, double s
 {
     const std::size_t n = static_cast<std::size_t>(m_n);
     const auto inverse = [this, shift](std::size_t q) { return 1 / (m_kinetic[q] + shift); };
+    if (m_fft->padded && m_fft->preconditionShift != shift) {
+        std::vector<double> m(n);
+        for (std::size_t q = 0; q < n; ++q)
+            m[q] = inverse(q);
+        m_fft->preconditionSpectrum = m_fft->kernelSpectrum(m);
+        m_fft->preconditionShift = shift;
+    }
     for (int c = 0; c < cols; c += 2) {
         const double* a = in + c * n;
         const double* b = c + 1 < cols ? a + n : nullptr;
         double* outA = out + c * n;
         double* outB = b ? outA + n : nullptr;
-        filter(a, b, outA, outB, inverse);
+        if (m_fft->padded)
+            convolve(a, b, outA, outB, m_fft->preconditionSpectrum);
+        else
+            filter(a, b, outA, outB, inverse);
     }
 }
 

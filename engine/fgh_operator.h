@@ -53,6 +53,10 @@ private:
     // m is real and even in p, so the real and imaginary parts stay apart.
     template <class Multiplier>
     void filter(const double* a, const double* b, double* outA, double* outB, Multiplier m) const;
+    // The same for a length N with a prime factor above 5: a linear convolution with the
+    // kernel whose padded spectrum is given (see fgh_operator.cpp).
+    void convolve(const double* a, const double* b, double* outA, double* outB,
+                  const std::vector<std::complex<double>>& spectrum) const;
 
     struct Fft;
     int m_n = 0;

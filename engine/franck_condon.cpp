@@ -410,7 +410,7 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
 ResultLevels resultLevels(const Result& r, int count)
 {
     const int n = r.points();
-    count = std::clamp(count, 0, n);
+    count = std::clamp(count, 0, r.levelCount());
     ResultLevels out;
     const auto un = static_cast<std::size_t>(n);
     out.vectors.resize(un * static_cast<std::size_t>(count));
@@ -439,8 +439,8 @@ FranckCondonOutcome franckCondon(const Result& lower, const Result& upper, const
     // reaches the core and is refused there with the count the run has), else the listed third.
     const auto count = [](const Result& r, const std::optional<int>& vmax) {
         if (vmax)
-            return std::clamp(*vmax, 0, r.points() - 1) + 1;
-        return r.points() / 3;
+            return std::clamp(*vmax, 0, r.levelCount() - 1) + 1;
+        return r.listed();
     };
     const ResultLevels l = resultLevels(lower, count(lower, options.vmaxLower));
     const ResultLevels u = resultLevels(upper, count(upper, options.vmaxUpper));

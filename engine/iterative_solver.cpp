@@ -23,7 +23,6 @@ using Mat = Eigen::MatrixXd;
 using Vec = Eigen::VectorXd;
 
 constexpr double kResidualTolerance = 1e-11; // hartree, 2e-6 cm-1
-constexpr double kFullPi = 3.14159265358979323846;
 
 void applyH(const FghOperator& h, const Mat& in, Mat& out)
 {
@@ -79,7 +78,7 @@ Mat denseHamiltonian(const FghOperator& h)
     const int n = h.size();
     const double t0 = h.t0();
     const double nn = n;
-    const double theta = kFullPi / nn;
+    const double theta = kPiFull / nn;
     Mat H(n, n);
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
@@ -159,6 +158,10 @@ constexpr int kDensePoints = 400;
 // discretisation anyway, and converging them further costs more than it saves on the fine
 // grid (measured on the Morse curve at 3,000 and 30,000 points).
 constexpr double kStartTolerance = 1e-3;
+// Points where V exceeds the highest wanted level by more than this fraction of the grid's
+// largest kinetic energy are preconditioned by the diagonal (a wall); tuned on Morse walls:
+// 0.3 leaves most of the gain, 0.03 slows grids without walls.
+constexpr double kWallFraction = 0.1;
 
 std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
                                           int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
@@ -282,6 +285,7 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
 
     Mat P(n, 0), AP(n, 0);
     Mat R, W, AW;
+    Vec wall(n);
     for (int it = 1; it <= kIterativeMaxIterations; ++it) {
         counts.iterations += 1;
         R = AX - X * theta.asDiagonal();
@@ -318,8 +322,36 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         W.resize(n, static_cast<Eigen::Index>(active.size()));
         for (std::size_t a = 0; a < active.size(); ++a)
             W.col(static_cast<Eigen::Index>(a)) = R.col(active[a]);
-        const double shift = std::max(theta(theta.size() - 1) - vmin, 2 * h.t0());
-        h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
+        const double top = theta(theta.size() - 1);
+        const double shift = std::max(top - vmin, 2 * h.t0());
+        // The kinetic preconditioner suits the points where the kinetic energy can matter. On a
+        // steep wall at a grid end, where V - E passes a tenth of the grid's largest kinetic
+        // energy, H is nearly V there and (T + s)^-1 leaves the correction far too large:
+        // those points take the diagonal inverse 1 / (V - E + T(i, i)) instead, and the
+        // kinetic one works on the others alone (block-diagonal, so still symmetric positive
+        // definite). Measured on Morse walls reaching 1e7 to 1e8 cm-1 (the level check's
+        // wider range): 3 to 5 times fewer iterations; grids without such a wall are not
+        // touched.
+        const double wallStart = kWallFraction * h.kineticMax();
+        const double kineticDiagonal = h.t0() * (static_cast<double>(n) * n + 2) / 6;
+        bool anyWall = false;
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const double rise = h.potential()[static_cast<std::size_t>(i)] - top;
+            wall(i) = rise > wallStart ? 1 / (rise + kineticDiagonal) : 0.0;
+            anyWall = anyWall || rise > wallStart;
+        }
+        if (anyWall) {
+            const Mat onWall = wall.asDiagonal() * W;
+            for (Eigen::Index i = 0; i < n; ++i)
+                if (wall(i) != 0)
+                    W.row(i).setZero();
+            h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
+            for (Eigen::Index i = 0; i < n; ++i)
+                if (wall(i) != 0)
+                    W.row(i) = onWall.row(i);
+        } else {
+            h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
+        }
 
         projectOut(X, nullptr, W, nullptr);
         orthonormalize(W, nullptr);
@@ -416,14 +448,14 @@ int semiclassicalLevelCount(std::span<const double> x, std::span<const double> V
     if (x.size() < 2)
         return 1;
     const double m = kAmu * mass;
-    const double dx = (x[x.size() - 1] - x[0]) / static_cast<double>(x.size() - 1) / kBohr; // bohr
+    const double dx = std::fabs(x[x.size() - 1] - x[0]) / static_cast<double>(x.size() - 1) / kBohr; // bohr
     double action = 0; // integral of the classical momentum, hbar = 1
     for (std::size_t i = 0; i < V.size(); ++i) {
         const double depth = (threshold - V[i]) / kHartree;
         if (depth > 0)
             action += std::sqrt(2 * m * depth) * dx;
     }
-    const double count = std::floor(action / kFullPi + 0.5);
+    const double count = std::floor(action / kPiFull + 0.5);
     return std::max(1, static_cast<int>(std::min(count, 2e9)));
 }
 

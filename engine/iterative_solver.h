@@ -27,7 +27,9 @@ inline constexpr int kIterativeMaxIterations = 1000;
  * The K lowest eigenpairs of the Fourier grid Hamiltonian on an even grid, with true pi.
  *
  * Locally optimal block preconditioned conjugate gradients (LOBPCG) on H applied through FFTs,
- * with the kinetic energy as preconditioner in Fourier space and a few guard vectors beyond K.
+ * with the kinetic energy as preconditioner in Fourier space (the potential's diagonal instead
+ * on the points of a steep wall, where V passes the grid's kinetic energies) and a few guard
+ * vectors beyond K.
  * A level is converged when |H u - E u| is below 1e-11 hartree, or on very fine grids below
  * 50 eps |H| (eps the double's rounding unit, |H| the largest kinetic energy plus the largest
  * |V|), where rounding makes 1e-11 unreachable. A level's error is about |H u - E u|^2 / gap,

@@ -48,7 +48,7 @@ LevelHints classifyLevels(const Result& r, int count)
 {
     LevelHints h;
     const int n = r.points();
-    count = std::clamp(count, 0, n);
+    count = std::clamp(count, 0, r.levelCount());
     if (n < 1)
         return h;
     const auto x = r.x();
@@ -124,7 +124,7 @@ double potentialShift(const Problem& p)
 
 std::vector<std::optional<double>> exactLevels(const Result& r, int count)
 {
-    count = std::clamp(count, 0, r.points());
+    count = std::clamp(count, 0, r.levelCount());
     std::vector<std::optional<double>> out(static_cast<std::size_t>(count));
     // The centrifugal term J(J+1) hbar^2 / (2 m x^2) leaves no closed form.
     if (r.problem().J > 0)
@@ -223,11 +223,20 @@ private:
     double m_offset;
 };
 
+// A re-solve of the check: the solver the problem's grid calls for (auto), for the lowest
+// `levels` levels.
+Problem resolveOf(Problem q, int levels)
+{
+    q.solver = SolverChoice::Auto;
+    q.levels = LevelRequest{LevelRequest::Kind::Count, std::max(1, levels)};
+    return q;
+}
+
 } // namespace
 
 std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunObserver* observer)
 {
-    count = std::clamp(count, 0, r.points());
+    count = std::clamp(count, 0, r.levelCount());
     LevelCheck check;
     check.hints = classifyLevels(r, count);
     check.doubled = doubledProblem(r.problem());
@@ -235,15 +244,23 @@ std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunOb
     check.wideApplies = check.widened.has_value();
     check.zero = potentialShift(r.problem());
 
+    // A level that is not bound on the run's grid is judged so whatever the re-solves give:
+    // they need only the levels up to the last one that is not, and on grids beyond the
+    // window's these few go to the iterative solver.
+    int needed = 0;
+    for (int lv = 0; lv < count; ++lv)
+        if (check.hints.levels[static_cast<std::size_t>(lv)].kind != LevelClass::NotBound)
+            needed = lv + 1;
+
     // Energies are all the re-solves are compared by: levels only, the same bits.
     HalfObserver first(observer, 0.0);
-    auto doubled = solveLevels(check.doubled, &first);
+    auto doubled = solveLevels(resolveOf(check.doubled, needed), &first);
     if (const RunError* e = std::get_if<RunError>(&doubled))
         return *e;
     std::optional<std::variant<std::vector<double>, RunError>> wide;
     if (check.widened) {
         HalfObserver second(observer, 0.5);
-        wide = solveLevels(*check.widened, &second);
+        wide = solveLevels(resolveOf(*check.widened, needed), &second);
         if (const RunError* e = std::get_if<RunError>(&*wide))
             return *e;
     }
@@ -260,8 +277,9 @@ std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunOb
         const auto i = static_cast<std::size_t>(lv);
         LevelCheckRow& row = check.rows[i];
         row.energy = r.levels()[i];
-        row.energy2N = d[i] + zero2N;
-        if (wide)
+        if (i < d.size())
+            row.energy2N = d[i] + zero2N;
+        if (wide && i < std::get<std::vector<double>>(*wide).size())
             row.energyWide = std::get<std::vector<double>>(*wide)[i] + zeroWide;
         row.exact = exact[i];
         row.gridChanged = std::fabs(*row.dGrid()) >= kCheckTolerance;
@@ -281,7 +299,7 @@ std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunOb
 
 std::variant<LevelCheck, RunError> checkListedLevels(const Result& r, RunObserver* observer)
 {
-    return checkLevels(r, r.points() / 3, observer);
+    return checkLevels(r, r.listed(), observer);
 }
 
 LevelVerdicts levelVerdicts(const LevelCheck& check)

@@ -148,13 +148,17 @@ Problem doubledProblem(const Problem& p);
 /**
  * The level check of a completed run for levels 0..count-1: the two re-solves (the observer
  * sees both; progress runs 0..0.5 for the first and 0.5..1 for the second), the closed-form
- * levels and a verdict per level.
+ * levels and a verdict per level. The re-solves take the solver auto chooses for their grids
+ * (beyond 710 points mostly the iterative one) and only the levels up to the last one that is
+ * bound on the run's grid: a level that is not is Unbound whatever they give, and its row has
+ * no energy2N or energyWide.
  * \returns the check, or the reason a re-solve failed (Cancelled when the observer stopped it)
  */
 std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunObserver* observer = nullptr);
 
 /**
- * The check that follows a completed run of the window: its listed levels (the lowest N / 3).
+ * The check that follows a completed run of the window: its listed levels (Result::listed(),
+ * the lowest N / 3 for the window's grids).
  * It reads nothing but r and keeps no state, so it may run on a worker thread while r stays
  * alive; the observer is called from that thread, and its stopRequested() ends the check with
  * RunError::Cancelled (a new Start, a change of source or an edit).

@@ -42,8 +42,31 @@ std::string_view errorName(RunError e)
         return "levels-not-finite";
     case RunError::Cancelled:
         return "cancelled";
+    case RunError::NotEnoughMemory:
+        return "not-enough-memory";
     }
     return "unknown";
+}
+
+std::string_view solverName(SolverChoice s)
+{
+    switch (s) {
+    case SolverChoice::Dense:
+        return "dense";
+    case SolverChoice::Iterative:
+        return "iterative";
+    case SolverChoice::Auto:
+        break;
+    }
+    return "auto";
+}
+
+std::optional<SolverChoice> solverFromName(std::string_view name)
+{
+    for (const SolverChoice s : {SolverChoice::Auto, SolverChoice::Dense, SolverChoice::Iterative})
+        if (name == solverName(s))
+            return s;
+    return std::nullopt;
 }
 
 std::optional<RunError> validate(const Problem& p, double maxPoints)

@@ -66,6 +66,26 @@ struct Formula {
 
 using Potential = std::variant<Morse, DoubleWell, CosSeries, SquareWell, PointCurve, Formula>;
 
+/// The eigensolver of a run. Dense: the whole N x N Hamiltonian, every level and vector
+/// (Householder and QL). Iterative: the lowest levels alone, with H applied through FFTs and
+/// never stored (iterative_solver.h). Auto: dense for every grid of up to kTenDigitPiMaxPoints
+/// points (the window's, digit for digit), beyond it iterative when the levels wanted are at
+/// most an eighth of N, else dense.
+enum class SolverChoice { Auto, Dense, Iterative };
+
+/// How many levels a run is for. A dense run computes all N anyway; an iterative one only
+/// these.
+struct LevelRequest {
+    enum class Kind {
+        Listed, ///< the default: the window's lowest N / 3 up to 710 points, the bound levels beyond
+        Bound,  ///< the levels below the lower grid-end potential (cosine series: below its maximum), at least one
+        All,    ///< all N
+        Count,  ///< the lowest `count`
+    };
+    Kind kind = Kind::Listed;
+    int count = 0; ///< for Kind::Count, 1 or more
+};
+
 /// One problem: grid, reduced mass and potential. The defaults are the program's start-up
 /// problem (Morse 1.207 A / 2.3931 1/A / 51707 cm-1, 0.9 to 1.8 A, 20 points, 1.00787 amu).
 struct Problem {
@@ -75,7 +95,14 @@ struct Problem {
     /// Rotational quantum number of a diatomic molecule, x being the internuclear distance:
     /// J > 0 adds the centrifugal term J(J+1) hbar^2 / (2 mass x^2) to the potential.
     int J = 0;
+    SolverChoice solver = SolverChoice::Auto;
+    LevelRequest levels{};
 };
+
+/// "auto", "dense" or "iterative".
+std::string_view solverName(SolverChoice s);
+/// The choice of a name as solverName() gives it; nothing for any other text.
+std::optional<SolverChoice> solverFromName(std::string_view name);
 
 /// Why a problem could not be solved. OddCount .. BadFormula are refusals of the input,
 /// checked in this order before anything is computed (except a formula's values on the grid);
@@ -97,6 +124,7 @@ enum class RunError {
     NoConvergence,      ///< the QL iterations needed more than 30 sweeps for a level
     LevelsNotFinite,    ///< a level came out not finite
     Cancelled,          ///< the observer asked the run to stop
+    NotEnoughMemory,    ///< the chosen solver needs more memory than is available (runPlan() says how much)
 };
 
 /// True for the refusals of the input (OddCount .. BadFormula), false for failed computations.
@@ -105,9 +133,11 @@ constexpr bool isInputError(RunError e) { return e <= RunError::BadFormula; }
 /// Short stable name of an error, for logs and machine-readable output ("odd-count", ...).
 std::string_view errorName(RunError e);
 
-/// Largest point count the engine takes by default: a guard on memory (the matrix of N
-/// points takes 8 N^2 bytes, 3.2 GB at this count), not a limit of the method.
-inline constexpr double kEngineMaxPoints = 20000;
+/// Largest point count the engine takes by default: a guard on the range of the grid's
+/// indices, not a limit of the method. What limits a grid in practice is memory, checked
+/// before each run against the solver's need (runPlan() in solve.h): the dense matrix takes
+/// 8 N^2 bytes, the iterative solver a few N K.
+inline constexpr double kEngineMaxPoints = 100000000;
 
 /**
  * Checks the grid and the mass in the program's order: odd count (on N rounded half to

@@ -51,7 +51,7 @@ std::vector<ProblemWarning> problemWarnings(const Result& r, int listed)
     if (n < 2)
         return out;
     const Problem& p = r.problem();
-    listed = std::clamp(listed, 0, n);
+    listed = std::clamp(listed, 0, r.levelCount());
     const LevelHints hints = classifyLevels(r, listed);
 
     UnboundLevelsWarning unbound;

@@ -19,7 +19,7 @@ std::variant<RotationalConstants, RotationRefusal> rotationalConstants(const Res
     const auto x = r.x();
     if (std::any_of(x.begin(), x.end(), [](double xi) { return !(xi > 0); }))
         return RotationRefusal::NonPositiveX;
-    count = std::clamp(count, 0, n);
+    count = std::clamp(count, 0, r.levelCount());
 
     // B(x) on the grid, 0-based like the result's spans.
     std::vector<double> b(static_cast<std::size_t>(n));

@@ -1,14 +1,23 @@
 #include "engine/solve.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
 
+#include <unistd.h>
+
+#include "engine/analysis_rules.h"
 #include "engine/centrifugal.h"
 #include "engine/eigensolver.h"
 #include "engine/expectation.h"
 #include "engine/grid_hamiltonian.h"
+#include "engine/iterative_solver.h"
 #include "engine/potentials.h"
 #include "engine/tabulated.h"
+#include "engine/units.h"
 
 namespace quorin {
 
@@ -91,14 +100,47 @@ bool pumpAndCheck(RunObserver* observer)
 Result::Result(Problem problem, Workspace&& w, std::optional<double> errorPercent)
     : m_problem(std::move(problem)), m_w(std::move(w)), m_errorPercent(errorPercent)
 {
+    m_xMean.resize(static_cast<std::size_t>(m_w.points));
+    finish();
+}
+
+Result::Result(Problem problem, Workspace&& w, std::vector<double> vectors, std::optional<double> errorPercent)
+    : m_problem(std::move(problem)), m_w(std::move(w)), m_vectors(std::move(vectors)), m_solver(SolverChoice::Iterative),
+      m_errorPercent(errorPercent)
+{
+    m_xMean.resize(m_w.d.size() - 1);
+    finish();
+}
+
+// The expectation values of the levels held, the bound count and the count listed.
+void Result::finish()
+{
     const int n = m_w.points;
-    m_xMean.resize(static_cast<std::size_t>(n));
-    m_xRms.resize(static_cast<std::size_t>(n));
-    for (int v = 1; v <= n; ++v) {
-        const double* z = m_w.hmat.column(v);
-        m_xMean[static_cast<std::size_t>(v - 1)] = Expec1(m_w.xgrid.data(), z, n);
-        m_xRms[static_cast<std::size_t>(v - 1)] = Expec2(m_w.xgrid.data(), z, n);
+    const int k = levelCount();
+    m_xRms.resize(static_cast<std::size_t>(k));
+    for (int v = 0; v < k; ++v) {
+        const double* z = column(v);
+        m_xMean[static_cast<std::size_t>(v)] = Expec1(m_w.xgrid.data(), z, n);
+        m_xRms[static_cast<std::size_t>(v)] = Expec2(m_w.xgrid.data(), z, n);
     }
+    const bool periodic = std::holds_alternative<CosSeries>(m_problem.potential);
+    m_boundCount = boundLevelCount(levels(), boundThreshold(V(), periodic));
+    const LevelRequest& asked = m_problem.levels;
+    switch (asked.kind) {
+    case LevelRequest::Kind::Listed:
+        m_listed = n <= kTenDigitPiMaxPoints ? listedLevels(n) : m_boundCount;
+        break;
+    case LevelRequest::Kind::Bound:
+        m_listed = m_boundCount;
+        break;
+    case LevelRequest::Kind::All:
+        m_listed = k;
+        break;
+    case LevelRequest::Kind::Count:
+        m_listed = asked.count;
+        break;
+    }
+    m_listed = std::clamp(m_listed, 0, k);
 }
 
 SolveOutcome solve(const Problem& p, RunObserver* observer)
@@ -109,18 +151,65 @@ SolveOutcome solve(const Problem& p, RunObserver* observer)
 
 namespace {
 
-// The stages of a run on w; nothing when they completed. vectors = false computes the levels
-// alone (the same bits), without the eigenvectors.
-std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints,
-                                  bool vectors, std::optional<double>& error)
+// The levels a request wants before the run, and whether they are an estimate of the bound
+// ones (which an iterative run confirms on its levels).
+struct Wanted {
+    int levels = 0;
+    bool bound = false;
+};
+
+Wanted wantedLevels(const Problem& p, const Workspace& w, int n)
+{
+    switch (p.levels.kind) {
+    case LevelRequest::Kind::Listed:
+        if (n <= kTenDigitPiMaxPoints)
+            return {std::max(1, listedLevels(n)), false};
+        break;
+    case LevelRequest::Kind::Bound:
+        break;
+    case LevelRequest::Kind::All:
+        return {n, false};
+    case LevelRequest::Kind::Count:
+        return {std::clamp(p.levels.count, 1, n), false};
+    }
+    const std::span<const double> x(w.xgrid.data() + 1, static_cast<std::size_t>(n));
+    const std::span<const double> v(w.vgrid.data() + 1, static_cast<std::size_t>(n));
+    const double threshold = boundThreshold(v, std::holds_alternative<CosSeries>(p.potential));
+    return {std::min(n, semiclassicalLevelCount(x, v, p.mass, threshold)), true};
+}
+
+// Levels an iterative run computes for an estimate of the bound count: a margin above it, so
+// that the first level above the threshold is among them and confirms the count.
+int withMargin(int estimate, int n) { return std::min(n, estimate + std::max(4, estimate / 8)); }
+
+RunPlan planOf(const Problem& p, const Workspace& w, int n)
+{
+    const Wanted wanted = wantedLevels(p, w, n);
+    RunPlan plan;
+    plan.points = n;
+    plan.solver = p.solver;
+    if (plan.solver == SolverChoice::Auto)
+        plan.solver = n <= kTenDigitPiMaxPoints || wanted.levels > n / 8 ? SolverChoice::Dense : SolverChoice::Iterative;
+    if (plan.solver == SolverChoice::Dense) {
+        plan.levels = n;
+        plan.bytes = denseMemoryBytes(n);
+    } else {
+        plan.levels = wanted.bound ? withMargin(wanted.levels, n) : wanted.levels;
+        plan.bytes = iterativeMemoryBytes(n, plan.levels);
+    }
+    return plan;
+}
+
+// Validation, the potential on the grid (with the centrifugal term) and its check: what every
+// solver needs first. Sizes the grid arrays of w only.
+std::optional<RunError> potentialStage(const Problem& p, Workspace& w, double maxPoints, std::optional<double>& error)
 {
     if (const auto refused = validate(p, maxPoints))
         return *refused;
     if (observer)
         observer->accepted();
     const int n = static_cast<int>(p.grid.points);
-    if (!w.resize(n, observer))
-        return RunError::Cancelled;
+    w.resizeGrid(n);
 
     if (const auto refused = fillPotential(p, w, error))
         return *refused;
@@ -133,8 +222,20 @@ std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* o
     }
     if (!allFinite(w.xgrid, n) || !allFinite(w.vgrid, n))
         return RunError::PotentialNotFinite;
-    if (observer)
-        observer->stageDone(Stage::Potential);
+    return std::nullopt;
+}
+
+// The dense stages on w (potential already on the grid): Hamiltonian, reduction, QL.
+std::optional<RunError> denseStages(const Problem& p, Workspace& w, RunObserver* observer, bool vectors)
+{
+    const int n = w.points;
+    // The matrix and the level arrays, sized now that the grid is known to be usable.
+    const auto size = static_cast<std::size_t>(n) + 1;
+    w.d.assign(size, 0.0);
+    w.e.assign(size, 0.0);
+    // The zeros of a large matrix take seconds: written in pieces that hear a stop.
+    if (!w.hmat.assign(n + 1, observer))
+        return RunError::Cancelled;
 
     if (!Hamiltonian(w, n, p.mass, observer))
         return RunError::Cancelled;
@@ -162,17 +263,135 @@ std::optional<RunError> runStages(const Problem& p, Workspace& w, RunObserver* o
     }
     if (!allFinite(w.d, n))
         return RunError::LevelsNotFinite;
+    // Beyond the window's grids the vectors follow the sign rule, as the iterative ones do; the
+    // window's keep the signs it draws and exports.
+    if (vectors && n > kTenDigitPiMaxPoints)
+        for (int j = 1; j <= n; ++j)
+            fixSign({w.hmat.column(j) + 1, static_cast<std::size_t>(n)});
     if (observer)
         observer->stageDone(Stage::Eigenvalues);
     return std::nullopt;
 }
 
+// The iterative stage on w (potential already on the grid): the plan's lowest levels into
+// w.d(1..K) and, when asked, their vectors into `vectors` (columns of N + 1, element 0 unused).
+// A grid that runs downwards is solved on its reversed copy and turned back.
+std::optional<RunError> iterativeStage(const Problem& p, Workspace& w, const RunPlan& plan, RunObserver* observer,
+                                       std::vector<double>* vectors)
+{
+    const int n = w.points;
+    const bool reversed = n > 1 && w.xgrid[n] < w.xgrid[1];
+    std::vector<double> x(static_cast<std::size_t>(n)), v(static_cast<std::size_t>(n));
+    w.vmin = kVminStart;
+    for (int i = 1; i <= n; ++i) {
+        const int j = reversed ? n - i : i - 1;
+        x[static_cast<std::size_t>(j)] = w.xgrid[i];
+        v[static_cast<std::size_t>(j)] = w.vgrid[i];
+        if (w.vmin > w.vgrid[i])
+            w.vmin = w.vgrid[i];
+    }
+    const bool periodic = std::holds_alternative<CosSeries>(p.potential);
+    const bool bound = p.levels.kind == LevelRequest::Kind::Bound ||
+                       (p.levels.kind == LevelRequest::Kind::Listed && n > kTenDigitPiMaxPoints);
+    const double threshold = boundThreshold(v, periodic);
+    int k = plan.levels;
+    for (;;) {
+        auto run = solveLowest(x, v, p.mass, k, observer);
+        if (const RunError* e = std::get_if<RunError>(&run))
+            return *e;
+        IterativeLevels& found = std::get<IterativeLevels>(run);
+        // Every level found below the threshold: the estimate fell short, and there may be
+        // more bound levels above the last one found.
+        const auto below = std::count_if(found.levels.begin(), found.levels.end(), [&](double e) { return e < threshold; });
+        if (bound && below == k && k < n) {
+            k = std::min(n, 2 * k);
+            continue;
+        }
+        w.d.assign(static_cast<std::size_t>(k) + 1, 0.0);
+        std::copy(found.levels.begin(), found.levels.end(), w.d.begin() + 1);
+        if (vectors) {
+            const auto ld = static_cast<std::size_t>(n) + 1;
+            vectors->assign(ld * static_cast<std::size_t>(k), 0.0);
+            for (int lv = 0; lv < k; ++lv) {
+                const double* from = found.vectors.data() + static_cast<std::size_t>(lv) * static_cast<std::size_t>(n);
+                double* to = vectors->data() + static_cast<std::size_t>(lv) * ld + 1;
+                if (reversed) {
+                    std::reverse_copy(from, from + n, to);
+                    fixSign({to, static_cast<std::size_t>(n)});
+                } else {
+                    std::copy(from, from + n, to);
+                }
+            }
+        }
+        break;
+    }
+    if (observer)
+        observer->stageDone(Stage::Eigenvalues);
+    return std::nullopt;
+}
+
+// The checks and the choice before the eigensolver: the plan, and beyond the window's grids
+// the memory it needs.
+std::variant<RunPlan, RunError> checkedPlan(const Problem& p, const Workspace& w)
+{
+    const RunPlan plan = planOf(p, w, w.points);
+    if (plan.points > kTenDigitPiMaxPoints) {
+        const std::optional<double> available = availableMemoryBytes();
+        if (available && plan.bytes > *available)
+            return RunError::NotEnoughMemory;
+    }
+    return plan;
+}
+
 } // namespace
+
+std::variant<RunPlan, RunError> runPlan(const Problem& p, double maxPoints)
+{
+    Workspace w;
+    std::optional<double> error;
+    if (const auto failed = potentialStage(p, w, maxPoints, error))
+        return *failed;
+    return planOf(p, w, w.points);
+}
+
+std::optional<double> availableMemoryBytes()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line)) {
+        if (line.rfind("MemAvailable:", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(13));
+        double kib = 0;
+        if (fields >> kib)
+            return kib * 1024;
+    }
+#if defined(_SC_AVPHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0)
+        return static_cast<double>(pages) * static_cast<double>(size);
+#endif
+    return std::nullopt;
+}
 
 SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints)
 {
     std::optional<double> error;
-    if (const auto failed = runStages(p, w, observer, maxPoints, true, error))
+    if (const auto failed = potentialStage(p, w, maxPoints, error))
+        return *failed;
+    if (observer)
+        observer->stageDone(Stage::Potential);
+    const auto plan = checkedPlan(p, w);
+    if (const RunError* e = std::get_if<RunError>(&plan))
+        return *e;
+    if (std::get<RunPlan>(plan).solver == SolverChoice::Iterative) {
+        std::vector<double> vectors;
+        if (const auto failed = iterativeStage(p, w, std::get<RunPlan>(plan), observer, &vectors))
+            return *failed;
+        return Result(p, std::move(w), std::move(vectors), error);
+    }
+    if (const auto failed = denseStages(p, w, observer, true))
         return *failed;
     return Result(p, std::move(w), error);
 }
@@ -181,8 +400,19 @@ std::variant<std::vector<double>, RunError> solveLevels(const Problem& p, RunObs
 {
     Workspace w;
     std::optional<double> error;
-    if (const auto failed = runStages(p, w, observer, maxPoints, false, error))
+    if (const auto failed = potentialStage(p, w, maxPoints, error))
         return *failed;
+    if (observer)
+        observer->stageDone(Stage::Potential);
+    const auto plan = checkedPlan(p, w);
+    if (const RunError* e = std::get_if<RunError>(&plan))
+        return *e;
+    if (std::get<RunPlan>(plan).solver == SolverChoice::Iterative) {
+        if (const auto failed = iterativeStage(p, w, std::get<RunPlan>(plan), observer, nullptr))
+            return *failed;
+    } else if (const auto failed = denseStages(p, w, observer, false)) {
+        return *failed;
+    }
     return std::vector<double>(w.d.begin() + 1, w.d.end());
 }
 

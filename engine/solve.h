@@ -20,12 +20,31 @@ namespace quorin {
  */
 class Result {
 public:
-    /// Takes over a workspace whose run completed (levels in cm-1, eigenvectors in hmat).
+    /// Takes over a workspace whose dense run completed (all N levels in cm-1, eigenvectors in
+    /// hmat).
     Result(Problem problem, Workspace&& w, std::optional<double> errorPercent);
+    /// Takes over the grid and potential of a workspace whose iterative run completed: w.d(1..K)
+    /// holds the K lowest levels (cm-1), `vectors` their eigenvectors, column v (0-based) at
+    /// v (N + 1) + 1 .. v (N + 1) + N (element 0 of each column unused, as in hmat).
+    Result(Problem problem, Workspace&& w, std::vector<double> vectors, std::optional<double> errorPercent);
 
     const Problem& problem() const { return m_problem; }
-    /// N, the number of grid points and of levels.
+    /// N, the number of grid points.
     int points() const { return m_w.points; }
+    /// The eigensolver that ran: Dense (every level, levelCount() == N) or Iterative (the
+    /// lowest levelCount() levels).
+    SolverChoice solver() const { return m_solver; }
+    /// Number of levels the run holds: N after a dense run, K after an iterative one. levels(),
+    /// vector(v), xMean() and xRms() cover v = 0 .. levelCount() - 1.
+    int levelCount() const { return static_cast<int>(m_xMean.size()); }
+    /// Number of levels below the lower of the two grid-end potentials (the cosine series: below
+    /// its largest grid value) among those held, at least one.
+    int boundCount() const { return m_boundCount; }
+    /// Number of levels a front end lists by default, from the problem's LevelRequest: the
+    /// window's N / 3 for a Listed request up to kTenDigitPiMaxPoints points, the bound levels
+    /// for a Listed request beyond and for Bound, all held for All, the count asked for
+    /// Count (at most levelCount()).
+    int listed() const { return m_listed; }
     /// Grid abscissae x(i), angstrom.
     std::span<const double> x() const { return span(m_w.xgrid); }
     /// Potential V(x(i)), cm-1.
@@ -35,7 +54,7 @@ public:
     /// Eigenvector of level v: component i at grid point i (unit length).
     std::span<const double> vector(int v) const
     {
-        return {m_w.hmat.column(v + 1) + 1, static_cast<std::size_t>(m_w.points)};
+        return {column(v) + 1, static_cast<std::size_t>(m_w.points)};
     }
     /// <x> of each level, angstrom.
     std::span<const double> xMean() const { return {m_xMean.data(), m_xMean.size()}; }
@@ -48,16 +67,27 @@ public:
     std::optional<double> errorPercent() const { return m_errorPercent; }
     /// Distance in doubles between the starts of vector(v) and vector(v + 1): the vectors lie in
     /// one column-major block, vector(0).data() + v * vectorStride() is level v's.
-    std::ptrdiff_t vectorStride() const { return m_w.hmat.ld(); }
+    std::ptrdiff_t vectorStride() const { return m_vectors.empty() ? m_w.hmat.ld() : m_w.points + 1; }
 
 private:
     static std::span<const double> span(const std::vector<double>& a)
     {
         return {a.data() + 1, a.size() - 1};
     }
+    // Element 0 of level v's column (1-based components follow).
+    const double* column(int v) const
+    {
+        return m_vectors.empty() ? m_w.hmat.column(v + 1)
+                                 : m_vectors.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(m_w.points + 1);
+    }
+    void finish();
 
     Problem m_problem;
     Workspace m_w;
+    std::vector<double> m_vectors; // the iterative run's eigenvectors; empty after a dense run
+    SolverChoice m_solver = SolverChoice::Dense;
+    int m_boundCount = 1;
+    int m_listed = 0;
     std::vector<double> m_xMean;
     std::vector<double> m_xRms;
     std::optional<double> m_errorPercent;
@@ -65,9 +95,40 @@ private:
 
 using SolveOutcome = std::variant<Result, RunError>;
 
+/// What a run of a problem does: the solver that runs, the levels it computes and the memory
+/// it needs.
+struct RunPlan {
+    SolverChoice solver = SolverChoice::Dense; ///< Dense or Iterative, never Auto
+    int points = 0;                            ///< N
+    int levels = 0;                            ///< levels computed: N for dense, K for iterative
+    double bytes = 0;                          ///< memory the solver needs, bytes
+};
+
+/**
+ * The plan of a run: the problem's solver choice resolved (Auto: dense up to
+ * kTenDigitPiMaxPoints points; beyond, iterative when the levels wanted are at most N / 8,
+ * else dense) and the levels computed. The bound levels wanted beyond the window are
+ * estimated semiclassically on the grid's potential (semiclassicalLevelCount) with a margin;
+ * an iterative run that finds them all bound asks for more.
+ * eturns the plan, or the refusal solve() would give before its eigensolver
+ */
+std::variant<RunPlan, RunError> runPlan(const Problem& p, double maxPoints = kEngineMaxPoints);
+
+/// Memory available to a new run, bytes (MemAvailable of /proc/meminfo, else the free physical
+/// pages); nothing where neither can be read.
+std::optional<double> availableMemoryBytes();
+
 /**
  * Solves a problem: validate (grid, mass; N up to kEngineMaxPoints), potential on the grid,
- * Hamiltonian, tridiagonal reduction, QL iterations, expectation values.
+ * then the plan (runPlan) and, beyond the window's grids, the memory it needs checked against
+ * availableMemoryBytes() (RunError::NotEnoughMemory). Dense: Hamiltonian, tridiagonal
+ * reduction, QL iterations; iterative: solveLowest() on the grid's potential. Then the
+ * expectation values.
+ *
+ * Eigenvector signs: up to kTenDigitPiMaxPoints points the dense vectors keep the signs the
+ * rotations give them, which the window draws and exports; beyond it, and on every iterative
+ * run, each vector follows fixSign() (its first component above 1e-6 of its largest is
+ * positive), so that runs of either solver on one grid show the same signs.
  * \param[in] p : the problem (angstrom, cm-1, amu)
  * \param[in] observer : optional; told of each stage and pumped as the run goes
  * \returns the Result, or the reason the run could not complete. Nothing is shown or printed.
@@ -83,8 +144,9 @@ SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double
 
 /**
  * The levels alone (cm-1, ascending, 0-based): the same stages and the same bits as solve(),
- * without accumulating or rotating the eigenvectors, at about a third of the time. For
- * re-solves that compare energies only (the level check).
+ * without accumulating or rotating the eigenvectors, at about a third of the time (a dense
+ * run: all N levels; an iterative one: the levels of the plan). For re-solves that compare
+ * energies only (the level check).
  */
 std::variant<std::vector<double>, RunError> solveLevels(const Problem& p, RunObserver* observer = nullptr,
                                                         double maxPoints = kEngineMaxPoints);

@@ -20,7 +20,7 @@ double vectorScale(const Result& r, VectorNormalization normalization)
 
 std::vector<double> normalizedVector(const Result& r, int v, VectorNormalization normalization)
 {
-    if (v < 0 || v >= r.points())
+    if (v < 0 || v >= r.levelCount())
         return {};
     const std::span<const double> psi = r.vector(v);
     std::vector<double> out(psi.begin(), psi.end());

@@ -103,6 +103,20 @@ struct Workspace {
         return hmat.assign(n + 1, observer);
     }
 
+    /// Sizes the grid, potential and spline arrays for n points and zeroes them; the levels and
+    /// the matrix are left empty (an iterative run never builds the matrix).
+    void resizeGrid(int n)
+    {
+        const auto size = static_cast<std::size_t>(n) + 1;
+        points = n;
+        xgrid.assign(size, 0.0);
+        vgrid.assign(size, 0.0);
+        y2.assign(size, 0.0);
+        d.clear();
+        e.clear();
+        hmat = Matrix();
+    }
+
     int points = 0;             ///< N
     std::vector<double> xgrid;  ///< x(1..N), angstrom
     std::vector<double> vgrid;  ///< V(1..N), cm-1

@@ -9,6 +9,7 @@
 #include "engine/vector_normalization.h"
 #include "python/bindings.h"
 #include "python/interrupt.h"
+#include "text/error_sentences.h"
 #include "text/level_texts.h"
 #include "text/problem_warnings_text.h"
 #include "text/result_files.h"
@@ -33,21 +34,25 @@ std::string problemRepr(const ProblemView& p)
            ", mass=" + valueText(p.mass) + ")";
 }
 
-// Number of levels to show: None the window's lowest third, "all" every one, or a count.
-int levelCount(const py::object& levels, int n)
+// The levels to compute and show: None the default (the window's lowest third up to 710
+// points, the bound levels beyond), "all" every one, "bound" the bound ones, or a count.
+LevelRequest levelRequest(const py::object& levels, int n)
 {
     if (levels.is_none())
-        return listedLevels(n);
+        return {};
     if (py::isinstance<py::str>(levels)) {
-        if (levels.cast<std::string>() == "all")
-            return n;
-        raiseInput("levels ('" + levels.cast<std::string>() + "'): must be a count from 1 to " +
-                       std::to_string(n) + ", 'all' or None",
+        const std::string text = levels.cast<std::string>();
+        if (text == "all")
+            return {LevelRequest::Kind::All, 0};
+        if (text == "bound")
+            return {LevelRequest::Kind::Bound, 0};
+        raiseInput("levels ('" + text + "'): must be a count from 1 to " + std::to_string(n) +
+                       ", 'all', 'bound' or None",
                    "bad-level-count");
     }
     if (!PyIndex_Check(levels.ptr()) || PyBool_Check(levels.ptr()))
         raiseInput("levels (" + argumentText(levels) + "): must be a count from 1 to " + std::to_string(n) +
-                       ", 'all' or None",
+                       ", 'all', 'bound' or None",
                    "bad-level-count");
     // A count beyond a long long (2**64) is out of range as any other too large count.
     int overflow = 0;
@@ -57,9 +62,19 @@ int levelCount(const py::object& levels, int n)
         throw py::error_already_set();
     if (overflow != 0 || count < 1 || count > n)
         raiseInput("levels (" + argumentText(levels) + "): must be a count from 1 to " + std::to_string(n) +
-                       " (the number of points), 'all' or None",
+                       " (the number of points), 'all', 'bound' or None",
                    "bad-level-count");
-    return static_cast<int>(count);
+    return {LevelRequest::Kind::Count, static_cast<int>(count)};
+}
+
+SolverChoice solverOf(const py::object& solver)
+{
+    if (py::isinstance<py::str>(solver))
+        if (const auto choice = solverFromName(solver.cast<std::string>()))
+            return *choice;
+    raiseInput("solver (" + py::repr(solver).cast<std::string>() + "): must be 'auto', 'dense' or 'iterative'",
+               "bad-solver");
+    return SolverChoice::Auto; // not reached
 }
 
 // A point list the engine would take but whose values cannot make a potential: NaN or
@@ -98,7 +113,8 @@ Grid gridOf(const PotentialHolder& potential, std::optional<double> xmin, std::o
 }
 
 ResultHolder solveProblem(const py::object& potential, const py::object& xminArgument, const py::object& xmaxArgument,
-                          const py::object& pointsArgument, const py::object& massArgument, const py::object& levels)
+                          const py::object& pointsArgument, const py::object& massArgument, const py::object& levels,
+                          const py::object& solver)
 {
     if (pointsArgument.is_none() || massArgument.is_none())
         throw py::type_error(std::string("solve() missing required argument: '") +
@@ -108,7 +124,8 @@ ResultHolder solveProblem(const py::object& potential, const py::object& xminArg
     const std::optional<double> xmax = optionalNumber(xmaxArgument, "xmax", "range");
     const double points = numberArgument(pointsArgument, "points", "bad-argument");
     const double mass = numberArgument(massArgument, "mass", "mass");
-    const Problem p{gridOf(holder, xmin, xmax, points), mass, holder.value};
+    Problem p{gridOf(holder, xmin, xmax, points), mass, holder.value};
+    p.solver = solverOf(solver);
     // The engine's own order: grid and mass, then the list; refused before anything is run.
     if (const auto refused = validate(p))
         raiseRunError(*refused, p);
@@ -117,7 +134,7 @@ ResultHolder solveProblem(const py::object& potential, const py::object& xminArg
             raiseRunError(RunError::BadList, p);
         checkFiniteList(*curve);
     }
-    const int count = levelCount(levels, static_cast<int>(p.grid.points));
+    p.levels = levelRequest(levels, static_cast<int>(p.grid.points));
 
     std::optional<SolveOutcome> outcome;
     InterruptObserver observer;
@@ -127,9 +144,18 @@ ResultHolder solveProblem(const py::object& potential, const py::object& xminArg
     }
     if (observer.interrupted())
         throw py::error_already_set();
-    if (const RunError* error = std::get_if<RunError>(&*outcome))
+    if (const RunError* error = std::get_if<RunError>(&*outcome)) {
+        if (*error == RunError::NotEnoughMemory) {
+            const auto plan = runPlan(p);
+            const std::optional<double> available = availableMemoryBytes();
+            if (const RunPlan* need = std::get_if<RunPlan>(&plan); need && available)
+                raiseComputation("points (" + valueText(p.grid.points) + "): " + memorySentence(*need, *available),
+                                 errorName(*error));
+        }
         raiseRunError(*error, p);
+    }
     auto result = std::make_shared<const Result>(std::move(std::get<Result>(*outcome)));
+    const int count = result->listed();
     for (const ProblemWarning& w : problemWarnings(*result, count))
         warn(problemWarningText(w));
     return ResultHolder{std::move(result), count, potential};
@@ -157,7 +183,8 @@ Arrays are numpy float64 views into the result (read-only; copy one to change it
   vectors  (N, K)  vectors[:, v] the unit eigenvector of level v on the grid x
   x_mean   (K,)    <x> of each level, angstrom
   x_rms    (K,)    sqrt(<x^2>) of each level, angstrom
-K is the levels argument of solve (by default N // 3, the levels the window lists).
+K is the levels argument of solve (by default N // 3 up to 710 points, the levels the window
+lists, and the bound levels beyond). solver says which eigensolver ran.
 vectors_normalized('integral') gives the eigenvectors scaled so that the integral of psi^2 dx
 is 1 with x in angstrom, as Save Eigenvectors and quorin-cli --normalize integral write them.)")
         .def_property_readonly(
@@ -234,6 +261,9 @@ for any other normalization.)")
             "vmin", [](const ResultHolder& h) { return h.result->vmin(); },
             "lowest potential value on the grid, cm-1 (1e8 when none is below it)")
         .def_property_readonly(
+            "solver", [](const ResultHolder& h) { return std::string(solverName(h.result->solver())); },
+            "the eigensolver that ran: 'dense' (every level of the N x N matrix) or 'iterative' (the lowest levels)")
+        .def_property_readonly(
             "error_percent", [](const ResultHolder& h) { return h.result->errorPercent(); },
             "the square well's discretisation error estimate, percent; None for other potentials")
         .def_property_readonly(
@@ -250,7 +280,7 @@ for any other normalization.)")
         });
 
     m.def("solve", &solveProblem, "potential"_a, "xmin"_a = py::none(), "xmax"_a = py::none(), "points"_a = py::none(),
-          "mass"_a = py::none(), "levels"_a = py::none(),
+          "mass"_a = py::none(), "levels"_a = py::none(), "solver"_a = "auto",
           R"(Solves for the bound levels of a particle in a one-dimensional potential.
 
 potential  quorin.Morse, DoubleWell, CosSeries, SquareWell or Points
@@ -259,11 +289,19 @@ xmin, xmax the grid's first and last point, angstrom (xmax below xmin runs the g
            xmax = 2 pi (N - 1) / N rad, as the window's Force 2 pi gives it (the grid repeats
            after N steps, so xmax = 2 pi would be a period too long); with xmin alone, xmax is
            one period after it
-points     N, the number of grid points: a whole, even number from 10 to 20000 (the window
-           takes up to 710; the time grows as N^3, and the matrix takes 8 N^2 bytes)
+points     N, the number of grid points: a whole, even number of 10 or more (the window takes
+           up to 710); beyond, the limit is the memory the solver needs, checked before the run
 mass       reduced mass, amu
-levels     how many levels the result shows: None (default) the lowest N // 3, as the window
-           lists them; a count from 1 to N; or 'all'
+levels     how many levels the run computes and the result shows: None (default) the lowest
+           N // 3 up to 710 points, as the window lists them, and the bound levels beyond; a
+           count from 1 to N; 'all'; or 'bound', the levels below the lower of the two grid-end
+           potentials (a CosSeries: below its maximum), at least one
+solver     'auto' (default), 'dense' or 'iterative'. Dense diagonalises the N x N matrix: every
+           level and vector, time N^3 and memory 8 N^2 bytes. Iterative finds the lowest levels
+           with H applied through FFTs (no matrix; time about N log N per level, memory a few
+           N x levels), to within 1e-8 cm-1 of the dense levels on the same grid. Auto is dense
+           up to 710 points (the window's digits) and beyond it iterative when the levels
+           wanted are at most N / 8. Result.solver says which ran.
 
 Returns a quorin.Result (levels in cm-1, vectors, <x>, sqrt(<x^2>)), the same doubles as the
 window and quorin-cli give for the same inputs. Levels are measured from the lowest grid value
@@ -271,8 +309,14 @@ of V (Result.vmin); levels + vmin are the energies above V = 0, the zero to comp
 different grids with.
 
 Pi in the kinetic energy: grids of up to 710 points (all the window runs) use the ten-digit
-pi 3.141592654 of the original method, so every digit the window shows is kept; larger grids
-use pi to full double precision, so that the levels keep converging as N grows.
+pi 3.141592654 of the original method, so every digit the window shows is kept; larger grids,
+and the iterative solver on any grid, use pi to full double precision, so that the levels
+keep converging as N grows.
+
+Eigenvector signs: beyond 710 points, and from the iterative solver on any grid, the first
+component above 1e-6 of the largest is positive in every vector, so runs of either solver on
+one grid show the same signs; up to 710 points the dense vectors keep the signs the window
+draws and exports.
 
 Warns (UserWarning, one per finding) when listed levels are not bound on the grid, when the
 lowest grid value of V lies at an end of the grid, when the grid runs beyond the points of a

@@ -1,6 +1,7 @@
 #include "text/error_sentences.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "text/messages.h"
 #include "text/number_text.h"
@@ -31,6 +32,29 @@ std::string errorSentence(RunError error, double maxPoints)
         break;
     }
     return "the run failed (" + std::string(errorName(error)) + "): " + oneLine(runErrorMessage(error).text);
+}
+
+std::string bytesText(double bytes)
+{
+    char buffer[64];
+    if (bytes >= 1e9)
+        std::snprintf(buffer, sizeof buffer, "%.1f GB", bytes / 1e9);
+    else if (bytes >= 1e6)
+        std::snprintf(buffer, sizeof buffer, "%.0f MB", bytes / 1e6);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.0f kB", std::ceil(bytes / 1e3));
+    return buffer;
+}
+
+std::string memorySentence(const RunPlan& plan, double availableBytes)
+{
+    const std::string points = numberText(plan.points) + " points";
+    const std::string need = plan.solver == SolverChoice::Iterative
+                                 ? "the iterative solver needs " + bytesText(plan.bytes) + " for " +
+                                       numberText(plan.levels) + (plan.levels == 1 ? " level of " : " levels of ") + points
+                                 : "the dense solver needs " + bytesText(plan.bytes) + " for " + points +
+                                       " (the N x N matrix, 8 N^2 bytes)";
+    return need + " and " + bytesText(availableBytes) + " of memory is available";
 }
 
 std::string oneLine(std::string text)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/problem.h"
+#include "engine/solve.h"
 
 namespace quorin {
 
@@ -17,6 +18,17 @@ namespace quorin {
  *                        largest even count up to it)
  */
 std::string errorSentence(RunError error, double maxPoints = kEngineMaxPoints);
+
+/// A size in bytes for a sentence: "512 kB", "224 MB", "3.2 GB" (powers of 1000).
+std::string bytesText(double bytes);
+
+/**
+ * The refusal of a run whose solver needs more memory than there is: "the dense solver needs
+ * 80 GB for 100000 points (the N x N matrix, 8 N^2 bytes) and 15.2 GB of memory is available",
+ * or for the iterative solver "needs 2.1 GB for 25 levels of 1000000 points". One line, for a
+ * front end to put the entry in front of.
+ */
+std::string memorySentence(const RunPlan& plan, double availableBytes);
 
 /// A message written for a message box on one line: each line break ("\r\n") becomes a blank.
 std::string oneLine(std::string text);

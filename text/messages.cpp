@@ -101,6 +101,8 @@ MessageText runErrorMessage(RunError error)
         return {kOverflowTitle, kLevelsOverflowText};
     case RunError::Cancelled:
         return {kCancelledTitle, kCancelledText};
+    case RunError::NotEnoughMemory:
+        return {kMemoryTitle, kMemoryText};
     }
     return {kOverflowTitle, kLevelsOverflowText};
 }

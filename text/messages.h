@@ -37,6 +37,8 @@ inline constexpr const char* kTqliTitle = "TQLI ERROR";
 inline constexpr const char* kTqliText = "Too many iterations";
 inline constexpr const char* kCancelledTitle = "Quorin";
 inline constexpr const char* kCancelledText = "The run was cancelled.";
+inline constexpr const char* kMemoryTitle = "Quorin";
+inline constexpr const char* kMemoryText = "There is not enough memory for this grid. The run is stopped.";
 
 // Start: a potential typed as a formula (the sentence that says why comes from formula_text.h).
 inline constexpr const char* kFormulaTitle = "Formula Error";

@@ -11,8 +11,9 @@ namespace quorin {
 
 inline constexpr int kMaxPoints = 711; ///< the window's limit: most points of a list or a run
 
-/// Most points a list read for the engine may hold: the engine's largest grid.
-inline constexpr int kMaxListPoints = static_cast<int>(kEngineMaxPoints);
+/// Most points a list read for the engine may hold (a grid may have more: the list is
+/// resampled onto it).
+inline constexpr int kMaxListPoints = 20000;
 static_assert(kMaxListPoints <= 32767, "ndata is a 16-bit count");
 
 /// A tabulated potential: ndata points (x in angstrom, V in cm-1), 1-based (index 0 holds no

@@ -30,7 +30,8 @@ constexpr std::array<std::string_view, 3> kMorseParams{"Re", "beta", "De"};
 constexpr std::array<std::string_view, 6> kDoubleWellParams{"C2", "C4", "C6", "C8", "C10", "C12"};
 constexpr std::array<std::string_view, 7> kCosParams{"V1", "V2", "V3", "V4", "V6", "V12", "V0"};
 constexpr std::array<std::string_view, 2> kSquareWellParams{"x1", "x2"};
-constexpr std::array<std::string_view, 9> kKeys{"source", "params", "xmin", "xmax", "points", "mass", "data", "data_file", "expr"};
+constexpr std::array<std::string_view, 10> kKeys{"source", "params", "xmin", "xmax", "points", "mass", "data", "data_file", "expr", "solver"};
+constexpr std::array<std::string_view, 3> kSolverNames{"auto", "dense", "iterative"};
 
 // Thrown inside the reader with its sentence; caught at its boundary.
 struct FileError {
@@ -320,6 +321,16 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
         optionalNumber("mass", e.mass);
     }
 
+    if (j.contains("solver")) {
+        const Json& s = j.at("solver");
+        if (!s.is_string())
+            throw FileError{"\"solver\" must be a string, not " + typeName(s)};
+        const std::string name = s.get<std::string>();
+        e.solver = solverFromName(name);
+        if (!e.solver)
+            throw FileError{unknownName("unknown solver ", name, kSolverNames)};
+    }
+
     const bool hasData = j.contains("data");
     const bool hasFile = j.contains("data_file");
     if ((hasData || hasFile) && source != SourceKind::Points)
@@ -534,6 +545,7 @@ Problem toProblem(const ProblemEntries& entries)
     Problem p;
     p.grid = Grid{*e.xmin, *e.xmax, *e.points};
     p.mass = *e.mass;
+    p.solver = e.solver.value_or(SolverChoice::Auto);
     switch (*e.source) {
     case SourceKind::Morse:
         p.potential = Morse{param("Re"), param("beta"), param("De")};
@@ -622,6 +634,10 @@ void writeProblem(JsonWriter& json, const ProblemEntries& e)
     optionalNumber("xmax", e.xmax);
     optionalNumber("points", e.points);
     optionalNumber("mass", e.mass);
+    if (e.solver) {
+        json.key("solver");
+        json.value(solverName(*e.solver));
+    }
     if (!e.dataFile.empty()) {
         json.key("data_file");
         json.value(e.dataFile);

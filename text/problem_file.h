@@ -11,6 +11,7 @@
 // A "formula" source takes V (cm-1) as an expression of x in "expr" and the values of the
 // names it uses in "params": {"source": "formula", "expr": "De*(1-exp(-a*(x-re)))^2",
 // "params": {"De": 37244, "a": 1.8677, "re": 1.2746}}.
+// "solver" chooses the eigensolver: "auto" (the default), "dense" or "iterative".
 // Every entry may be left out; the defaults are those of the window's start-up problem.
 #include <filesystem>
 #include <functional>
@@ -65,6 +66,8 @@ struct ProblemEntries {
     std::string dataFile;
     /// The expression of a formula source.
     std::optional<std::string> expr;
+    /// "solver": "auto", "dense" or "iterative" (the eigensolver; auto when left out).
+    std::optional<SolverChoice> solver;
 };
 
 /// Where a parse starts from: the name of the file for messages, and the folder that

@@ -489,10 +489,8 @@ TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
         // The grid, the mass and the limits, on both sides of each boundary where it is refused.
         {{"solve", "--points", "21"}, 2, "--points (21): the number of points must be even"},
         {{"solve", "--points", "8"}, 2, "--points (8): the number of points must be at least 10"},
-        {{"solve", "--points", "712"}, 2,
-         "--points (712): the number of points must be at most 710 (up to 4000 with --allow-large-grid)"},
-        {{"solve", "--points", "4002", "--allow-large-grid"}, 2,
-         "--points (4002): the number of points must be at most 4000"},
+        {{"solve", "--points", "100000002"}, 2,
+         "--points (100000002): the number of points must be at most 100000000"},
         {{"solve", "--points", "20.25"}, 2, "--points (20.25): the number of points must be a whole number"},
         {{"solve", "--xmin", "1.8"}, 2,
          "--xmin (1.8) and the default xmax (1.8): the range ends must be two different finite numbers (A)"},
@@ -512,7 +510,7 @@ TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
          "--source: unknown source 'square'; did you mean 'square-well'? (morse, double-well, cos, square-well, "
          "points or formula)"},
         {{"solve", "--format", "jsn"}, 2, "--format: unknown format 'jsn'; did you mean 'json'? (table, csv or json)"},
-        {{"solve", "--levels", "0"}, 2, "--levels: '0' must be a whole number of 1 or more, or all"},
+        {{"solve", "--levels", "0"}, 2, "--levels: '0' must be a whole number of 1 or more, all or bound"},
         {{"solve", "--vectors", "--normalize", "integal"}, 2,
          "--normalize: unknown normalisation 'integal'; did you mean 'integral'? (sum or integral)"},
         {{"solve", "--normalize", "integral"}, 2, "--normalize: scales the eigenvectors of --vectors; add --vectors"},
@@ -562,12 +560,11 @@ TEST(CliErrors, OneLineNamingTheInputAndTheStatus)
 
 TEST(CliErrors, LimitsAcceptTheirLastValues)
 {
-    // 10 points, and 712 (past the window's 710) once large grids are allowed.
+    // 10 points, and 712 (past the window's 710: the limit there is memory).
     const test::CliRun ten = runQuorinCli({"solve", "--points", "10", "--format", "csv"});
     EXPECT_EQ(ten.code, 0) << ten.err;
-    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 1 + 3 + 1); // header, 3 levels, the vmin comment
-    const test::CliRun large =
-        runQuorinCli({"solve", "--points", "712", "--xmax", "3", "--allow-large-grid", "--levels", "1"});
+    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 1 + 3 + 2); // header, 3 levels, vmin and solver comments
+    const test::CliRun large = runQuorinCli({"solve", "--points", "712", "--xmax", "3", "--levels", "1"});
     EXPECT_EQ(large.code, 0) << large.err;
 }
 

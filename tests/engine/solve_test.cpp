@@ -47,7 +47,7 @@ TEST(Solve, FailuresReturnTheirReason)
         {"odd after rounding", morse(20.6), RunError::OddCount, 0},
         {"negative odd is too few", morse(-3), RunError::TooFew, 0},
         {"eight points", morse(8), RunError::TooFew, 0},
-        {"above the engine's memory guard", morse(20002), RunError::TooMany, 0},
+        {"above the engine's guard on the grid's indices", morse(100000002), RunError::TooMany, 0},
         {"infinite count", morse(kInf), RunError::TooMany, 0},
         {"fraction", morse(20.4), RunError::Fraction, 0},
         {"NaN count", morse(kNaN), RunError::Fraction, 0},
@@ -106,6 +106,7 @@ TEST(Solve, LargeGridAgreesWithHalfGridAndMorseFormula)
     auto problem = [&](int n) {
         Problem p = withPotential(Morse{re, beta, de}, n, 0.5, 4.0);
         p.mass = mass;
+        p.solver = SolverChoice::Dense; // every level (auto would find the bound ones iteratively)
         return p;
     };
     const SolveOutcome a = solve(problem(1420));

@@ -122,7 +122,7 @@ def test_ctrl_c_stops_a_long_run_and_the_module_goes_on(points, delay, interrupt
     timer = threading.Timer(delay, interrupt)
     timer.start()
     with pytest.raises(KeyboardInterrupt):
-        quorin.solve(MORSE, xmin=0.8, xmax=3.0, points=points, mass=0.979593)
+        quorin.solve(MORSE, xmin=0.8, xmax=3.0, points=points, mass=0.979593, solver="dense")
     timer.join()
     assert quorin.solve(MORSE, **GRID).levels[0] > 0
 

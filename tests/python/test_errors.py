@@ -16,8 +16,8 @@ SOLVE_CASES = [
     # (changes to GOOD, exception, name, message)
     (dict(points=21), quorin.InputError, "odd-count", "points (21): the number of points must be even"),
     (dict(points=8), quorin.InputError, "too-few-points", "points (8): the number of points must be at least 10"),
-    (dict(points=20002), quorin.InputError, "too-many-points",
-     "points (20002): the number of points must be at most 20000"),
+    (dict(points=100000002), quorin.InputError, "too-many-points",
+     "points (100000002): the number of points must be at most 100000000"),
     (dict(points=20.4), quorin.InputError, "fractional-points",
      "points (20.4): the number of points must be a whole number"),
     (dict(xmin=3.0), quorin.InputError, "range",
@@ -30,9 +30,11 @@ SOLVE_CASES = [
     (dict(potential=quorin.Points([1.0, 1.5, 2.0], [0, float("nan"), 2])), quorin.InputError, "bad-point-list",
      "Points: V[1] is nan; every x and V must be a finite number"),
     (dict(levels=0), quorin.InputError, "bad-level-count",
-     "levels (0): must be a count from 1 to 60 (the number of points), 'all' or None"),
+     "levels (0): must be a count from 1 to 60 (the number of points), 'all', 'bound' or None"),
     (dict(levels="every"), quorin.InputError, "bad-level-count",
-     "levels ('every'): must be a count from 1 to 60, 'all' or None"),
+     "levels ('every'): must be a count from 1 to 60, 'all', 'bound' or None"),
+    (dict(solver="lanczos"), quorin.InputError, "bad-solver",
+     "solver ('lanczos'): must be 'auto', 'dense' or 'iterative'"),
     # Failed computations: exp(300) squared times 1e300, and a mass whose kinetic energy overflows.
     (dict(potential=quorin.Morse(re=1.2, beta=1000, de=1e300)), quorin.ComputationError, "potential-not-finite",
      "the run failed (potential-not-finite): The potential is not a finite number at every grid point (it leaves "
