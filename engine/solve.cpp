@@ -202,7 +202,8 @@ RunPlan planOf(const Problem& p, const Workspace& w, int n)
 
 // Validation, the potential on the grid (with the centrifugal term) and its check: what every
 // solver needs first. Sizes the grid arrays of w only.
-std::optional<RunError> potentialStage(const Problem& p, Workspace& w, double maxPoints, std::optional<double>& error)
+std::optional<RunError> potentialStage(const Problem& p, Workspace& w, double maxPoints, std::optional<double>& error,
+                                       RunObserver* observer)
 {
     if (const auto refused = validate(p, maxPoints))
         return *refused;
@@ -349,7 +350,7 @@ std::variant<RunPlan, RunError> runPlan(const Problem& p, double maxPoints)
 {
     Workspace w;
     std::optional<double> error;
-    if (const auto failed = potentialStage(p, w, maxPoints, error))
+    if (const auto failed = potentialStage(p, w, maxPoints, error, nullptr))
         return *failed;
     return planOf(p, w, w.points);
 }
@@ -378,7 +379,7 @@ std::optional<double> availableMemoryBytes()
 SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints)
 {
     std::optional<double> error;
-    if (const auto failed = potentialStage(p, w, maxPoints, error))
+    if (const auto failed = potentialStage(p, w, maxPoints, error, observer))
         return *failed;
     if (observer)
         observer->stageDone(Stage::Potential);
@@ -400,7 +401,7 @@ std::variant<std::vector<double>, RunError> solveLevels(const Problem& p, RunObs
 {
     Workspace w;
     std::optional<double> error;
-    if (const auto failed = potentialStage(p, w, maxPoints, error))
+    if (const auto failed = potentialStage(p, w, maxPoints, error, observer))
         return *failed;
     if (observer)
         observer->stageDone(Stage::Potential);
