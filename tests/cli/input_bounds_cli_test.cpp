@@ -74,7 +74,7 @@ TEST(CliInputBounds, RefusedWithTheirSentence)
         {{"thermo", "--sigma", "1.5"}, "", "--sigma: '1.5' must be a whole number from 1 to 32767"},
         {{"thermo", "--max-level", "2.5"}, "", "--max-level: Max level used must be a whole number from 1 to 32767."},
         {{"fit", "--vmax", "2.5"}, "", "--vmax: '2.5' must be a whole number of 0 or more (the highest v fitted)"},
-        {{"solve", "--levels", "2.5"}, "", "--levels: '2.5' must be a whole number of 1 or more, or all"},
+        {{"solve", "--levels", "2.5"}, "", "--levels: '2.5' must be a whole number of 1 or more, all or bound"},
         // A repeat kept the last value.
         {{"solve", "--param", "Re=1", "--param", "Re=2"}, "", "--param Re: given twice"},
         // 400 x 260 combinations.
