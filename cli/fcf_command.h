@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/cli.h"
+#include "cli/cli_context.h"
 
 namespace CLI {
 class App;

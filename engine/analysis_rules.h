@@ -12,9 +12,6 @@
 
 namespace quorin {
 
-/// Number of levels the level table lists for a run of n points: the lowest third.
-inline int listedLevels(int n) { return n / 3; }
-
 /// Why a fit is refused.
 enum class FitRefusal {
     NoLevels,    ///< the run lists no level

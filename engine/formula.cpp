@@ -10,7 +10,6 @@
 
 #include <muParser.h>
 
-#include "engine/potentials.h"
 #include "engine/units.h"
 
 namespace quorin {
@@ -332,15 +331,6 @@ double FormulaEvaluator::operator()(double x) const
 
 std::optional<FormulaError> checkFormula(const Formula& formula) { return FormulaEvaluator(formula).error(); }
 
-std::optional<FormulaError> formulaError(const Problem& p)
-{
-    const auto* formula = std::get_if<Formula>(&p.potential);
-    if (!formula)
-        return std::nullopt;
-    const int n = gridCount(p.grid.points);
-    std::vector<double> xgrid(static_cast<std::size_t>(std::max(n, 0)) + 1);
-    std::vector<double> vgrid(xgrid.size());
-    return kernels::formulapot(p.grid, *formula, xgrid, vgrid);
-}
+bool formulaCompiles(const Formula& formula) { return !checkFormula(formula); }
 
 } // namespace quorin

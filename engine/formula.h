@@ -87,12 +87,4 @@ private:
     std::optional<FormulaError> m_error;
 };
 
-/**
- * The refusal of the formula of a problem, found again after solve() returned
- * RunError::BadFormula: the check, then the evaluation on the problem's grid (rule of
- * potentials.h) with the point where a value is first not finite.
- * \returns nothing when the problem's potential is not a formula or the formula is usable
- */
-std::optional<FormulaError> formulaError(const Problem& p);
-
 } // namespace quorin

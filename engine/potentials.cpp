@@ -113,4 +113,15 @@ double squareWellError(const Grid& grid, double x1, double x2)
 }
 
 
+std::optional<FormulaError> formulaError(const Problem& p)
+{
+    const auto* formula = std::get_if<Formula>(&p.potential);
+    if (!formula)
+        return std::nullopt;
+    const int n = gridCount(p.grid.points);
+    std::vector<double> xgrid(static_cast<std::size_t>(std::max(n, 0)) + 1);
+    std::vector<double> vgrid(xgrid.size());
+    return kernels::formulapot(p.grid, *formula, xgrid, vgrid);
+}
+
 } // namespace quorin

@@ -50,6 +50,14 @@ std::optional<FormulaError> formulapot(const Grid& grid, const Formula& formula,
 
 } // namespace kernels
 
+/**
+ * The refusal of the formula of a problem, found again after solve() returned
+ * RunError::BadFormula: the check, then the evaluation on the problem's grid (rule of
+ * potentials.h) with the point where a value is first not finite.
+ * \returns nothing when the problem's potential is not a formula or the formula is usable
+ */
+std::optional<FormulaError> formulaError(const Problem& p);
+
 /// The square well's error estimate alone (the value sqwellpot returns), percent.
 double squareWellError(const Grid& grid, double x1, double x2);
 

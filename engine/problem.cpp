@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/formula.h"
 #include "engine/rounding.h"
 
 namespace quorin {
@@ -95,7 +94,7 @@ std::optional<RunError> validate(const Problem& p, double maxPoints)
     // between the two ends.
     if (p.J > 0 && !(p.grid.xmin > 0 && p.grid.xmax > 0))
         return RunError::RotationNeedsPositiveX;
-    if (const auto* formula = std::get_if<Formula>(&p.potential); formula && checkFormula(*formula))
+    if (const auto* formula = std::get_if<Formula>(&p.potential); formula && !formulaCompiles(*formula))
         return RunError::BadFormula;
     return std::nullopt;
 }

@@ -64,6 +64,13 @@ struct Formula {
     std::vector<std::pair<std::string, double>> params;
 };
 
+/// Number of levels the level table lists for a run of n points: the lowest third.
+inline int listedLevels(int n) { return n / 3; }
+
+/// True when the formula can be evaluated (checkFormula() in formula.h finds no refusal); it
+/// lives with the parser in formula.cpp, so that validate() needs no parser of its own.
+bool formulaCompiles(const Formula& formula);
+
 using Potential = std::variant<Morse, DoubleWell, CosSeries, SquareWell, PointCurve, Formula>;
 
 /// The eigensolver of a run. Dense: the whole N x N Hamiltonian, every level and vector

@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include "engine/analysis_rules.h"
 #include "engine/centrifugal.h"
 #include "engine/eigensolver.h"
 #include "engine/expectation.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/potentials.h"
 #include "text/json_writer.h"
 #include "text/messages.h"
 #include "text/nearest_name.h"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/potentials.h"
 #include "engine/solve.h"
 #include "engine/units.h"
 
