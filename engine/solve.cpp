@@ -123,7 +123,8 @@ void Result::finish()
         m_xRms[static_cast<std::size_t>(v)] = Expec2(m_w.xgrid.data(), z, n);
     }
     const bool periodic = std::holds_alternative<CosSeries>(m_problem.potential);
-    m_boundCount = boundLevelCount(levels(), boundThreshold(V(), periodic));
+    // A result with no grid points (a hand-made one) has no levels to count.
+    m_boundCount = V().empty() ? 0 : boundLevelCount(levels(), boundThreshold(V(), periodic));
     const LevelRequest& asked = m_problem.levels;
     switch (asked.kind) {
     case LevelRequest::Kind::Listed:
