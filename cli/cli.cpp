@@ -171,11 +171,7 @@ Solved solveOptions(const Options& o, const CliContext& context, LevelRequest le
 {
     Solved s{resolveProblem(o.problem, context.in), std::nullopt};
     s.problem.problem.levels = levels;
-    checkProblem(s.problem);
-    SolveOutcome outcome = solve(s.problem.problem, nullptr);
-    if (const RunError* error = std::get_if<RunError>(&outcome))
-        throw runFailure(s.problem, *error);
-    s.result.emplace(std::move(std::get<Result>(outcome)));
+    s.result.emplace(solveChecked(s.problem));
     return s;
 }
 

@@ -114,11 +114,7 @@ SolvedState solveFile(const std::string& path, const CliContext& context)
     ProblemOptions options;
     options.file = path;
     SolvedState s{resolveProblem(options, context.in), std::nullopt};
-    checkProblem(s.problem);
-    SolveOutcome outcome = solve(s.problem.problem, nullptr);
-    if (const RunError* error = std::get_if<RunError>(&outcome))
-        throw runFailure(s.problem, *error);
-    s.result.emplace(std::move(std::get<Result>(outcome)));
+    s.result.emplace(solveChecked(s.problem));
     return s;
 }
 

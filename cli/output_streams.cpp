@@ -9,52 +9,10 @@
 
 namespace quorin::cli {
 
-// A buffer over a file descriptor that keeps the first write error (the stream's state bits
-// alone would lose its cause) and writes nothing after it.
-class DescriptorStream::Buffer : public std::streambuf {
+// Standard output and error keep the errno of their first failed write.
+class DescriptorStream::Buffer : public DescriptorBuffer {
 public:
-    explicit Buffer(int fd) : m_fd(fd) { setp(m_data.data(), m_data.data() + m_data.size()); }
-
-    int error() const { return m_error; }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (drain() != 0)
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-
-    int sync() override { return drain() == 0 ? 0 : -1; }
-
-private:
-    int m_fd;
-    int m_error = 0;
-    std::array<char, 1 << 16> m_data{};
-
-    // Writes out what is buffered, resuming after signals. \returns 0 or the first errno.
-    int drain()
-    {
-        const char* data = pbase();
-        std::size_t size = static_cast<std::size_t>(pptr() - pbase());
-        while (m_error == 0 && size > 0) {
-            const ssize_t n = ::write(m_fd, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                m_error = n < 0 ? errno : EIO;
-                break;
-            }
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        setp(m_data.data(), m_data.data() + m_data.size());
-        return m_error;
-    }
+    using DescriptorBuffer::DescriptorBuffer;
 };
 
 DescriptorStream::DescriptorStream(int fd) : std::ostream(nullptr), m_buffer(std::make_unique<Buffer>(fd))

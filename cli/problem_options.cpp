@@ -369,4 +369,13 @@ CliFailure runFailure(const ResolvedProblem& r, RunError error)
     return {code, "the run failed (" + std::string(errorName(error)) + "): " + oneLine(runErrorMessage(error).text)};
 }
 
+Result solveChecked(const ResolvedProblem& r)
+{
+    checkProblem(r);
+    SolveOutcome outcome = solve(r.problem, nullptr);
+    if (const RunError* error = std::get_if<RunError>(&outcome))
+        throw runFailure(r, *error);
+    return std::move(std::get<Result>(outcome));
+}
+
 } // namespace quorin::cli

@@ -9,6 +9,7 @@
 
 #include "cli/exit_codes.h"
 #include "engine/problem.h"
+#include "engine/solve.h"
 #include "text/fields.h"
 #include "text/problem_file.h"
 
@@ -72,5 +73,9 @@ void checkProblem(const ResolvedProblem& r);
 /// The one-line message of a run that failed: kExitBadInput for a bad point list and the
 /// engine's other refusals of the input, kExitFailed for a failed computation.
 CliFailure runFailure(const ResolvedProblem& r, RunError error);
+
+/// Checks the problem (checkProblem) and solves it.
+/// \throws CliFailure for a refused problem or a failed run (runFailure)
+Result solveChecked(const ResolvedProblem& r);
 
 } // namespace quorin::cli

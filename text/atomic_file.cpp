@@ -37,41 +37,32 @@ int writeAll(int fd, const char* data, std::size_t size)
 
 } // namespace
 
-// A stream buffer over a file descriptor that keeps the first write error instead of losing
-// it in the stream's state bits.
-class AtomicFile::Buffer : public std::streambuf {
+DescriptorBuffer::DescriptorBuffer(int fd) : m_fd(fd) { setp(m_data.data(), m_data.data() + m_data.size()); }
+
+int DescriptorBuffer::drain()
+{
+    if (m_error == 0 && pptr() > pbase())
+        m_error = writeAll(m_fd, pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(m_data.data(), m_data.data() + m_data.size());
+    return m_error;
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c)
+{
+    if (drain() != 0)
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int DescriptorBuffer::sync() { return drain() == 0 ? 0 : -1; }
+
+class AtomicFile::Buffer : public DescriptorBuffer {
 public:
-    explicit Buffer(int fd) : m_fd(fd) { setp(m_data.data(), m_data.data() + m_data.size()); }
-
-    int error() const { return m_error; }
-
-    // Writes out what is buffered. \returns 0 or the errno of the first failure.
-    int drain()
-    {
-        if (m_error == 0 && pptr() > pbase())
-            m_error = writeAll(m_fd, pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        setp(m_data.data(), m_data.data() + m_data.size());
-        return m_error;
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (drain() != 0)
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-
-    int sync() override { return drain() == 0 ? 0 : -1; }
-
-private:
-    int m_fd;
-    int m_error = 0;
-    std::array<char, 1 << 16> m_data{};
+    using DescriptorBuffer::DescriptorBuffer;
 };
 
 AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}

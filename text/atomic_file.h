@@ -6,10 +6,35 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <array>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
 namespace quorin {
+
+/// A stream buffer over a file descriptor that keeps the errno of the first failed write (the
+/// stream's state bits alone lose its cause) and writes nothing after it; writes resume after
+/// signals. The descriptor stays the caller's.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd);
+
+    /// The errno of the first failed write, or 0.
+    int error() const { return m_error; }
+
+    /// Writes out what is buffered. \returns 0 or the errno of the first failure.
+    int drain();
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    int m_fd;
+    int m_error = 0;
+    std::array<char, 1 << 16> m_data{};
+};
 
 /**
  * Writes a file completely or not at all. The text goes to a temporary file in the target's
