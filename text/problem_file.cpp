@@ -117,6 +117,16 @@ std::string reason(std::string what)
     }
     if (from < what.size())
         cut.append(what, from, std::string::npos);
+    // A quote inside the quoted text ends the cut early and leaves the rest whole: the
+    // sentence as a whole stays short as well.
+    constexpr std::size_t kMaxReason = 240;
+    if (cut.size() > kMaxReason) {
+        std::size_t end = kMaxReason;
+        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80)
+            --end; // not inside a UTF-8 sequence
+        cut.resize(end);
+        cut += "...";
+    }
     return cut;
 }
 

@@ -168,6 +168,12 @@ TEST(ProblemFile, BadFilesSayWhereAndWhat)
         EXPECT_FALSE(parseProblemFile(c.text, {"p.json", ::testing::TempDir()}, error));
         EXPECT_EQ(error, c.error);
     }
+    // A quote inside an unclosed string: the parser's quotation is cut all the same.
+    std::string error;
+    const std::string quoted = "{\"a\": {\"" + std::string(900, 'b') + "'" + std::string(900, 'c');
+    EXPECT_FALSE(parseProblemFile(quoted, {"p.json", ::testing::TempDir()}, error));
+    EXPECT_TRUE(error.starts_with("p.json: line 1, column ")) << error;
+    EXPECT_LE(error.size(), 300u) << error;
 }
 
 // Files as the file system hands them over: each refusal names the real fault.
