@@ -38,24 +38,6 @@ FranckCondonError refusal(Kind kind, double lower0 = 0, double upper0 = 0)
 
 // ---- The matrix product of the overlaps ------------------------------------------------------
 
-/// Columns padded to a multiple of four rows (zeros below N), so the lanes never run past a
-/// column: the padded zeros add exact zeros to the sums. The storage is left unset but for
-/// those zeros: the caller writes rows 0..N-1 of every column (a table of hundreds of levels is
-/// megabytes, and clearing it first would cost more than the product).
-struct Padded {
-    int ld = 0;
-    int cols = 0;
-    std::unique_ptr<double[]> data;
-
-    Padded(int n, int columns) : ld((n + overlap_kernels::kLanes - 1) / overlap_kernels::kLanes * overlap_kernels::kLanes),
-        cols(columns), data(new double[static_cast<std::size_t>(ld) * static_cast<std::size_t>(columns)])
-    {
-        for (int j = 0; j < columns; ++j)
-            std::fill(column(j) + n, column(j) + ld, 0.0);
-    }
-    double* column(int j) { return data.get() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld); }
-};
-
 bool avx2Usable()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -71,39 +53,40 @@ constexpr double kThreadedWork = 4e6;
 /// Most threads one product uses.
 constexpr unsigned kMaxThreads = 4;
 
-/// C = A^T B, row-major (rows: columns of A), by the AVX2 build where the processor has it.
-/// Every element is the same sum in the same order whichever thread computes it and however
-/// the columns of A are grouped, so a large product is split by rows of C among the cores
-/// (in runs of three columns of A, the kernel's block) with the same bits as one thread.
-std::unique_ptr<double[]> productAtB(const Padded& A, const Padded& B)
+/// The product of the operands, by the AVX2 build where the processor has it. Every element
+/// is the same sum in the same order whichever thread computes it and however the columns of
+/// A are grouped, so a large product is split by rows of C among the cores with the same bits
+/// as one thread.
+void productAtB(const overlap_kernels::Operands& o)
 {
-    // Every element is written by the product.
-    std::unique_ptr<double[]> C(new double[static_cast<std::size_t>(A.cols) * static_cast<std::size_t>(B.cols)]);
     const overlap_kernels::Product product = avx2Usable() ? overlap_kernels::avx2Product() : overlap_kernels::portableProduct();
     const auto rows = [&](int first, int last) {
-        product(A.data.get() + static_cast<std::size_t>(first) * static_cast<std::size_t>(A.ld), last - first,
-                B.data.get(), B.cols, A.ld, C.get() + static_cast<std::size_t>(first) * static_cast<std::size_t>(B.cols));
+        overlap_kernels::Operands part = o;
+        part.A = o.A + static_cast<std::size_t>(first) * static_cast<std::size_t>(o.n);
+        part.ra = last - first;
+        for (int g = 0; g < o.groups; ++g)
+            part.out[g] = o.out[g] + static_cast<std::size_t>(first) * static_cast<std::size_t>(o.kb);
+        product(part);
     };
-    const double work = static_cast<double>(A.cols) * static_cast<double>(B.cols) * static_cast<double>(A.ld);
+    const double work = static_cast<double>(o.ra) * static_cast<double>(o.groups * o.kb) * static_cast<double>(o.n);
     const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
-    const int parts = work >= kThreadedWork ? static_cast<int>(std::min<unsigned>(cores, static_cast<unsigned>(A.cols / 3) + 1)) : 1;
-    const int chunk = ((A.cols + parts - 1) / parts + 2) / 3 * 3;
+    const int parts = work >= kThreadedWork ? static_cast<int>(std::min<unsigned>(cores, static_cast<unsigned>(o.ra / 6) + 1)) : 1;
+    const int chunk = ((o.ra + parts - 1) / parts + 5) / 6 * 6;
     std::vector<std::thread> helpers;
     int next = chunk;
     try {
-        for (int p = 1; p < parts && next < A.cols; ++p, next += chunk) {
-            const int first = next, last = std::min(A.cols, next + chunk);
+        for (int p = 1; p < parts && next < o.ra; ++p, next += chunk) {
+            const int first = next, last = std::min(o.ra, next + chunk);
             helpers.emplace_back([&rows, first, last] { rows(first, last); });
         }
     } catch (const std::system_error&) {
         // No thread to be had: this one computes the rest.
     }
-    rows(0, std::min(A.cols, chunk));
-    if (next < A.cols)
-        rows(next, A.cols);
+    rows(0, std::min(o.ra, chunk));
+    if (next < o.ra)
+        rows(next, o.ra);
     for (std::thread& t : helpers)
         t.join();
-    return C;
 }
 
 // ---- Checks ----------------------------------------------------------------------------------
@@ -115,7 +98,8 @@ bool curveFits(const CurveLevels& c)
     return n > 0 && k > 0 && k <= n && c.vectors.size() == n * k;
 }
 
-bool allFinite(const std::vector<double>& v)
+template <class Values>
+bool allFinite(const Values& v)
 {
     return std::all_of(v.begin(), v.end(), [](double a) { return std::isfinite(a); });
 }
@@ -268,7 +252,7 @@ BandTable table(int rows, int cols)
     BandTable t;
     t.rows = rows;
     t.cols = cols;
-    t.values.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    t.values.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
     return t;
 }
 
@@ -326,32 +310,8 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
             return refusal(Kind::DipoleNotFinite, lower.x[i]);
     const bool constantDipole = std::holds_alternative<DipoleConstant>(options.dipole.function);
 
-    // Right-hand side [Vl, X Vl, mu Vl] (the last block only for a varying mu) and Vu.
-    const int N = static_cast<int>(n);
-    const int blocks = constantDipole ? 2 : 3;
-    Padded right(N, blocks * kl);
-    Padded left(N, ku);
-    for (int v = 0; v < kl; ++v) {
-        const double* src = lower.vectors.data() + static_cast<std::size_t>(v) * n;
-        double* psi = right.column(v);
-        double* xpsi = right.column(kl + v);
-        for (int i = 0; i < N; ++i) {
-            psi[i] = src[i];
-            xpsi[i] = lower.x[static_cast<std::size_t>(i)] * src[i];
-        }
-        if (!constantDipole) {
-            double* mpsi = right.column(2 * kl + v);
-            for (int i = 0; i < N; ++i)
-                mpsi[i] = mu[static_cast<std::size_t>(i)] * src[i];
-        }
-    }
-    for (int v = 0; v < ku; ++v)
-        std::memcpy(left.column(v), upper.vectors.data() + static_cast<std::size_t>(v) * n, n * sizeof(double));
-    const std::unique_ptr<double[]> product = productAtB(left, right);
-    const auto at = [&](int vu, int column) {
-        return product[static_cast<std::size_t>(vu) * static_cast<std::size_t>(right.cols) + static_cast<std::size_t>(column)];
-    };
-
+    // The products <v'|v''>, <v'|x|v''> and (for a varying mu) <v'|mu|v''>, each written
+    // straight into its table: the second one into the r-centroid table, divided in place.
     FranckCondon r;
     r.Te = options.Te ? *options.Te : upper.minimum - lower.minimum;
     r.overlap = table(ku, kl);
@@ -361,24 +321,38 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
     r.moment = table(ku, kl);
     r.einsteinA = table(ku, kl);
     r.stickIntensity = table(ku, kl);
+    overlap_kernels::Operands o;
+    o.A = upper.vectors.data();
+    o.ra = ku;
+    o.B = lower.vectors.data();
+    o.kb = kl;
+    o.n = static_cast<int>(n);
+    o.groups = constantDipole ? 2 : 3;
+    o.weight[1] = lower.x.data();
+    o.weight[2] = mu.data();
+    o.out[0] = r.overlap.values.data();
+    o.out[1] = r.rCentroid.values.data();
+    o.out[2] = r.moment.values.data();
+    productAtB(o);
+
     r.lifetime.reserve(static_cast<std::size_t>(ku));
     const double mu0 = mu.empty() ? 0 : mu[0];
+    std::size_t k = 0;
     for (int vu = 0; vu < ku; ++vu) {
         const double eu = upper.levels[static_cast<std::size_t>(vu)];
         double rate = 0;
-        for (int vl = 0; vl < kl; ++vl) {
-            const double s = at(vu, vl);
-            const double xs = at(vu, kl + vl);
+        for (int vl = 0; vl < kl; ++vl, ++k) {
+            const double s = r.overlap.values[k];
+            const double xs = r.rCentroid.values[k];
             const double el = lower.levels[static_cast<std::size_t>(vl)];
             const double nu = (r.Te + (eu - upper.minimum)) - (el - lower.minimum);
-            const double m = constantDipole ? mu0 * s : at(vu, 2 * kl + vl);
-            r.overlap.values.push_back(s);
-            r.fcf.values.push_back(s * s);
-            r.rCentroid.values.push_back(std::fabs(s) >= kCentroidOverlap ? xs / s : std::numeric_limits<double>::quiet_NaN());
-            r.wavenumber.values.push_back(nu);
-            r.moment.values.push_back(m);
+            const double m = constantDipole ? mu0 * s : r.moment.values[k];
+            r.fcf.values[k] = s * s;
+            r.rCentroid.values[k] = std::fabs(s) >= kCentroidOverlap ? xs / s : std::numeric_limits<double>::quiet_NaN();
+            r.wavenumber.values[k] = nu;
+            r.moment.values[k] = m;
             const double a = nu > 0 ? kEinsteinA * ((nu * nu) * nu) * (m * m) : 0;
-            r.einsteinA.values.push_back(a);
+            r.einsteinA.values[k] = a;
             rate = rate + a;
         }
         r.lifetime.push_back(rate > 0 ? 1 / rate : std::numeric_limits<double>::infinity());
@@ -395,7 +369,7 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
             if (nu > 0)
                 intensity = absorption ? kAbsorption * nu * (m * m) * r.populations[static_cast<std::size_t>(vl)]
                                        : r.populations[static_cast<std::size_t>(vu)] * r.einsteinA(vu, vl);
-            r.stickIntensity.values.push_back(intensity);
+            r.stickIntensity(vu, vl) = intensity;
         }
 
     if (!allFinite(r.overlap.values) || !allFinite(r.wavenumber.values) || !allFinite(r.moment.values)

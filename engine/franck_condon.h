@@ -58,6 +58,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/large_allocator.h"
 #include "engine/solve.h"
 #include "engine/thermo.h"
 #include "engine/units.h"
@@ -141,7 +142,7 @@ struct FranckCondonOptions {
 struct BandTable {
     int rows = 0; ///< upper levels
     int cols = 0; ///< lower levels
-    std::vector<double> values;
+    std::vector<double, LargeAllocator<double>> values;
 
     double operator()(int vUpper, int vLower) const
     {

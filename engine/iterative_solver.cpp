@@ -12,7 +12,9 @@
 #include <complex>
 #include <kissfft/kissfft.hh>
 
+#include "engine/eigensolver.h"
 #include "engine/fgh_operator.h"
+#include "engine/workspace.h"
 #include "engine/units.h"
 
 namespace quorin {
@@ -23,6 +25,8 @@ using Mat = Eigen::MatrixXd;
 using Vec = Eigen::VectorXd;
 
 constexpr double kResidualTolerance = 1e-11; // hartree, 2e-6 cm-1
+// Bound on a level's error for runs that want the levels alone: 1e-10 cm-1, in hartree.
+constexpr double kEnergyTolerance = 1e-10 / kHartree;
 
 void applyH(const FghOperator& h, const Mat& in, Mat& out)
 {
@@ -165,7 +169,7 @@ constexpr double kWallFraction = 0.1;
 
 std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
                                           int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
-                                          IterativeLevels& counts);
+                                          IterativeLevels& counts, bool energyOnly = false);
 
 // The grid's potential at N' points spread evenly over the same periodic box (N dx), by
 // linear interpolation between grid points (across the box's end for the last interval).
@@ -218,14 +222,49 @@ Mat fourierInterpolate(const Mat& coarse, int n)
     return fine;
 }
 
+// Which Ritz pairs of the block are converged: a residual at or below tol, or, when only the
+// levels are wanted, a residual r whose bound on the level's error, r^2 / gap (Kato-Temple),
+// is below kEnergyTolerance. The gap is taken at its smallest: to the Ritz value below, and to
+// the one above less that one's own residual (an eigenvalue lies within it). A level in a
+// near-degenerate pair has a tiny gap and so needs the residual tolerance all the same; a level
+// a thousand cm-1 from its neighbours is exact to 1e-10 cm-1 at a residual near 1e-8 hartree.
+std::vector<char> convergedColumns(const Vec& theta, const Vec& residuals, double tol, bool energyOnly)
+{
+    const Eigen::Index m = theta.size();
+    std::vector<char> done(static_cast<std::size_t>(m));
+    for (Eigen::Index j = 0; j < m; ++j) {
+        bool ok = residuals(j) <= tol;
+        if (!ok && energyOnly && j + 1 < m) {
+            double gap = (theta(j + 1) - residuals(j + 1)) - theta(j);
+            if (j > 0)
+                gap = std::min(gap, theta(j) - theta(j - 1));
+            ok = gap > 0 && residuals(j) * residuals(j) <= kEnergyTolerance * gap;
+        }
+        done[static_cast<std::size_t>(j)] = ok;
+    }
+    return done;
+}
+
+// The m lowest eigenpairs of the dense matrix (true pi), by the engine's own Householder
+// reduction and QL iterations: their blocked inner loops take a few milliseconds at the 400
+// points of a start grid, where a plain dense eigensolver takes several times longer.
 std::variant<Block, RunError> denseBlock(const FghOperator& h, int m)
 {
-    const Eigen::SelfAdjointEigenSolver<Mat> es(denseHamiltonian(h));
-    if (es.info() != Eigen::Success)
+    const int n = h.size();
+    const Mat H = denseHamiltonian(h);
+    Workspace w(n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            w.hmat(i + 1, j + 1) = H(i, j);
+    if (tridiag(w, n) != EigenStatus::Success || eigen(w, n) != EigenStatus::Success)
         return RunError::NoConvergence;
     Block b;
-    b.X = es.eigenvectors().leftCols(m);
-    b.theta = es.eigenvalues().head(m);
+    b.X.resize(n, m);
+    b.theta.resize(m);
+    for (int v = 0; v < m; ++v) {
+        b.theta(v) = w.d[static_cast<std::size_t>(v) + 1] / kHartree;
+        b.X.col(v) = Eigen::Map<const Vec>(w.hmat.column(v + 1) + 1, n);
+    }
     Mat AX;
     applyH(h, b.X, AX);
     b.residuals = (AX - b.X * b.theta.asDiagonal()).colwise().norm().transpose();
@@ -234,7 +273,7 @@ std::variant<Block, RunError> denseBlock(const FghOperator& h, int m)
 
 std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
                                           int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
-                                          IterativeLevels& counts)
+                                          IterativeLevels& counts, bool energyOnly)
 {
     const FghOperator h(x, V, mass);
     const int n = h.size();
@@ -290,8 +329,9 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         counts.iterations += 1;
         R = AX - X * theta.asDiagonal();
         const Vec residuals = R.colwise().norm().transpose();
+        const std::vector<char> done = convergedColumns(theta, residuals, tol, energyOnly);
         int converged = 0;
-        while (converged < K && residuals(converged) <= tol)
+        while (converged < K && done[static_cast<std::size_t>(converged)])
             ++converged;
         if (observer) {
             if (reportProgress)
@@ -307,7 +347,8 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
             counts.products += static_cast<int>(X.cols());
             ritzOnX();
             const Vec fresh = (AX - X * theta.asDiagonal()).colwise().norm().transpose();
-            if ((fresh.head(K).array() <= tol).all())
+            const std::vector<char> confirmed = convergedColumns(theta, fresh, tol, energyOnly);
+            if (std::all_of(confirmed.begin(), confirmed.begin() + K, [](char c) { return c != 0; }))
                 return Block{X, theta, fresh};
             P.resize(n, 0);
             AP.resize(n, 0);
@@ -317,7 +358,7 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         // Soft locking: converged columns stay in the basis but get no new directions.
         std::vector<Eigen::Index> active;
         for (Eigen::Index j = 0; j < X.cols(); ++j)
-            if (residuals(j) > tol)
+            if (!done[static_cast<std::size_t>(j)])
                 active.push_back(j);
         W.resize(n, static_cast<Eigen::Index>(active.size()));
         for (std::size_t a = 0; a < active.size(); ++a)
@@ -393,7 +434,7 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
 } // namespace
 
 std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x, const std::vector<double>& V,
-                                                    double mass, int K, RunObserver* observer)
+                                                    double mass, int K, RunObserver* observer, bool levelsOnly)
 {
     if (const RunError e = validate(x, V, mass, K); e != RunError::Cancelled)
         return e;
@@ -402,7 +443,7 @@ std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x
     // pair at the edge of the block together.
     const int m = std::min(n, K + std::max(4, K / 4));
     IterativeLevels out;
-    auto block = lowestBlock(x, V, mass, K, m, kResidualTolerance, observer, true, out);
+    auto block = lowestBlock(x, V, mass, K, m, kResidualTolerance, observer, true, out, levelsOnly);
     if (auto* e = std::get_if<RunError>(&block))
         return *e;
     const Block& b = std::get<Block>(block);

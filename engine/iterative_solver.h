@@ -43,13 +43,18 @@ inline constexpr int kIterativeMaxIterations = 1000;
  * \param[in] K : number of levels wanted, 1 .. N
  * \param[in] observer : optional; pumped once per block iteration with progress (the fraction
  *            of the K levels converged) and polled for a stop
+ * \param[in] levelsOnly : the caller uses the levels alone: a level also counts as converged
+ *            once its residual bounds its error (residual^2 / gap to its neighbours) below
+ *            1e-10 cm-1, which well-separated levels reach at a far larger residual than the
+ *            vectors need. Levels close to a neighbour still need the residual tolerance.
  * \returns the levels, or RunError::OddCount (N odd), TooFew (N below 4), BadList (x and V of
  *          different lengths, K out of range, x not increasing), Mass, PotentialNotFinite,
  *          NoConvergence (not converged after kIterativeMaxIterations), LevelsNotFinite,
  *          Cancelled (the observer asked to stop).
  */
 std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x, const std::vector<double>& V,
-                                                    double mass, int K, RunObserver* observer = nullptr);
+                                                    double mass, int K, RunObserver* observer = nullptr,
+                                                    bool levelsOnly = false);
 
 /**
  * The sign rule of eigenvectors: the first component (from grid point 1) whose magnitude is

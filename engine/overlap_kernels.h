@@ -1,10 +1,11 @@
 #pragma once
 // The matrix product behind the Franck-Condon overlaps, written once and compiled twice: in
 // franck_condon.cpp for any processor and in franck_condon_avx2.cpp for processors with AVX2
-// (without FMA). Each element is a sum over the grid in four interleaved partial sums, lane
-// l holding the points i = l mod 4, added at the end as (s0 + s1) + (s2 + s3). A build with
-// 128-bit registers splits every four-lane operation into two halves of the same lanes, so
-// both builds give the same bits.
+// (without FMA). Each element is one plain sum over the grid in the order of the points,
+// s = ((0 + a0 b0) + a1 b1) + ..., whatever the blocking: the tiles of the product only decide
+// which elements are summed side by side, never the order within one. A build with 128-bit
+// registers splits every four-lane operation into two halves of the same lanes, so both builds
+// (and any split of the rows among threads) give the same bits.
 //
 // The bodies sit in an unnamed namespace and use nothing of the standard library but memcpy:
 // each file that includes this header gets its own private copy, compiled with that file's
@@ -14,12 +15,21 @@
 
 namespace quorin::overlap_kernels {
 
-/// Rows of a column are padded with zeros to a multiple of this.
-constexpr int kLanes = 4;
+/// One product C = A^T B: the rows of C are the columns of A, its columns those of B taken
+/// `groups` times, group g weighted point by point by weight[g] (null for none) and written to
+/// out[g], row-major ra x kb. Every column holds n points.
+struct Operands {
+    const double* A = nullptr; ///< column a at A + a n
+    int ra = 0;
+    const double* B = nullptr; ///< column b at B + b n
+    int kb = 0;
+    int n = 0;
+    int groups = 1; ///< 1 to 3
+    const double* weight[3] = {};
+    double* out[3] = {};
+};
 
-/// C = A^T B: A has ra columns, B cb columns, both column-major with the same leading
-/// dimension ld (a multiple of kLanes, zeros below the data); C is ra x cb, row-major.
-using Product = void (*)(const double* A, int ra, const double* B, int cb, int ld, double* C);
+using Product = void (*)(const Operands&);
 
 /// The build for every processor.
 Product portableProduct();
@@ -30,93 +40,148 @@ Product avx2Product();
 namespace {
 
 typedef double Lanes __attribute__((vector_size(32)));
-// Columns of B kept in the cache while every column of A passes by.
-constexpr int kTileColumns = 48;
+
+// The register tile: six columns of A against eight of B (two vectors), twelve sums.
+constexpr int kTileRows = 6;
+constexpr int kTileColumns = 8;
+// Grid points per pass: a packed strip of B (kDepth x 8) stays in the first-level cache while
+// the strips of A in a block (kBlockRows x kDepth) pass by from the second.
+constexpr int kDepth = 256;
+constexpr int kBlockRows = 96;
 
 // Vectors pass by reference only: a 256-bit value in a call would change the calling
 // convention between the builds with and without AVX.
 inline void load(Lanes& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+inline void store(double* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
 
-inline double laneSum(const Lanes& s) { return (s[0] + s[1]) + (s[2] + s[3]); }
-
-// One element: column a of A against column b of B.
-inline double dot(const double* a0, const double* q0, int ld)
+// Adds to the tile of C whose element (r, j) is at column[j] + r ld the terms of points
+// i0 .. i0 + depth - 1: ap holds the six columns of A point by point (ap[6 i + r]), bp the eight
+// of B (bp[8 i + j]). rows and cols say how much of the tile lies inside C.
+void tile(const double* ap, const double* bp, int depth, double* const* column, long ld, int rows, int cols, bool first)
 {
-    Lanes s{};
-    for (int i = 0; i < ld; i += kLanes) {
-        Lanes x0, y0;
-        load(x0, a0 + i);
-        load(y0, q0 + i);
-        s = s + x0 * y0;
+    bool together = cols == kTileColumns;
+    for (int j = 1; together && j < kTileColumns; ++j)
+        together = column[j] == column[0] + j;
+    Lanes s[kTileRows][2];
+    for (int r = 0; r < kTileRows; ++r) {
+        double row[kTileColumns] = {};
+        if (!first && r < rows) {
+            if (together) {
+                load(s[r][0], column[0] + r * ld);
+                load(s[r][1], column[0] + r * ld + 4);
+                continue;
+            }
+            for (int j = 0; j < cols; ++j)
+                row[j] = column[j][r * ld];
+        }
+        load(s[r][0], row);
+        load(s[r][1], row + 4);
     }
-    return laneSum(s);
+    Lanes s00 = s[0][0], s01 = s[0][1], s10 = s[1][0], s11 = s[1][1], s20 = s[2][0], s21 = s[2][1];
+    Lanes s30 = s[3][0], s31 = s[3][1], s40 = s[4][0], s41 = s[4][1], s50 = s[5][0], s51 = s[5][1];
+    for (int i = 0; i < depth; ++i) {
+        Lanes y0, y1;
+        load(y0, bp + kTileColumns * i);
+        load(y1, bp + kTileColumns * i + 4);
+        const double* x = ap + kTileRows * i;
+        Lanes x0 = {x[0], x[0], x[0], x[0]};
+        s00 = s00 + x0 * y0;
+        s01 = s01 + x0 * y1;
+        x0 = Lanes{x[1], x[1], x[1], x[1]};
+        s10 = s10 + x0 * y0;
+        s11 = s11 + x0 * y1;
+        x0 = Lanes{x[2], x[2], x[2], x[2]};
+        s20 = s20 + x0 * y0;
+        s21 = s21 + x0 * y1;
+        x0 = Lanes{x[3], x[3], x[3], x[3]};
+        s30 = s30 + x0 * y0;
+        s31 = s31 + x0 * y1;
+        x0 = Lanes{x[4], x[4], x[4], x[4]};
+        s40 = s40 + x0 * y0;
+        s41 = s41 + x0 * y1;
+        x0 = Lanes{x[5], x[5], x[5], x[5]};
+        s50 = s50 + x0 * y0;
+        s51 = s51 + x0 * y1;
+    }
+    s[0][0] = s00, s[0][1] = s01, s[1][0] = s10, s[1][1] = s11, s[2][0] = s20, s[2][1] = s21;
+    s[3][0] = s30, s[3][1] = s31, s[4][0] = s40, s[4][1] = s41, s[5][0] = s50, s[5][1] = s51;
+    for (int r = 0; r < rows; ++r) {
+        if (together) {
+            store(column[0] + r * ld, s[r][0]);
+            store(column[0] + r * ld + 4, s[r][1]);
+            continue;
+        }
+        double row[kTileColumns];
+        store(row, s[r][0]);
+        store(row + 4, s[r][1]);
+        for (int j = 0; j < cols; ++j)
+            column[j][r * ld] = row[j];
+    }
 }
 
-// Three columns of A against four of B at a time (twelve sums in registers, each loaded
-// value used three or four times), the columns of B taken in tiles that stay in the cache.
-[[maybe_unused]] void product(const double* A, int ra, const double* B, int cb, int ld, double* C)
+// C = A^T B in passes over the grid points: each pass packs its points of B (every column,
+// weighted) and of a block of columns of A into tiles, then adds their terms to C, which
+// carries the sums from pass to pass.
+[[maybe_unused]] void product(const Operands& o)
 {
-    const auto col = [ld](const double* m, int j) { return m + static_cast<long>(j) * ld; };
-    const auto out = [C, cb](int a, int b) -> double& { return C[static_cast<long>(a) * cb + b]; };
-    for (int b0 = 0; b0 < cb; b0 += kTileColumns) {
-        const int b1 = cb < b0 + kTileColumns ? cb : b0 + kTileColumns;
-        int a = 0;
-        for (; a + 3 <= ra; a += 3) {
-            const double* a0 = col(A, a);
-            const double* a1 = col(A, a + 1);
-            const double* a2 = col(A, a + 2);
-            int b = b0;
-            for (; b + 4 <= b1; b += 4) {
-                const double* q0 = col(B, b);
-                const double* q1 = col(B, b + 1);
-                const double* q2 = col(B, b + 2);
-                const double* q3 = col(B, b + 3);
-                Lanes s00{}, s01{}, s02{}, s03{}, s10{}, s11{}, s12{}, s13{}, s20{}, s21{}, s22{}, s23{};
-                for (int i = 0; i < ld; i += kLanes) {
-                    Lanes x0, x1, x2, y;
-                    load(x0, a0 + i);
-                    load(x1, a1 + i);
-                    load(x2, a2 + i);
-                    load(y, q0 + i);
-                    s00 = s00 + x0 * y;
-                    s10 = s10 + x1 * y;
-                    s20 = s20 + x2 * y;
-                    load(y, q1 + i);
-                    s01 = s01 + x0 * y;
-                    s11 = s11 + x1 * y;
-                    s21 = s21 + x2 * y;
-                    load(y, q2 + i);
-                    s02 = s02 + x0 * y;
-                    s12 = s12 + x1 * y;
-                    s22 = s22 + x2 * y;
-                    load(y, q3 + i);
-                    s03 = s03 + x0 * y;
-                    s13 = s13 + x1 * y;
-                    s23 = s23 + x2 * y;
+    const int cb = o.groups * o.kb;
+    const int strips = (cb + kTileColumns - 1) / kTileColumns;
+    double* bp = new double[static_cast<long>(strips) * kDepth * kTileColumns];
+    double* ap = new double[static_cast<long>(kBlockRows) * kDepth];
+    // Where element (row 0, column c) of C lives.
+    const auto at = [&o](int c) { return o.out[c / o.kb] + c % o.kb; };
+    for (int i0 = 0; i0 < o.n; i0 += kDepth) {
+        const int depth = o.n - i0 < kDepth ? o.n - i0 : kDepth;
+        for (int t = 0; t < strips; ++t) {
+            double* to = bp + static_cast<long>(t) * kDepth * kTileColumns;
+            for (int j = 0; j < kTileColumns; ++j) {
+                const int c = t * kTileColumns + j;
+                if (c >= cb) {
+                    for (int i = 0; i < depth; ++i)
+                        to[kTileColumns * i + j] = 0.0;
+                    continue;
                 }
-                out(a, b) = laneSum(s00);
-                out(a, b + 1) = laneSum(s01);
-                out(a, b + 2) = laneSum(s02);
-                out(a, b + 3) = laneSum(s03);
-                out(a + 1, b) = laneSum(s10);
-                out(a + 1, b + 1) = laneSum(s11);
-                out(a + 1, b + 2) = laneSum(s12);
-                out(a + 1, b + 3) = laneSum(s13);
-                out(a + 2, b) = laneSum(s20);
-                out(a + 2, b + 1) = laneSum(s21);
-                out(a + 2, b + 2) = laneSum(s22);
-                out(a + 2, b + 3) = laneSum(s23);
-            }
-            for (; b < b1; ++b) {
-                out(a, b) = dot(a0, col(B, b), ld);
-                out(a + 1, b) = dot(a1, col(B, b), ld);
-                out(a + 2, b) = dot(a2, col(B, b), ld);
+                const double* from = o.B + static_cast<long>(c % o.kb) * o.n + i0;
+                const double* w = o.weight[c / o.kb];
+                if (w) {
+                    w += i0;
+                    for (int i = 0; i < depth; ++i)
+                        to[kTileColumns * i + j] = w[i] * from[i];
+                } else {
+                    for (int i = 0; i < depth; ++i)
+                        to[kTileColumns * i + j] = from[i];
+                }
             }
         }
-        for (; a < ra; ++a)
-            for (int b = b0; b < b1; ++b)
-                out(a, b) = dot(col(A, a), col(B, b), ld);
+        for (int a0 = 0; a0 < o.ra; a0 += kBlockRows) {
+            const int rowsInBlock = o.ra - a0 < kBlockRows ? o.ra - a0 : kBlockRows;
+            const int rowStrips = (rowsInBlock + kTileRows - 1) / kTileRows;
+            for (int u = 0; u < rowStrips; ++u) {
+                double* to = ap + static_cast<long>(u) * kDepth * kTileRows;
+                for (int r = 0; r < kTileRows; ++r) {
+                    const int a = a0 + u * kTileRows + r;
+                    const double* from = o.A + static_cast<long>(a) * o.n + i0;
+                    for (int i = 0; i < depth; ++i)
+                        to[kTileRows * i + r] = a < o.ra ? from[i] : 0.0;
+                }
+            }
+            for (int t = 0; t < strips; ++t) {
+                const int c0 = t * kTileColumns;
+                const int cols = cb - c0 < kTileColumns ? cb - c0 : kTileColumns;
+                for (int u = 0; u < rowStrips; ++u) {
+                    const int a = a0 + u * kTileRows;
+                    const int rows = o.ra - a < kTileRows ? o.ra - a : kTileRows;
+                    double* column[kTileColumns];
+                    for (int j = 0; j < kTileColumns; ++j)
+                        column[j] = j < cols ? at(c0 + j) + static_cast<long>(a) * o.kb : nullptr;
+                    tile(ap + static_cast<long>(u) * kDepth * kTileRows, bp + static_cast<long>(t) * kDepth * kTileColumns,
+                         depth, column, o.kb, rows, cols, i0 == 0);
+                }
+            }
+        }
     }
+    delete[] ap;
+    delete[] bp;
 }
 
 } // namespace

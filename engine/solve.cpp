@@ -297,7 +297,7 @@ std::optional<RunError> iterativeStage(const Problem& p, Workspace& w, const Run
     const double threshold = boundThreshold(v, periodic);
     int k = plan.levels;
     for (;;) {
-        auto run = solveLowest(x, v, p.mass, k, observer);
+        auto run = solveLowest(x, v, p.mass, k, observer, vectors == nullptr);
         if (const RunError* e = std::get_if<RunError>(&run))
             return *e;
         IterativeLevels& found = std::get<IterativeLevels>(run);

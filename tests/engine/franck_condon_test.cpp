@@ -269,26 +269,52 @@ TEST(FranckCondon, SpectrumSticksAndProfileCarryTheSameArea)
 
 TEST(FranckCondon, ProductBuildsAgreeBitForBit)
 {
-    // Odd shapes, so that every edge of the register blocks and tiles is taken.
-    const int ra = 7, cb = 53, ld = 16;
-    std::vector<double> A(static_cast<std::size_t>(ra * ld)), B(static_cast<std::size_t>(cb * ld));
+    // Odd shapes, so that every edge of the register tiles is taken, three weighted groups of
+    // columns (the second and third straddle tiles), and more points than one pass holds.
+    const int ra = 7, kb = 11, n = 300;
+    std::vector<double> A(static_cast<std::size_t>(ra * n)), B(static_cast<std::size_t>(kb * n));
+    std::vector<double> x(static_cast<std::size_t>(n)), mu(static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < A.size(); ++i)
         A[i] = std::sin(0.37 * static_cast<double>(i)) * 1e3;
     for (std::size_t i = 0; i < B.size(); ++i)
         B[i] = std::cos(0.91 * static_cast<double>(i)) / 7;
-    std::vector<double> portable(static_cast<std::size_t>(ra * cb)), avx2(portable.size());
-    overlap_kernels::portableProduct()(A.data(), ra, B.data(), cb, ld, portable.data());
-    for (int a = 0; a < ra; ++a)
-        for (int b = 0; b < cb; ++b) {
-            double s[4] = {0, 0, 0, 0};
-            for (int i = 0; i < ld; ++i)
-                s[i % 4] = s[i % 4] + A[static_cast<std::size_t>(a * ld + i)] * B[static_cast<std::size_t>(b * ld + i)];
-            ASSERT_EQ(portable[static_cast<std::size_t>(a * cb + b)], (s[0] + s[1]) + (s[2] + s[3])) << a << ", " << b;
-        }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = 0.5 + 0.01 * static_cast<double>(i);
+        mu[i] = std::exp(-x[i]);
+    }
+    const auto run = [&](overlap_kernels::Product product) {
+        std::vector<double> out(static_cast<std::size_t>(3 * ra * kb));
+        overlap_kernels::Operands o;
+        o.A = A.data();
+        o.ra = ra;
+        o.B = B.data();
+        o.kb = kb;
+        o.n = n;
+        o.groups = 3;
+        o.weight[1] = x.data();
+        o.weight[2] = mu.data();
+        for (int g = 0; g < 3; ++g)
+            o.out[g] = out.data() + static_cast<std::size_t>(g * ra * kb);
+        product(o);
+        return out;
+    };
+    const std::vector<double> portable = run(overlap_kernels::portableProduct());
+    // Each element is the plain sum over the points in their order.
+    for (int g = 0; g < 3; ++g)
+        for (int a = 0; a < ra; ++a)
+            for (int b = 0; b < kb; ++b) {
+                double s = 0;
+                for (int i = 0; i < n; ++i) {
+                    const double w = g == 0 ? 1.0 : g == 1 ? x[static_cast<std::size_t>(i)] : mu[static_cast<std::size_t>(i)];
+                    const double bi = B[static_cast<std::size_t>(b * n + i)];
+                    s = s + A[static_cast<std::size_t>(a * n + i)] * (g == 0 ? bi : w * bi);
+                }
+                ASSERT_EQ(portable[static_cast<std::size_t>((g * ra + a) * kb + b)], s) << g << ", " << a << ", " << b;
+            }
     const overlap_kernels::Product wide = overlap_kernels::avx2Product();
     if (wide == nullptr || !__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "no AVX2 here";
-    wide(A.data(), ra, B.data(), cb, ld, avx2.data());
+    const std::vector<double> avx2 = run(wide);
     EXPECT_EQ(0, std::memcmp(portable.data(), avx2.data(), portable.size() * sizeof(double)));
 }
 

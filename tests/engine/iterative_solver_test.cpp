@@ -123,6 +123,12 @@ TEST(SolveLowest, AgreesWithTheDenseSolver)
         ASSERT_EQ(it.levels.size(), std::size_t(tc.K));
         for (int v = 0; v < tc.K; ++v)
             EXPECT_NEAR(it.levels[v], kHartree * dense.eigenvalues()(v), 1e-8) << "level " << v;
+        // Asked for the levels alone, the solver stops once each level's error bound is met:
+        // the levels keep their accuracy (the tunnelling pairs need the full tolerance).
+        const auto levelsOnly = solveLowest(tc.curve.x, tc.curve.V, tc.mass, tc.K, nullptr, true);
+        ASSERT_TRUE(std::holds_alternative<IterativeLevels>(levelsOnly));
+        for (int v = 0; v < tc.K; ++v)
+            EXPECT_NEAR(std::get<IterativeLevels>(levelsOnly).levels[v], kHartree * dense.eigenvalues()(v), 1e-8) << "level " << v;
 
         // Levels closer than 1 cm-1 are compared as a subspace, the others vector by vector.
         const Eigen::Map<const Mat> U(it.vectors.data(), n, tc.K);

@@ -188,7 +188,7 @@ TEST_F(FranckCondonWindowTest, CancelKeepsTheLastAnalysis)
     ASSERT_NE(w, nullptr);
     compute(w);
     ASSERT_TRUE(w->analysis().has_value());
-    const std::vector<double> shown = w->analysis()->fcf.values;
+    const auto shown = w->analysis()->fcf.values;
 
     edit(w, "UpperParam3")->setText("25000");
     QSignalSpy done(w, &FranckCondonWindow::finished);
