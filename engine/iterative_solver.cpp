@@ -407,13 +407,27 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         applyH(h, P, AP);
         counts.products += static_cast<int>(P.cols());
 
-        // Rayleigh-Ritz on [X W P].
+        // Rayleigh-Ritz on [X W P], its projected matrix assembled block by block (the upper
+        // blocks only: it is symmetric), without copying the three blocks side by side.
         const Eigen::Index nx = X.cols(), nw = W.cols(), np = P.cols();
-        Mat S(n, nx + nw + np), AS(n, nx + nw + np);
-        S << X, W, P;
-        AS << AX, AW, AP;
-        Mat G = S.transpose() * AS;
-        G = (G + G.transpose()) / 2;
+        Mat G(nx + nw + np, nx + nw + np);
+        G.block(0, 0, nx, nx).noalias() = X.transpose() * AX;
+        G.block(0, nx, nx, nw).noalias() = X.transpose() * AW;
+        G.block(nx, nx, nw, nw).noalias() = W.transpose() * AW;
+        if (np > 0) {
+            G.block(0, nx + nw, nx, np).noalias() = X.transpose() * AP;
+            G.block(nx, nx + nw, nw, np).noalias() = W.transpose() * AP;
+            G.block(nx + nw, nx + nw, np, np).noalias() = P.transpose() * AP;
+        }
+        // Diagonal blocks, computed on both sides, are averaged; the rest mirrors the upper
+        // blocks.
+        const auto blockOf = [nx, nw](Eigen::Index i) { return i < nx ? 0 : i < nx + nw ? 1 : 2; };
+        for (Eigen::Index j = 0; j < G.cols(); ++j)
+            for (Eigen::Index i = 0; i < j; ++i) {
+                if (blockOf(i) == blockOf(j))
+                    G(i, j) = (G(i, j) + G(j, i)) / 2;
+                G(j, i) = G(i, j);
+            }
         const Eigen::SelfAdjointEigenSolver<Mat> es(G);
         if (es.info() != Eigen::Success)
             return RunError::NoConvergence;
@@ -424,9 +438,20 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         Mat Cd(nw + np, static_cast<Eigen::Index>(active.size()));
         for (std::size_t a = 0; a < active.size(); ++a)
             Cd.col(static_cast<Eigen::Index>(a)) = C.col(active[a]).tail(nw + np);
-        P = S.rightCols(nw + np) * Cd;
-        X = S * C;
-        AX = AS * C;
+        Mat nextP = W * Cd.topRows(nw);
+        if (np > 0)
+            nextP.noalias() += P * Cd.bottomRows(np);
+        Mat nextX = X * C.topRows(nx);
+        nextX.noalias() += W * C.middleRows(nx, nw);
+        Mat nextAX = AX * C.topRows(nx);
+        nextAX.noalias() += AW * C.middleRows(nx, nw);
+        if (np > 0) {
+            nextX.noalias() += P * C.bottomRows(np);
+            nextAX.noalias() += AP * C.bottomRows(np);
+        }
+        P.swap(nextP);
+        X.swap(nextX);
+        AX.swap(nextAX);
     }
     return RunError::NoConvergence;
 }
