@@ -205,9 +205,10 @@ using FranckCondonOutcome = std::variant<FranckCondon, FranckCondonError>;
  * The Franck-Condon analysis of two solved curves on one grid with one mass.
  *
  * The overlaps and the weighted integrals are one matrix product Vu^T [Vl, X Vl, mu Vl] over
- * the grid (X and mu diagonal), each element a sum over i in four interleaved partial sums
- * (i mod 4) added as (s0 + s1) + (s2 + s3), the same bits on every processor. A large product
- * (tables of hundreds of levels) is shared out by rows among up to four threads, same bits.
+ * the grid (X and mu diagonal), each element the plain sum over i in the order of the points
+ * (the products x(i) psi(i) and mu(i) psi(i) rounded first), the same bits on every processor.
+ * A large product (tables of hundreds of levels) is shared out by rows among up to four
+ * threads, same bits.
  * \param[in] lower, upper : the two curves, same N, the same x(i) to the bit and the same mass
  * \param[in] options : Te, levels used, mu(x), temperature, spectrum kind and line shape
  * \returns the tables, or the first refusal in the order: curves' arrays, point count, grid,

@@ -110,7 +110,8 @@ struct RunPlan {
  * else dense) and the levels computed. The bound levels wanted beyond the window are
  * estimated semiclassically on the grid's potential (semiclassicalLevelCount) with a margin;
  * an iterative run that finds them all bound asks for more.
- * eturns the plan, or the refusal solve() would give before its eigensolver
+ * 
+eturns the plan, or the refusal solve() would give before its eigensolver
  */
 std::variant<RunPlan, RunError> runPlan(const Problem& p, double maxPoints = kEngineMaxPoints);
 
@@ -143,10 +144,11 @@ SolveOutcome solve(const Problem& p, RunObserver* observer = nullptr);
 SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints = kEngineMaxPoints);
 
 /**
- * The levels alone (cm-1, ascending, 0-based): the same stages and the same bits as solve(),
- * without accumulating or rotating the eigenvectors, at about a third of the time (a dense
- * run: all N levels; an iterative one: the levels of the plan). For re-solves that compare
- * energies only (the level check).
+ * The levels alone (cm-1, ascending, 0-based): the same stages as solve(), without
+ * accumulating or rotating the eigenvectors, at about a third of the time. A dense run gives
+ * all N levels, the same bits as solve(); an iterative one the levels of the plan, each within
+ * 1e-10 cm-1 of solve()'s (it stops once each level's error bound is met, see solveLowest()).
+ * For re-solves that compare energies only (the level check).
  */
 std::variant<std::vector<double>, RunError> solveLevels(const Problem& p, RunObserver* observer = nullptr,
                                                         double maxPoints = kEngineMaxPoints);
