@@ -324,14 +324,59 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
 
     Mat P(n, 0), AP(n, 0);
     Mat R, W, AW;
+    Mat nextX, nextAX, nextP; // the next step's blocks, swapped in: their storage is reused
+    // Locked pairs: the lowest wanted levels once converged leave the block (hard locking), so
+    // that the steps that follow, which polish the slow upper levels, work on fewer columns.
+    // The new directions are kept orthogonal to them; all are checked together at the end.
+    Mat Q(n, 0), AQ(n, 0);
+    Vec thetaQ(0);
+    const auto unlock = [&]() {
+        if (Q.cols() == 0)
+            return;
+        Mat joined(n, Q.cols() + X.cols()), joinedA(n, Q.cols() + X.cols());
+        joined << Q, X;
+        joinedA << AQ, AX;
+        X.swap(joined);
+        AX.swap(joinedA);
+        Vec t(thetaQ.size() + theta.size());
+        t << thetaQ, theta;
+        theta.swap(t);
+        Q.resize(n, 0);
+        AQ.resize(n, 0);
+        thetaQ.resize(0);
+    };
     Vec wall(n);
     for (int it = 1; it <= kIterativeMaxIterations; ++it) {
         counts.iterations += 1;
         R = AX - X * theta.asDiagonal();
-        const Vec residuals = R.colwise().norm().transpose();
-        const std::vector<char> done = convergedColumns(theta, residuals, tol, energyOnly);
-        int converged = 0;
-        while (converged < K && done[static_cast<std::size_t>(converged)])
+        Vec residuals = R.colwise().norm().transpose();
+        std::vector<char> done = convergedColumns(theta, residuals, tol, energyOnly);
+        const int locked = static_cast<int>(Q.cols());
+        int lead = 0;
+        while (locked + lead < K && done[static_cast<std::size_t>(lead)])
+            ++lead;
+        // Lock the converged leading columns when they are a quarter of the block or more and
+        // leave at least the guard columns' worth behind.
+        if (lead > 0 && lead >= X.cols() / 4 && locked + lead < K && X.cols() - lead > m - K) {
+            Mat q(n, locked + lead), aq(n, locked + lead);
+            q << Q, X.leftCols(lead);
+            aq << AQ, AX.leftCols(lead);
+            Q.swap(q);
+            AQ.swap(aq);
+            Vec t(locked + lead);
+            t << thetaQ, theta.head(lead);
+            thetaQ.swap(t);
+            const Eigen::Index rest = X.cols() - lead;
+            X = X.rightCols(rest).eval();
+            AX = AX.rightCols(rest).eval();
+            R = R.rightCols(rest).eval();
+            theta = theta.tail(rest).eval();
+            residuals = residuals.tail(rest).eval();
+            done.erase(done.begin(), done.begin() + lead);
+            lead = 0;
+        }
+        int converged = static_cast<int>(Q.cols());
+        while (converged < K && done[static_cast<std::size_t>(converged - Q.cols())])
             ++converged;
         if (observer) {
             if (reportProgress)
@@ -343,6 +388,7 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         if (converged == K) {
             // Confirm with a fresh H X: the block's images are updated by recurrences that
             // gather rounding.
+            unlock();
             applyH(h, X, AX);
             counts.products += static_cast<int>(X.cols());
             ritzOnX();
@@ -394,6 +440,7 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
             h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
         }
 
+        projectOut(Q, nullptr, W, nullptr);
         projectOut(X, nullptr, W, nullptr);
         orthonormalize(W, nullptr);
         applyH(h, W, AW);
@@ -401,6 +448,7 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         // The previous directions shrink with the residuals; their images are taken afresh
         // after the orthonormalisation, since images carried along through it lose their
         // accuracy in proportion and spoil the Rayleigh-Ritz step.
+        projectOut(Q, nullptr, P, nullptr);
         projectOut(X, nullptr, P, nullptr);
         projectOut(W, nullptr, P, nullptr);
         orthonormalize(P, nullptr);
@@ -438,12 +486,12 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         Mat Cd(nw + np, static_cast<Eigen::Index>(active.size()));
         for (std::size_t a = 0; a < active.size(); ++a)
             Cd.col(static_cast<Eigen::Index>(a)) = C.col(active[a]).tail(nw + np);
-        Mat nextP = W * Cd.topRows(nw);
+        nextP.noalias() = W * Cd.topRows(nw);
         if (np > 0)
             nextP.noalias() += P * Cd.bottomRows(np);
-        Mat nextX = X * C.topRows(nx);
+        nextX.noalias() = X * C.topRows(nx);
         nextX.noalias() += W * C.middleRows(nx, nw);
-        Mat nextAX = AX * C.topRows(nx);
+        nextAX.noalias() = AX * C.topRows(nx);
         nextAX.noalias() += AW * C.middleRows(nx, nw);
         if (np > 0) {
             nextX.noalias() += P * C.bottomRows(np);
