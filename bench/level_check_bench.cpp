@@ -1,6 +1,7 @@
 // The level check of a 710-point run (a solve at 1420 points and one on the range widened by
-// a quarter at each end) against the run itself, in one benchmark run; prints the ratio. The
-// window checks every run it completes: a run and its check together stay within 4 runs.
+// a quarter at each end) against the run itself, in one benchmark run; prints the ratio, at
+// most 1.5. The window checks every run it completes: a run and its check together stay within
+// 4 runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
             both = t;
     }
     if (run > 0 && check > 0)
-        std::printf("level check / run at N = 710: %.2f (at most 12)\n", check / run);
+        std::printf("level check / run at N = 710: %.2f (at most 1.5)\n", check / run);
     if (run > 0 && both > 0)
         std::printf("(run + its level check) / run at N = 710: %.2f (at most 4)\n", both / run);
     return 0;

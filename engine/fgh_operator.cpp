@@ -67,6 +67,31 @@ struct FghOperator::Fft {
         return out;
     }
 
+    // The kinetic kernel's spectrum in extended precision: in double, its low-frequency
+    // values (the kinetic energies of the bound levels, a ten-thousandth of the grid's largest)
+    // would carry rounding of order eps times the largest, which moves levels on fine grids by
+    // 1e-7 cm-1; computed in long double and rounded once, each is exact to its own last bit.
+    std::vector<std::complex<double>> preciseKernelSpectrum(const std::vector<double>& m) const
+    {
+        using Wide = long double;
+        const std::size_t n = m.size();
+        const auto size = static_cast<std::size_t>(padded);
+        kissfft<Wide> wideInverse(n, true), wideForward(size, false);
+        std::vector<std::complex<Wide>> in(n), k(n), laid(size), out(size);
+        for (std::size_t q = 0; q < n; ++q)
+            in[q] = static_cast<Wide>(m[q]);
+        wideInverse.transform(in.data(), k.data());
+        for (std::size_t d = 0; d < n; ++d)
+            laid[d] = k[d] / static_cast<Wide>(n);
+        for (std::size_t d = 1; d < n; ++d)
+            laid[size - d] = k[n - d] / static_cast<Wide>(n);
+        wideForward.transform(laid.data(), out.data());
+        std::vector<std::complex<double>> spectrum(size);
+        for (std::size_t q = 0; q < size; ++q)
+            spectrum[q] = {static_cast<double>(out[q].real()), static_cast<double>(out[q].imag())};
+        return spectrum;
+    }
+
     kissfft<double> forward;
     kissfft<double> inverse;
     int padded = 0; ///< M, or 0 when N is 5-smooth
@@ -102,7 +127,7 @@ FghOperator::FghOperator(const std::vector<double>& x, const std::vector<double>
     m_buf1.resize(static_cast<std::size_t>(n));
     m_buf2.resize(static_cast<std::size_t>(n));
     if (m_fft->padded)
-        m_fft->kineticSpectrum = m_fft->kernelSpectrum(m_kinetic);
+        m_fft->kineticSpectrum = m_fft->preciseKernelSpectrum(m_kinetic);
 }
 
 void FghOperator::convolve(const double* a, const double* b, double* outA, double* outB,

@@ -25,8 +25,8 @@ using Mat = Eigen::MatrixXd;
 using Vec = Eigen::VectorXd;
 
 constexpr double kResidualTolerance = 1e-11; // hartree, 2e-6 cm-1
-// Bound on a level's error for runs that want the levels alone: 1e-10 cm-1, in hartree.
-constexpr double kEnergyTolerance = 1e-10 / kHartree;
+// Bound on a level's error for runs that want the levels alone: 1e-9 cm-1, in hartree.
+constexpr double kEnergyTolerance = 1e-9 / kHartree;
 
 void applyH(const FghOperator& h, const Mat& in, Mat& out)
 {
@@ -227,7 +227,7 @@ Mat fourierInterpolate(const Mat& coarse, int n)
 // is below kEnergyTolerance. The gap is taken at its smallest: to the Ritz value below, and to
 // the one above less that one's own residual (an eigenvalue lies within it). A level in a
 // near-degenerate pair has a tiny gap and so needs the residual tolerance all the same; a level
-// a thousand cm-1 from its neighbours is exact to 1e-10 cm-1 at a residual near 1e-8 hartree.
+// a thousand cm-1 from its neighbours is exact to 1e-9 cm-1 at a residual near 5e-9 hartree.
 std::vector<char> convergedColumns(const Vec& theta, const Vec& residuals, double tol, bool energyOnly)
 {
     const Eigen::Index m = theta.size();

@@ -45,7 +45,7 @@ inline constexpr int kIterativeMaxIterations = 1000;
  *            of the K levels converged) and polled for a stop
  * \param[in] levelsOnly : the caller uses the levels alone: a level also counts as converged
  *            once its residual bounds its error (residual^2 / gap to its neighbours) below
- *            1e-10 cm-1, which well-separated levels reach at a far larger residual than the
+ *            1e-9 cm-1, which well-separated levels reach at a far larger residual than the
  *            vectors need. Levels close to a neighbour still need the residual tolerance.
  * \returns the levels, or RunError::OddCount (N odd), TooFew (N below 4), BadList (x and V of
  *          different lengths, K out of range, x not increasing), Mass, PotentialNotFinite,

@@ -253,7 +253,7 @@ std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunOb
             needed = lv + 1;
 
     // Energies are all the re-solves are compared by: levels only (dense: the same bits as a
-    // full solve; iterative: within 1e-10 cm-1 of it).
+    // full solve; iterative: within 1e-9 cm-1 of it).
     HalfObserver first(observer, 0.0);
     auto doubled = solveLevels(resolveOf(check.doubled, needed), &first);
     if (const RunError* e = std::get_if<RunError>(&doubled))

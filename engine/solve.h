@@ -147,7 +147,7 @@ SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double
  * The levels alone (cm-1, ascending, 0-based): the same stages as solve(), without
  * accumulating or rotating the eigenvectors, at about a third of the time. A dense run gives
  * all N levels, the same bits as solve(); an iterative one the levels of the plan, each within
- * 1e-10 cm-1 of solve()'s (it stops once each level's error bound is met, see solveLowest()).
+ * 1e-9 cm-1 of solve()'s (it stops once each level's error bound is met, see solveLowest()).
  * For re-solves that compare energies only (the level check).
  */
 std::variant<std::vector<double>, RunError> solveLevels(const Problem& p, RunObserver* observer = nullptr,

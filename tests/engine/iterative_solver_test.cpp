@@ -78,6 +78,41 @@ TEST(FghOperator, EqualsTheDenseMatrixOnRandomVectors)
     }
 }
 
+TEST(FghOperator, SmoothVectorsKeepTheirEnergyOnPaddedGrids)
+{
+    // 1,420 = 4 x 5 x 71 points (the level check's doubled 710) go through the padded
+    // convolution. A bound level's kinetic energy is ten thousand times below the grid's
+    // largest; the energy of a smooth vector must not carry rounding of the largest.
+    const int n = 1420;
+    const double mass = 1.00787;
+    const Curve c = onGrid(n, [&](auto& x, auto& v) { kernels::Morse({0.5, 3.0, double(n)}, 1.207, 2.3931, 51707, x, v); });
+    const FghOperator op(c.x, c.V, mass);
+    std::vector<double> v(static_cast<std::size_t>(n)), hv(v.size());
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = std::exp(-std::pow((c.x[static_cast<std::size_t>(i)] - 1.25) / 0.08, 2));
+    op.apply(v.data(), hv.data(), 1);
+    double energy = 0;
+    for (int i = 0; i < n; ++i)
+        energy += v[static_cast<std::size_t>(i)] * hv[static_cast<std::size_t>(i)];
+    // The same quadratic form in extended precision, element by element.
+    const long double pi = 3.141592653589793238462643383279502884L;
+    long double exact = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int k = i - j;
+            const long double t0 = op.t0();
+            long double h = 0;
+            if (k == 0) {
+                h = t0 * ((static_cast<long double>(n) * n + 2) / 6) + static_cast<long double>(c.V[static_cast<std::size_t>(i)]) / kHartree;
+            } else {
+                const long double s = std::sin(pi * k / n);
+                h = (k % 2 ? -t0 : t0) / (s * s);
+            }
+            exact += static_cast<long double>(v[static_cast<std::size_t>(i)]) * h * static_cast<long double>(v[static_cast<std::size_t>(j)]);
+        }
+    EXPECT_LT(std::abs(energy - static_cast<double>(exact)), 1e-12 * static_cast<double>(exact));
+}
+
 struct SolverCase {
     const char* name;
     Curve curve;
