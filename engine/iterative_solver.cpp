@@ -62,16 +62,23 @@ void orthonormalize(Mat& V, Mat* AV)
     }
 }
 
-// Removes from V (and from AV alongside) its components along the orthonormal columns of Q.
+// Removes from V (and from AV alongside) its components along the orthonormal columns of Q,
+// by classical Gram-Schmidt. A second pass runs only when a column lost more than 1 - 1/sqrt(2)
+// of its length to the first ("twice is enough": otherwise one pass already leaves it orthogonal
+// to rounding).
 void projectOut(const Mat& Q, const Mat* AQ, Mat& V, Mat* AV)
 {
     if (Q.cols() == 0 || V.cols() == 0)
         return;
+    constexpr double kKept = 0.70710678118654752; // 1/sqrt(2)
     for (int pass = 0; pass < 2; ++pass) {
+        const Vec before = V.colwise().norm().transpose();
         const Mat c = Q.transpose() * V;
         V.noalias() -= Q * c;
         if (AV && AQ)
             AV->noalias() -= *AQ * c;
+        if ((V.colwise().norm().transpose().array() >= kKept * before.array()).all())
+            break;
     }
 }
 
