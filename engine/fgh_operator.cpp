@@ -50,46 +50,38 @@ struct FghOperator::Fft {
     }
 
     // The spectrum (length M) of the convolution kernel whose circulant has eigenvalues
-    // m(q), q = 0 .. N-1: the kernel k = F^-1 m, laid out at offsets -(N-1) .. N-1 modulo M.
-    std::vector<std::complex<double>> kernelSpectrum(const std::vector<double>& m)
+    // m(q), q = 0 .. N-1: the kernel k = F^-1 m, laid out at offsets -(N-1) .. N-1 modulo M,
+    // computed in T through the plans given (N-point inverse, M-point forward).
+    template <class T>
+    std::vector<std::complex<double>> kernelSpectrum(const std::vector<double>& m, kissfft<T>& inverseN,
+                                                     kissfft<T>& forwardM) const
     {
         const std::size_t n = m.size();
         const auto size = static_cast<std::size_t>(padded);
-        std::vector<std::complex<double>> in(n), k(n), laid(size), out(size);
+        std::vector<std::complex<T>> in(n), k(n), laid(size), out(size);
         for (std::size_t q = 0; q < n; ++q)
-            in[q] = m[q];
-        inverse.transform(in.data(), k.data());
+            in[q] = static_cast<T>(m[q]);
+        inverseN.transform(in.data(), k.data());
         for (std::size_t d = 0; d < n; ++d)
-            laid[d] = k[d] / static_cast<double>(n);
+            laid[d] = k[d] / static_cast<T>(n);
         for (std::size_t d = 1; d < n; ++d)
-            laid[size - d] = k[n - d] / static_cast<double>(n);
-        forwardPadded->transform(laid.data(), out.data());
-        return out;
+            laid[size - d] = k[n - d] / static_cast<T>(n);
+        forwardM.transform(laid.data(), out.data());
+        std::vector<std::complex<double>> spectrum(size);
+        for (std::size_t q = 0; q < size; ++q)
+            spectrum[q] = {static_cast<double>(out[q].real()), static_cast<double>(out[q].imag())};
+        return spectrum;
     }
 
     // The kinetic kernel's spectrum in extended precision: in double, its low-frequency
     // values (the kinetic energies of the bound levels, a ten-thousandth of the grid's largest)
     // would carry rounding of order eps times the largest, which moves levels on fine grids by
     // 1e-7 cm-1; computed in long double and rounded once, each is exact to its own last bit.
+    // The preconditioner's spectrum needs no such care and uses the double plans.
     std::vector<std::complex<double>> preciseKernelSpectrum(const std::vector<double>& m) const
     {
-        using Wide = long double;
-        const std::size_t n = m.size();
-        const auto size = static_cast<std::size_t>(padded);
-        kissfft<Wide> wideInverse(n, true), wideForward(size, false);
-        std::vector<std::complex<Wide>> in(n), k(n), laid(size), out(size);
-        for (std::size_t q = 0; q < n; ++q)
-            in[q] = static_cast<Wide>(m[q]);
-        wideInverse.transform(in.data(), k.data());
-        for (std::size_t d = 0; d < n; ++d)
-            laid[d] = k[d] / static_cast<Wide>(n);
-        for (std::size_t d = 1; d < n; ++d)
-            laid[size - d] = k[n - d] / static_cast<Wide>(n);
-        wideForward.transform(laid.data(), out.data());
-        std::vector<std::complex<double>> spectrum(size);
-        for (std::size_t q = 0; q < size; ++q)
-            spectrum[q] = {static_cast<double>(out[q].real()), static_cast<double>(out[q].imag())};
-        return spectrum;
+        kissfft<long double> wideInverse(m.size(), true), wideForward(static_cast<std::size_t>(padded), false);
+        return kernelSpectrum(m, wideInverse, wideForward);
     }
 
     kissfft<double> forward;
@@ -203,7 +195,7 @@ void FghOperator::precondition(const double* in, double* out, int cols, double s
         std::vector<double> m(n);
         for (std::size_t q = 0; q < n; ++q)
             m[q] = inverse(q);
-        m_fft->preconditionSpectrum = m_fft->kernelSpectrum(m);
+        m_fft->preconditionSpectrum = m_fft->kernelSpectrum(m, m_fft->inverse, *m_fft->forwardPadded);
         m_fft->preconditionShift = shift;
     }
     for (int c = 0; c < cols; c += 2) {
