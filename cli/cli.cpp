@@ -167,10 +167,12 @@ struct Solved {
     std::optional<Result> result;
 };
 
-Solved solveOptions(const Options& o, const CliContext& context, LevelRequest levels = {})
+Solved solveOptions(const Options& o, const CliContext& context, std::optional<LevelRequest> levels = {})
 {
     Solved s{resolveProblem(o.problem, context.in), std::nullopt};
-    s.problem.problem.levels = levels;
+    // --levels, else the problem file's "levels", else the listed ones.
+    if (levels)
+        s.problem.problem.levels = *levels;
     s.result.emplace(solveChecked(s.problem));
     return s;
 }
@@ -356,7 +358,8 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
                        suggestion(o.normalize, {"sum", "integral"}) + "'? (sum or integral)");
     if (given(command, "--normalize") && !o.vectors)
         throw badInput("--normalize: scales the eigenvectors of --vectors; add --vectors");
-    const LevelRequest levels = given(command, "--levels") ? levelsOption(o.levels) : LevelRequest{};
+    const std::optional<LevelRequest> levels =
+        given(command, "--levels") ? std::optional(levelsOption(o.levels)) : std::nullopt;
     const Solved s = solveOptions(o, context, levels);
     const int count = s.result->listed();
     std::optional<RotationalConstants> rotational;

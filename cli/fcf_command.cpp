@@ -1,6 +1,8 @@
 #include "cli/fcf_command.h"
 
+#include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -38,6 +40,33 @@ int levelOption(const std::string& option, const std::string& text)
     return static_cast<int>(*v);
 }
 
+/// --levels: bound, all or a count of 1 or more, for both states.
+LevelRequest levelsOption(const std::string& text)
+{
+    if (text == "bound")
+        return {LevelRequest::Kind::Bound, 0};
+    if (text == "all")
+        return {LevelRequest::Kind::All, 0};
+    const std::optional<double> v = strictNumber(text);
+    if (!v || *v < 1 || *v != std::floor(*v) || *v > 1e9)
+        throw badInput("--levels: '" + text + "' must be bound, all or a whole number of 1 or more");
+    return {LevelRequest::Kind::Count, static_cast<int>(*v)};
+}
+
+/// True for a text that is a number in form whose value is beyond the double range ("1e400").
+bool numberOutOfRange(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    const std::string_view t(text.data() + first, last - first + 1);
+    const std::string_view digits = t.front() == '+' ? t.substr(1) : t;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return ec == std::errc::result_out_of_range && end == digits.data() + digits.size();
+}
+
 /// One of a few names; anything else is refused with the nearest one.
 template <std::size_t N>
 std::size_t choiceOption(const std::string& option, const std::string& text, const std::string_view (&names)[N])
@@ -63,11 +92,17 @@ TransitionDipole dipoleOption(const FcfOptions& o)
         d.function = DipoleConstant{*value};
         return d;
     }
+    // A number beyond the double range is no file name, unless a file of that name exists.
+    if (numberOutOfRange(o.tdm) && !std::filesystem::exists(o.tdm))
+        throw badInput("--tdm: '" + o.tdm + "' is beyond the range of numbers (about 1.8e308 at most)");
     if (o.tdm.find(',') != std::string::npos) {
         DipolePolynomial p;
         std::istringstream in(o.tdm);
         for (std::string item; std::getline(in, item, ',');) {
             const std::optional<double> c = strictNumber(item);
+            if (!c && numberOutOfRange(item))
+                throw badInput("--tdm: '" + item + "' in '" + o.tdm + "' is beyond the range of numbers (about "
+                               "1.8e308 at most)");
             if (!c)
                 throw badInput("--tdm: '" + item + "' in '" + o.tdm + "' is not a number; give mu as a number, "
                                "polynomial coefficients c0,c1,... or a file of columns x, mu");
@@ -94,6 +129,8 @@ FranckCondonOptions analysisOptions(const CLI::App* command, const FcfOptions& o
         a.vmaxLower = levelOption("--vmax-lower", o.vmaxLower);
     if (given(command, "--vmax-upper"))
         a.vmaxUpper = levelOption("--vmax-upper", o.vmaxUpper);
+    if (given(command, "--levels"))
+        a.levelsLower = a.levelsUpper = levelsOption(o.levels);
     a.dipole = dipoleOption(o);
     a.temperature = strictOption("--T", o.temperature);
     static constexpr std::string_view kKinds[] = {"absorption", "emission"};
@@ -176,8 +213,13 @@ CLI::App* addFcfCommand(CLI::App& app, FcfOptions& o, std::string& format, std::
     c->add_option("--Te", o.Te,
                   "Energy between the two curves' minima, cm-1 (default: the difference of the minima, right for "
                   "point lists on one absolute energy scale; 0 for two Morse curves)");
-    c->add_option("--vmax-lower", o.vmaxLower, "Highest level v'' of the lower state used (default N/3 - 1)");
-    c->add_option("--vmax-upper", o.vmaxUpper, "Highest level v' of the upper state used (default N/3 - 1)");
+    c->add_option("--levels", o.levels,
+                  "Levels used of each state: bound (default: those below the potential at both grid ends), "
+                  "all, or a count K (the lowest K); a problem file's \"levels\" chooses for its own state");
+    c->add_option("--vmax-lower", o.vmaxLower,
+                  "Highest level v'' of the lower state shown (default: every level used); the lifetimes still "
+                  "sum over every bound lower level");
+    c->add_option("--vmax-upper", o.vmaxUpper, "Highest level v' of the upper state shown (default: every level used)");
     c->add_option("--tdm", o.tdm,
                   "Transition dipole moment: a number (default 1), polynomial coefficients c0,c1,... of "
                   "mu = c0 + c1 (x - x0) + ..., or a file of two columns x, mu (x in the unit its header names, "
@@ -201,9 +243,14 @@ void runFcf(const CLI::App* command, const FcfOptions& o, const CliContext& cont
             std::ostream& result, std::ostream& err)
 {
     const OutputFormat f = formatOption(format);
-    const FranckCondonOptions a = analysisOptions(command, o);
+    FranckCondonOptions a = analysisOptions(command, o);
     const SolvedState lower = solveFile(o.lower, context);
     const SolvedState upper = solveFile(o.upper, context);
+    // A problem file's "levels" chooses that state's levels, unless --levels chooses for both.
+    if (!a.levelsLower && lower.problem.entries.levels)
+        a.levelsLower = *lower.problem.entries.levels;
+    if (!a.levelsUpper && upper.problem.entries.levels)
+        a.levelsUpper = *upper.problem.entries.levels;
     const FranckCondonOutcome outcome = franckCondon(*lower.result, *upper.result, a);
     if (const auto* refusal = std::get_if<FranckCondonError>(&outcome)) {
         const int code = refusal->kind == FranckCondonError::Kind::NotFinite ? kExitFailed : kExitBadInput;
@@ -212,6 +259,8 @@ void runFcf(const CLI::App* command, const FcfOptions& o, const CliContext& cont
     const FranckCondon& fc = std::get<FranckCondon>(outcome);
     writeWarnings(err, problemWarningLines(*lower.result, fc.fcf.cols), "lower state");
     writeWarnings(err, problemWarningLines(*upper.result, fc.fcf.rows), "upper state");
+    if (const std::string note = unboundLeftOutText(fc); !note.empty())
+        err << "quorin-cli: " << note.substr(0, note.size() - 1) << "; --levels all uses them.\n";
     switch (f) {
     case OutputFormat::Table:
         result << franckCondonTable(fc);

@@ -15,7 +15,7 @@ namespace quorin::cli {
 /// The options of fcf as texts, read strictly once the command is chosen.
 struct FcfOptions {
     std::string lower, upper; ///< LOWER.json, UPPER.json
-    std::string Te, vmaxLower, vmaxUpper;
+    std::string Te, vmaxLower, vmaxUpper, levels;
     std::string tdm = "1", tdmUnit = "debye", tdmX0 = "0";
     std::string temperature = "298.15", spectrum = "absorption", shape = "gaussian", fwhm = "0";
 };
@@ -29,7 +29,8 @@ CLI::App* addFcfCommand(CLI::App& app, FcfOptions& o, std::string& format, std::
 /**
  * Solves both problem files, puts them together and writes the analysis to result: the
  * aligned tables (table), one line per band (csv) or every array (json, with the two problems
- * as run). Warnings of either run go to err, each led by "lower state" or "upper state".
+ * as run). Warnings of either run go to err, each led by "lower state" or "upper state", and a
+ * note of the levels left out as not bound.
  * \throws CliFailure: kExitBadInput for a refused option, file or pair of curves (the
  *         analysis's one sentence), kExitFailed when a run or a result leaves the double range
  */

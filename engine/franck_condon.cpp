@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <system_error>
 #include <thread>
 
+#include "engine/formula.h"
 #include "engine/overlap_kernels.h"
 #include "engine/tabulated.h"
 #include "engine/thermo.h"
@@ -180,7 +182,13 @@ constexpr double kLn2 = 0.69314718055994531;
 /// Sticks weaker than this share of the strongest one are left out of a broadened profile.
 constexpr double kProfileCut = 1e-16;
 
-Spectrum spectrum(const BandTable& wavenumber, const BandTable& intensity, LineShape shape, double fwhm)
+/// Sticks between polls of the observer while the profile is added.
+constexpr std::size_t kSticksPerPoll = 64;
+
+/// The spectrum of the bands, or the refusal of its profile (SpectrumSize, ProfileNotFinite,
+/// Cancelled).
+std::variant<Spectrum, FranckCondonError> spectrum(const BandTable& wavenumber, const BandTable& intensity,
+                                                   LineShape shape, double fwhm, RunObserver* observer)
 {
     struct Stick {
         double nu;
@@ -206,15 +214,25 @@ Spectrum spectrum(const BandTable& wavenumber, const BandTable& intensity, LineS
     }
 
     // The grid reaches past the outermost sticks until the line shape has fallen off: a
-    // Gaussian to exp(-100 ln 2) of its peak, a Lorentzian to 1/1601 of it.
+    // Gaussian to exp(-100 ln 2) of its peak, a Lorentzian to 1/1601 of it. Ten points per
+    // width, or as many as fit in kMaxSpectrumPoints down to kMinPointsPerFwhm; a profile that
+    // needs more is refused rather than sampled too coarsely to hold its lines' areas.
     const double reach = (shape == LineShape::Gaussian ? 5 : 20) * fwhm;
     const double from = sticks.front().nu - reach;
     const double to = sticks.back().nu + reach;
     double step = fwhm / 10;
     double count = std::floor((to - from) / step) + 1;
     if (!(count <= kMaxSpectrumPoints)) {
-        count = kMaxSpectrumPoints;
+        const double coarsest = fwhm / kMinPointsPerFwhm;
         step = (to - from) / (kMaxSpectrumPoints - 1);
+        count = kMaxSpectrumPoints;
+        if (!(step <= coarsest)) {
+            FranckCondonError e = refusal(Kind::SpectrumSize, fwhm, std::floor((to - from) / coarsest) + 1);
+            e.lower[1] = e.upper[0];
+            e.upper[0] = sticks.front().nu;
+            e.upper[1] = sticks.back().nu;
+            return e;
+        }
     }
     const auto n = static_cast<std::size_t>(count);
     s.wavenumber.resize(n);
@@ -230,7 +248,10 @@ Spectrum spectrum(const BandTable& wavenumber, const BandTable& intensity, LineS
     const double norm = (2 / fwhm) * std::sqrt(kLn2 / kPi);
     const double rate = (4 * kLn2) / (fwhm * fwhm);
     const double half = fwhm / 2;
-    for (const Stick& k : sticks) {
+    for (std::size_t j = 0; j < sticks.size(); ++j) {
+        if (observer && j % kSticksPerPoll == 0 && observer->stopRequested())
+            return refusal(Kind::Cancelled);
+        const Stick& k = sticks[j];
         const auto first = static_cast<std::size_t>(std::max(0.0, std::ceil((k.nu - window - from) / step)));
         for (std::size_t i = first; i < n; ++i) {
             const double d = s.wavenumber[i] - k.nu;
@@ -240,6 +261,8 @@ Spectrum spectrum(const BandTable& wavenumber, const BandTable& intensity, LineS
             s.intensity[i] = s.intensity[i] + k.intensity * g;
         }
     }
+    if (!allFinite(s.intensity))
+        return refusal(Kind::ProfileNotFinite, fwhm);
     return s;
 }
 
@@ -256,7 +279,47 @@ BandTable table(int rows, int cols)
 
 } // namespace
 
-FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& upper, const FranckCondonOptions& options)
+namespace {
+
+/// The levels used of a curve under a request: Listed and All every level given, Bound those
+/// bound, Count the lowest count (at most those given).
+int levelsUsed(const CurveLevels& c, const LevelRequest& request)
+{
+    const int given = static_cast<int>(c.levels.size());
+    switch (request.kind) {
+    case LevelRequest::Kind::Bound:
+        return std::clamp(c.bound.value_or(given), 0, given);
+    case LevelRequest::Kind::Count:
+        return std::clamp(request.count, 0, given);
+    case LevelRequest::Kind::Listed:
+    case LevelRequest::Kind::All:
+        break;
+    }
+    return given;
+}
+
+/// Unbound levels of those the run holds that are not among the used ones.
+int unboundLeftOut(const CurveLevels& c, int used)
+{
+    const int given = static_cast<int>(c.levels.size());
+    const int held = std::max(given, c.held.value_or(given));
+    const int bound = std::clamp(c.bound.value_or(given), 0, given);
+    return (held - bound) - std::max(0, used - bound);
+}
+
+/// Rows of the product computed between two polls of the observer: some 2e7 multiplications,
+/// a few milliseconds, in whole register tiles.
+int rowsPerPoll(const overlap_kernels::Operands& o)
+{
+    const double perRow = static_cast<double>(o.groups) * static_cast<double>(o.kb) * static_cast<double>(o.n);
+    const double rows = perRow > 0 ? 2e7 / perRow : o.ra;
+    return std::max(6, static_cast<int>(std::min<double>(rows, o.ra)) / 6 * 6);
+}
+
+} // namespace
+
+FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& upper, const FranckCondonOptions& options,
+                                 RunObserver* observer)
 {
     if (!curveFits(lower))
         return refusal(Kind::BadCurve);
@@ -279,27 +342,47 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
     if (!(lower.mass == upper.mass))
         return refusal(Kind::Mass, lower.mass, upper.mass);
 
-    const auto levelsAvailable = [](const CurveLevels& c) { return static_cast<int>(c.levels.size()); };
-    int kl = levelsAvailable(lower), ku = levelsAvailable(upper);
-    if (options.vmaxLower) {
-        if (*options.vmaxLower < 0 || *options.vmaxLower >= kl)
-            return refusal(Kind::LevelCount, *options.vmaxLower, kl);
-        kl = *options.vmaxLower + 1;
+    // Levels used (tables, populations) and shown (tables, spectrum); the lifetimes need every
+    // bound lower level, so the product covers those too.
+    const LevelRequest boundLevels{LevelRequest::Kind::Bound, 0};
+    const LevelRequest lowerRequest = options.levelsLower.value_or(boundLevels);
+    const LevelRequest upperRequest = options.levelsUpper.value_or(boundLevels);
+    const int usedLower = levelsUsed(lower, lowerRequest), usedUpper = levelsUsed(upper, upperRequest);
+    if (usedLower < 1 || usedUpper < 1) {
+        FranckCondonError e = refusal(Kind::BadCurve);
+        e.upperState = usedLower >= 1;
+        return e;
     }
-    if (options.vmaxUpper) {
-        if (*options.vmaxUpper < 0 || *options.vmaxUpper >= ku) {
-            FranckCondonError e = refusal(Kind::LevelCount, *options.vmaxUpper, ku);
-            e.upperState = true;
+    const auto shown = [&](const std::optional<int>& vmax, int used, bool upperState) -> std::variant<int, FranckCondonError> {
+        if (!vmax)
+            return used;
+        if (*vmax < 0 || *vmax >= used) {
+            FranckCondonError e = refusal(Kind::LevelCount, *vmax, used);
+            e.upper[1] = (upperState ? upperRequest : lowerRequest).kind == LevelRequest::Kind::Bound ? 1 : 0;
+            e.upperState = upperState;
             return e;
         }
-        ku = *options.vmaxUpper + 1;
-    }
+        return *vmax + 1;
+    };
+    const auto shownLower = shown(options.vmaxLower, usedLower, false);
+    if (const auto* e = std::get_if<FranckCondonError>(&shownLower))
+        return *e;
+    const auto shownUpper = shown(options.vmaxUpper, usedUpper, true);
+    if (const auto* e = std::get_if<FranckCondonError>(&shownUpper))
+        return *e;
+    const int kl = std::get<int>(shownLower), ku = std::get<int>(shownUpper);
+    const int boundLower = std::clamp(lower.bound.value_or(static_cast<int>(lower.levels.size())), 0,
+                                      static_cast<int>(lower.levels.size()));
+    const int kc = std::max({kl, usedLower, boundLower}); // lower levels in the product
+
     if (options.Te && !std::isfinite(*options.Te))
         return refusal(Kind::Te, *options.Te);
     if (!(options.temperature >= 0) || !std::isfinite(options.temperature))
         return refusal(Kind::Temperature, options.temperature);
     if (!(options.fwhm >= 0) || !std::isfinite(options.fwhm))
         return refusal(Kind::Fwhm, options.fwhm);
+    if (options.fwhm > kMaxFwhm)
+        return refusal(Kind::FwhmTooWide, options.fwhm);
     if (!dipoleFunctionUsable(options.dipole))
         return refusal(Kind::DipoleFunction);
     const std::vector<double> mu = dipoleOnGrid(options.dipole, lower.x);
@@ -308,10 +391,38 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
             return refusal(Kind::DipoleNotFinite, lower.x[i]);
     const bool constantDipole = std::holds_alternative<DipoleConstant>(options.dipole.function);
 
-    // The products <v'|v''>, <v'|x|v''> and (for a varying mu) <v'|mu|v''>, each written
-    // straight into its table: the second one into the r-centroid table, divided in place.
+    // The products <v'|v''>, <v'|x|v''> and (for a varying mu) <v'|mu|v''> over all kc lower
+    // levels, in blocks of rows between polls of the observer; each element the same sum
+    // however the rows are grouped.
     FranckCondon r;
     r.Te = options.Te ? *options.Te : upper.minimum - lower.minimum;
+    r.unboundLeftOutLower = unboundLeftOut(lower, usedLower);
+    r.unboundLeftOutUpper = unboundLeftOut(upper, usedUpper);
+    BandTable overlap = table(ku, kc), weighted = table(ku, kc), moment = table(ku, constantDipole ? 0 : kc);
+    overlap_kernels::Operands o;
+    o.A = upper.vectors.data();
+    o.ra = ku;
+    o.B = lower.vectors.data();
+    o.kb = kc;
+    o.n = static_cast<int>(n);
+    o.groups = constantDipole ? 2 : 3;
+    o.weight[1] = lower.x.data();
+    o.weight[2] = mu.data();
+    o.out[0] = overlap.values.data();
+    o.out[1] = weighted.values.data();
+    o.out[2] = moment.values.data();
+    const int block = rowsPerPoll(o);
+    for (int first = 0; first < ku; first += block) {
+        if (observer && observer->stopRequested())
+            return refusal(Kind::Cancelled);
+        overlap_kernels::Operands part = o;
+        part.A = o.A + static_cast<std::size_t>(first) * n;
+        part.ra = std::min(block, ku - first);
+        for (int g = 0; g < o.groups; ++g)
+            part.out[g] = o.out[g] + static_cast<std::size_t>(first) * static_cast<std::size_t>(kc);
+        productAtB(part);
+    }
+
     r.overlap = table(ku, kl);
     r.fcf = table(ku, kl);
     r.rCentroid = table(ku, kl);
@@ -319,46 +430,47 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
     r.moment = table(ku, kl);
     r.einsteinA = table(ku, kl);
     r.stickIntensity = table(ku, kl);
-    overlap_kernels::Operands o;
-    o.A = upper.vectors.data();
-    o.ra = ku;
-    o.B = lower.vectors.data();
-    o.kb = kl;
-    o.n = static_cast<int>(n);
-    o.groups = constantDipole ? 2 : 3;
-    o.weight[1] = lower.x.data();
-    o.weight[2] = mu.data();
-    o.out[0] = r.overlap.values.data();
-    o.out[1] = r.rCentroid.values.data();
-    o.out[2] = r.moment.values.data();
-    productAtB(o);
-
     r.lifetime.reserve(static_cast<std::size_t>(ku));
     const double mu0 = mu.empty() ? 0 : mu[0];
+    const double xFirst = lower.x.front(), xLast = lower.x.back();
     std::size_t k = 0;
     for (int vu = 0; vu < ku; ++vu) {
         const double eu = upper.levels[static_cast<std::size_t>(vu)];
+        const std::size_t row = static_cast<std::size_t>(vu) * static_cast<std::size_t>(kc);
+        double largest = 0;
+        for (int vl = 0; vl < usedLower; ++vl)
+            largest = std::max(largest, std::fabs(overlap.values[row + static_cast<std::size_t>(vl)]));
+        const double meaningful = kCentroidShare * largest;
         double rate = 0;
-        for (int vl = 0; vl < kl; ++vl, ++k) {
-            const double s = r.overlap.values[k];
-            const double xs = r.rCentroid.values[k];
+        for (int vl = 0; vl < kc; ++vl) {
+            const std::size_t at = row + static_cast<std::size_t>(vl);
+            const double s = overlap.values[at];
             const double el = lower.levels[static_cast<std::size_t>(vl)];
             const double nu = (r.Te + (eu - upper.minimum)) - (el - lower.minimum);
-            const double m = constantDipole ? mu0 * s : r.moment.values[k];
+            const double m = constantDipole ? mu0 * s : moment.values[at];
+            const double a = nu > 0 ? kEinsteinA * ((nu * nu) * nu) * (m * m) : 0;
+            if (vl < boundLower)
+                rate = rate + a;
+            if (vl >= kl)
+                continue;
+            const double centroid = weighted.values[at] / s;
+            const bool centroidMeans = std::fabs(s) >= meaningful && s != 0 && centroid >= xFirst && centroid <= xLast;
+            r.overlap.values[k] = s;
             r.fcf.values[k] = s * s;
-            r.rCentroid.values[k] = std::fabs(s) >= kCentroidOverlap ? xs / s : std::numeric_limits<double>::quiet_NaN();
+            r.rCentroid.values[k] = centroidMeans ? centroid : std::numeric_limits<double>::quiet_NaN();
             r.wavenumber.values[k] = nu;
             r.moment.values[k] = m;
-            const double a = nu > 0 ? kEinsteinA * ((nu * nu) * nu) * (m * m) : 0;
             r.einsteinA.values[k] = a;
-            rate = rate + a;
+            ++k;
         }
         r.lifetime.push_back(rate > 0 ? 1 / rate : std::numeric_limits<double>::infinity());
     }
 
+    // Populations over the levels used of the initial state, the first shown kept.
     const bool absorption = options.spectrum == SpectrumKind::Absorption;
-    r.populations = absorption ? populations(lower.levels.first(static_cast<std::size_t>(kl)), options.temperature)
-                               : populations(upper.levels.first(static_cast<std::size_t>(ku)), options.temperature);
+    r.populations = absorption ? populations(lower.levels.first(static_cast<std::size_t>(usedLower)), options.temperature)
+                               : populations(upper.levels.first(static_cast<std::size_t>(usedUpper)), options.temperature);
+    r.populations.resize(static_cast<std::size_t>(absorption ? kl : ku));
     for (int vu = 0; vu < ku; ++vu)
         for (int vl = 0; vl < kl; ++vl) {
             const double nu = r.wavenumber(vu, vl);
@@ -373,10 +485,127 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
     if (!allFinite(r.overlap.values) || !allFinite(r.wavenumber.values) || !allFinite(r.moment.values)
         || !allFinite(r.einsteinA.values) || !allFinite(r.stickIntensity.values) || !allFinite(r.populations))
         return refusal(Kind::NotFinite);
-    r.spectrum = spectrum(r.wavenumber, r.stickIntensity, options.shape, options.fwhm);
-    if (!allFinite(r.spectrum.intensity))
-        return refusal(Kind::NotFinite);
+    auto profile = spectrum(r.wavenumber, r.stickIntensity, options.shape, options.fwhm, observer);
+    if (auto* e = std::get_if<FranckCondonError>(&profile))
+        return *e;
+    r.spectrum = std::move(std::get<Spectrum>(profile));
+    if (options.fwhm > 0 && r.spectrum.wavenumber.size() > 1) {
+        // The sticks the profile was made of, and its area by trapezoids on the even grid.
+        double strongest = 0;
+        for (const double v : r.stickIntensity.values)
+            strongest = std::max(strongest, v);
+        for (const double v : r.stickIntensity.values)
+            if (v > strongest * kProfileCut)
+                r.stickSum = r.stickSum + v;
+        const std::vector<double>& y = r.spectrum.intensity;
+        double sum = 0;
+        for (const double v : y)
+            sum = sum + v;
+        const double step = r.spectrum.wavenumber[1] - r.spectrum.wavenumber[0];
+        r.spectrumArea = step * (sum - (y.front() + y.back()) / 2);
+    }
     return r;
+}
+
+namespace {
+
+/// The minimum of f on [a, b] by golden sections, down to where the doubles no longer tell
+/// the points apart; the lowest value seen, the ends included.
+template <typename F>
+double goldenMinimum(F f, double a, double b)
+{
+    constexpr double kInverseGolden = 0.61803398874989485;
+    double best = std::min(f(a), f(b));
+    double c = b - kInverseGolden * (b - a), d = a + kInverseGolden * (b - a);
+    double fc = f(c), fd = f(d);
+    for (int i = 0; i < 200 && c < d; ++i) {
+        best = std::min({best, fc, fd});
+        if (fc <= fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - kInverseGolden * (b - a);
+            fc = f(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + kInverseGolden * (b - a);
+            fd = f(d);
+        }
+    }
+    return std::min({best, fc, fd});
+}
+
+/// The minimum of the curve v(x) (no centrifugal term) around its lowest value on the grid:
+/// between the grid points on either side of it.
+template <typename V>
+double minimumAround(std::span<const double> x, V v)
+{
+    std::size_t lowest = 0;
+    double vLowest = v(x[0]);
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        const double value = v(x[i]);
+        if (value < vLowest) {
+            vLowest = value;
+            lowest = i;
+        }
+    }
+    const double a = x[lowest == 0 ? 0 : lowest - 1];
+    const double b = x[std::min(lowest + 1, x.size() - 1)];
+    const double found = a < b ? goldenMinimum(v, a, b) : vLowest;
+    return std::isfinite(found) ? std::min(found, vLowest) : vLowest;
+}
+
+} // namespace
+
+double curveMinimum(const Result& r)
+{
+    const std::span<const double> x = r.x();
+    const Potential& p = r.problem().potential;
+    if (x.empty() || std::holds_alternative<Morse>(p) || std::holds_alternative<SquareWell>(p))
+        return 0;
+    if (const auto* dw = std::get_if<DoubleWell>(&p)) {
+        // The even polynomial in the generator's nested form, measured from its lowest grid
+        // value as the generator measures it.
+        const auto poly = [&c = dw->c](double u) {
+            const double y = u * u;
+            return y * (c[0] + y * (c[1] + y * (c[2] + y * (c[3] + y * (c[4] + y * c[5])))));
+        };
+        double lowestOnGrid = 1e33;
+        for (const double u : x)
+            lowestOnGrid = std::min(lowestOnGrid, poly(u));
+        return minimumAround(x, poly) - lowestOnGrid;
+    }
+    if (const auto* cs = std::get_if<CosSeries>(&p)) {
+        static constexpr double kMultiple[6] = {1, 2, 3, 4, 6, 12};
+        return minimumAround(x, [&v = cs->v](double u) {
+            double value = v[6];
+            for (int k = 0; k < 6; ++k)
+                value = value + (v[k] / 2) * (1 - std::cos(kMultiple[k] * u));
+            return value;
+        });
+    }
+    if (const auto* list = std::get_if<PointCurve>(&p)) {
+        if (!usableList(*list))
+            return r.vmin();
+        std::vector<double> y2;
+        spline(*list, y2);
+        return minimumAround(x, [&](double u) {
+            bool bad = false;
+            return splint(*list, y2, u, bad);
+        });
+    }
+    if (const auto* formula = std::get_if<Formula>(&p)) {
+        const FormulaEvaluator v(*formula);
+        if (v.error())
+            return r.vmin();
+        return minimumAround(x, [&v](double u) {
+            const double value = v(u);
+            return std::isnan(value) ? std::numeric_limits<double>::infinity() : value;
+        });
+    }
+    return r.vmin();
 }
 
 ResultLevels resultLevels(const Result& r, int count)
@@ -394,29 +623,45 @@ ResultLevels resultLevels(const Result& r, int count)
     out.curve.levels = r.levels().first(static_cast<std::size_t>(count));
     out.curve.vectors = out.vectors;
     out.curve.mass = r.problem().mass;
-    const Potential& p = r.problem().potential;
-    if (std::holds_alternative<Morse>(p) || std::holds_alternative<SquareWell>(p)) {
-        out.curve.minimum = 0;
-    } else if (const auto* list = std::get_if<PointCurve>(&p); list && !list->V.empty()) {
-        out.curve.minimum = *std::min_element(list->V.begin(), list->V.end());
-    } else {
-        out.curve.minimum = r.vmin();
-    }
+    out.curve.minimum = curveMinimum(r);
+    out.curve.bound = std::min(count, r.boundCount());
+    out.curve.held = r.levelCount();
     return out;
 }
 
-FranckCondonOutcome franckCondon(const Result& lower, const Result& upper, const FranckCondonOptions& options)
+FranckCondonOutcome franckCondon(const Result& lower, const Result& upper, const FranckCondonOptions& options,
+                                 RunObserver* observer)
 {
-    // Levels copied: up to vmax (at least one, at most N, so that a vmax outside the run
-    // reaches the core and is refused there with the count the run has), else the listed third.
-    const auto count = [](const Result& r, const std::optional<int>& vmax) {
-        if (vmax)
-            return std::clamp(*vmax, 0, r.levelCount() - 1) + 1;
-        return r.listed();
+    // Each run's request: the one given, else the run's own when its problem asked for one,
+    // else its bound levels. A listed request is the levels the run's table lists.
+    const auto requestOf = [](const Result& r, const std::optional<LevelRequest>& given) {
+        LevelRequest q = given.value_or(r.problem().levels.kind == LevelRequest::Kind::Listed
+                                            ? LevelRequest{LevelRequest::Kind::Bound, 0}
+                                            : r.problem().levels);
+        if (q.kind == LevelRequest::Kind::Listed)
+            q = {LevelRequest::Kind::Count, r.listed()};
+        return q;
     };
-    const ResultLevels l = resultLevels(lower, count(lower, options.vmaxLower));
-    const ResultLevels u = resultLevels(upper, count(upper, options.vmaxUpper));
-    return franckCondon(l.curve, u.curve, options);
+    // Levels copied: those used and every bound one (at least one, so that a run without
+    // levels is refused by the core).
+    const auto copied = [](const Result& r, const LevelRequest& q) {
+        switch (q.kind) {
+        case LevelRequest::Kind::All:
+            return r.levelCount();
+        case LevelRequest::Kind::Count:
+            return std::max(std::min(q.count, r.levelCount()), r.boundCount());
+        case LevelRequest::Kind::Listed:
+        case LevelRequest::Kind::Bound:
+            break;
+        }
+        return r.boundCount();
+    };
+    FranckCondonOptions o = options;
+    o.levelsLower = requestOf(lower, options.levelsLower);
+    o.levelsUpper = requestOf(upper, options.levelsUpper);
+    const ResultLevels l = resultLevels(lower, std::max(1, copied(lower, *o.levelsLower)));
+    const ResultLevels u = resultLevels(upper, std::max(1, copied(upper, *o.levelsUpper)));
+    return franckCondon(l.curve, u.curve, o, observer);
 }
 
 } // namespace quorin

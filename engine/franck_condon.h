@@ -22,7 +22,10 @@
 // Quantities, all rows v' (upper), columns v'' (lower):
 //   overlap    S(v', v'')  = <v'|v''>, with the sign the two eigenvectors happen to have
 //   fcf        q(v', v'')  = S^2
-//   rCentroid  r(v', v'')  = <v'|x|v''> / <v'|v''>, angstrom; NaN (none) where |S| < 1e-8
+//   rCentroid  r(v', v'')  = <v'|x|v''> / <v'|v''>, angstrom; NaN (none) where |S| is below
+//              kCentroidShare of the largest |S| of its row v' (over the lower levels used), or
+//              where the quotient lies outside the grid: for such a band the two integrals are
+//              rounding noise and the quotient means nothing
 //   wavenumber nu(v', v'') as above, cm-1
 //   moment     M(v', v'')  = <v'|mu|v''>, debye, mu(x) the transition dipole function
 //   einsteinA  A(v', v'')  = 64 pi^4 nu^3 |M|^2 / (3 h), s-1 (Gaussian units: nu in cm-1,
@@ -30,8 +33,16 @@
 //              and M in debye. 0 where nu <= 0 (no emission from v' to a v'' above it). No
 //              electronic degeneracy factor: multiply A by (2 - d(0,L'+L''))/(2 - d(0,L'))
 //              for a transition between states of orbital angular momenta L', L''.
-//   lifetime   tau(v')     = 1 / Sum_v'' A(v', v''), s, the sum over the lower levels used;
-//              +infinity when every A of the row is 0.
+//   lifetime   tau(v')     = 1 / Sum_v'' A(v', v''), s, the sum over every bound lower level,
+//              whichever lower levels the tables show (emission into the continuum, which the
+//              grid's unbound levels only imitate, is left out); +infinity when every A is 0.
+//
+// Levels. A level is bound when it lies below the potential at both ends of the grid (the
+// cosine series: below its largest value); the levels above are the grid's box states, not
+// the molecule's. By default the analysis uses the bound levels of each state; it can use all
+// the levels a run holds, or the lowest K. Highest levels (vmaxLower, vmaxUpper) only cut what
+// the tables and the spectrum show: the populations are those of the levels used and the
+// lifetimes sum over every bound lower level, whatever is shown.
 //
 // Spectrum. The initial state's levels are populated by Boltzmann factors at T,
 //   P(v) = exp(-(E(v) - E(0)) / kT) / Sum_u exp(-(E(u) - E(0)) / kT)
@@ -50,8 +61,12 @@
 // times each stick's intensity, so the profile is in the sticks' unit per cm-1. Each line is
 // added within 8 widths of its centre (Gaussian) or 100 widths (Lorentzian: its wings beyond
 // hold 0.32% of its area), and sticks below 1e-16 of the strongest are left out. The grid runs
-// in steps of w / 10 (wider when more than kMaxSpectrumPoints would be needed) from 5 widths
-// (Gaussian) or 20 widths (Lorentzian) below the lowest stick to as far above the highest.
+// from 5 widths (Gaussian) or 20 widths (Lorentzian) below the lowest stick to as far above
+// the highest in steps of w / 10; where that would take more than kMaxSpectrumPoints points
+// the step is widened, down to kMinPointsPerFwhm points per width, and beyond that the profile
+// is refused (SpectrumSize). The area under the profile (trapezoids) against the sum of the
+// sticks it holds is kept as a check of the sampling: 1 for Gaussians, and for a lone
+// Lorentzian (2 / pi) atan(40) = 0.992, the share of its area within 20 widths.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -59,6 +74,7 @@
 #include <vector>
 
 #include "engine/large_allocator.h"
+#include "engine/observer.h"
 #include "engine/solve.h"
 #include "engine/thermo.h"
 #include "engine/units.h"
@@ -70,10 +86,16 @@ inline constexpr double kElementaryCharge = 1.60217733e-19;
 /// Debye per atomic unit of dipole (e a0, a0 the program's bohr): e (kBohr 1e-10 m) / (1e-21 / c
 /// C m) = 2.541747, a debye being 1e-18 esu cm = 1e-21 / c C m.
 inline constexpr double kDebyePerAtomicUnit = kElementaryCharge * (kBohr * 1e-10) * (static_cast<double>(kLightSpeed) * 1e21);
-/// r-centroids are given only where |<v'|v''>| reaches this.
-inline constexpr double kCentroidOverlap = 1e-8;
-/// Most points of a broadened spectrum; a finer step is widened to keep to it.
-inline constexpr int kMaxSpectrumPoints = 20001;
+/// r-centroids are given only where |<v'|v''>| reaches this share of the largest |<v'|v''>| of
+/// its row v' (a Franck-Condon factor of 1e-6 of the row's strongest).
+inline constexpr double kCentroidShare = 1e-3;
+/// Most points of a broadened spectrum (two arrays of 16 MB); a profile that would need more at
+/// kMinPointsPerFwhm points per width is refused.
+inline constexpr int kMaxSpectrumPoints = 2000001;
+/// Fewest grid points per FWHM of a broadened spectrum (ten when they fit in kMaxSpectrumPoints).
+inline constexpr int kMinPointsPerFwhm = 5;
+/// Widest line shape taken, cm-1: wider than any band system.
+inline constexpr double kMaxFwhm = 1e5;
 
 /**
  * One solved curve as the analysis reads it: plain views of the caller's arrays, so that any
@@ -85,9 +107,15 @@ struct CurveLevels {
     /// Eigenvectors, column-major N x K: component i of level v at [v N + i], unit length.
     std::span<const double> vectors;
     /// Energy of the curve's minimum on the scale of its levels, cm-1: 0 for a Morse curve
-    /// (V(Re) = 0), the lowest value of a point list's data, the run's vmin otherwise.
+    /// (V(Re) = 0) and a square well, else the minimum of the curve itself, found between the
+    /// grid points around the lowest grid value (curveMinimum).
     double minimum = 0;
     double mass = 0; ///< reduced mass, amu
+    /// How many of the levels, from v = 0, are bound; nothing: all of them.
+    std::optional<int> bound;
+    /// How many levels the run holds, of which `levels` are the lowest (for the count of unbound
+    /// levels left out); nothing: just these.
+    std::optional<int> held;
 };
 
 /// mu(x) = value.
@@ -126,8 +154,13 @@ enum class LineShape { Gaussian, Lorentzian };
 struct FranckCondonOptions {
     /// Energy between the minima of the two curves, cm-1; nothing: upper.minimum - lower.minimum.
     std::optional<double> Te;
-    /// Highest level used of each state (0-based v); nothing: every level given (for a Result,
-    /// the lowest third, the levels the level table lists).
+    /// The levels used of each state: Bound (the bound ones), All (every level given), Count
+    /// (the lowest `count`, at most those given); Listed is every level given (for a Result,
+    /// the levels its table lists). Nothing: Bound, except that a Result whose problem asks for
+    /// levels other than the default (Bound, All or a count) is taken at its word.
+    std::optional<LevelRequest> levelsLower;
+    std::optional<LevelRequest> levelsUpper;
+    /// Highest level shown of each state (0-based v), among the levels used; nothing: all used.
     std::optional<int> vmaxLower;
     std::optional<int> vmaxUpper;
     TransitionDipole dipole;
@@ -172,8 +205,15 @@ struct FranckCondon {
     BandTable einsteinA;       ///< s-1
     BandTable stickIntensity;  ///< cm/molecule (absorption) or s-1 per molecule (emission)
     std::vector<double> lifetime;    ///< tau(v'), s, +infinity when no band of v' emits
-    std::vector<double> populations; ///< P(v) of the initial state's levels used
+    std::vector<double> populations; ///< P(v) of the initial state's levels shown
     Spectrum spectrum;
+    /// Levels that are not bound, of those each run holds, that the analysis left out.
+    int unboundLeftOutLower = 0;
+    int unboundLeftOutUpper = 0;
+    /// The sampling check of a profile (FWHM above 0): its area by trapezoids and the sum of the
+    /// sticks it is made of; both 0 for sticks.
+    double spectrumArea = 0;
+    double stickSum = 0;
 };
 
 /// Why two curves, or the options, were refused.
@@ -183,7 +223,8 @@ struct FranckCondonError {
         PointCount,       ///< lower[0], upper[0]: the two grids' point counts
         Range,            ///< lower = {x first, x last}, upper = {x first, x last}: the grids differ
         Mass,             ///< lower[0], upper[0]: the two masses, amu
-        LevelCount,       ///< upperState says which; lower[0] = vmax asked, upper[0] = levels there
+        LevelCount,       ///< upperState says which; lower[0] = vmax asked, upper[0] = levels used,
+                          ///< upper[1] = 1 when they are the bound levels
         Te,               ///< lower[0]: Te not a finite number
         Temperature,      ///< lower[0]: T not a finite number at or above 0 K
         Fwhm,             ///< lower[0]: FWHM not a finite number at or above 0
@@ -192,6 +233,11 @@ struct FranckCondonError {
                           ///< not finite
         DipoleNotFinite,  ///< lower[0] = x where mu(x) is not a finite number
         NotFinite,        ///< a result (overlap, wavenumber, A, intensity) left the double range
+        FwhmTooWide,      ///< lower[0]: FWHM above kMaxFwhm
+        SpectrumSize,     ///< lower[0] = FWHM, lower[1] = points the profile needs at
+                          ///< kMinPointsPerFwhm per width; upper = {first, last} cm-1 of its range
+        ProfileNotFinite, ///< lower[0] = FWHM: the profile left the double range
+        Cancelled,        ///< the observer asked the analysis to stop
     };
     Kind kind = Kind::BadCurve;
     bool upperState = false;
@@ -211,11 +257,14 @@ using FranckCondonOutcome = std::variant<FranckCondon, FranckCondonError>;
  * threads, same bits.
  * \param[in] lower, upper : the two curves, same N, the same x(i) to the bit and the same mass
  * \param[in] options : Te, levels used, mu(x), temperature, spectrum kind and line shape
+ * \param[in] observer : optional; its stopRequested() is polled between blocks of the product
+ *                       and of the profile (a few milliseconds apart), true giving Cancelled
  * \returns the tables, or the first refusal in the order: curves' arrays, point count, grid,
- *          mass, levels asked, Te, temperature, FWHM, dipole function, mu on the grid, results
+ *          mass, levels asked, Te, temperature, FWHM, dipole function, mu on the grid, results,
+ *          the profile's size
  */
 FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& upper,
-                                 const FranckCondonOptions& options = {});
+                                 const FranckCondonOptions& options = {}, RunObserver* observer = nullptr);
 
 /// Views of a Result as the analysis reads it, and the storage they point into.
 struct ResultLevels {
@@ -224,16 +273,28 @@ struct ResultLevels {
 };
 
 /**
- * The first count levels of a completed run with their eigenvectors (copied), and the energy of
- * the curve's minimum: 0 for a Morse curve and a square well, the lowest data value for a point
- * list, the run's vmin for a double well or a cosine series. count is clamped to 0..N.
+ * The energy of a run's curve at its minimum, on the scale of its levels, cm-1: 0 for a Morse
+ * curve and a square well; for the other sources the curve itself (without a centrifugal term)
+ * is minimised between the grid points on either side of its lowest grid value, by golden
+ * sections down to the resolution of the doubles, so that a minimum between two grid points is
+ * not taken as the lowest grid value. A double well is measured, as its levels are, from its
+ * lowest grid value.
+ */
+double curveMinimum(const Result& r);
+
+/**
+ * The first count levels of a completed run with their eigenvectors (copied), the energy of the
+ * curve's minimum (curveMinimum), how many of them are bound and how many levels the run holds.
+ * count is clamped to 0..levelCount().
  */
 ResultLevels resultLevels(const Result& r, int count);
 
 /**
- * franckCondon on two completed runs. Levels used: up to vmaxLower / vmaxUpper, by default the
- * lowest third of each run (N / 3 levels, those the level table lists).
+ * franckCondon on two completed runs, with the levels of options.levelsLower / levelsUpper (by default the bound
+ * levels of each run) shown up to vmaxLower / vmaxUpper; the unbound levels left out are
+ * counted against all the levels each run holds.
  */
-FranckCondonOutcome franckCondon(const Result& lower, const Result& upper, const FranckCondonOptions& options = {});
+FranckCondonOutcome franckCondon(const Result& lower, const Result& upper, const FranckCondonOptions& options = {},
+                                 RunObserver* observer = nullptr);
 
 } // namespace quorin

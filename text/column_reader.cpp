@@ -356,6 +356,8 @@ std::optional<ColumnTable> parseColumnText(std::string_view text, std::string& e
     bool anyLine = false;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string_view t = trim(lines[k].text);
+        if (!t.empty() && isComment(t) && table.rows.empty())
+            table.comments.emplace_back(trim(t.substr(1)));
         if (t.empty() || isComment(t))
             continue;
         anyLine = true;

@@ -37,6 +37,8 @@ struct ColumnTable {
     std::vector<int> lines;                  ///< 1-based file line of each row (of its x)
     int headerLines = 0;                     ///< header lines before the points (comments not counted)
     std::string lastHeader;                  ///< the last of them, trimmed: often the column names
+    std::vector<std::string> comments;       ///< comment lines before the first point, without their
+                                             ///< "#" or "!", trimmed ("x in bohr")
 };
 
 /// Largest file the reader takes: far above any table of 711 points with comments, and room

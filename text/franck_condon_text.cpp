@@ -88,6 +88,30 @@ std::string block(const std::string& title, const BandTable& t, Cell cell)
     return title + "\n" + aligned(rows);
 }
 
+/// A number in a sentence: at most six significant digits.
+std::string shortText(double value)
+{
+    const std::string text = charsText(value, std::chars_format::general, 6);
+    return text.empty() ? numberText(value) : text;
+}
+
+/// A count of points: every digit up to 1e15, else six significant ones.
+std::string countText(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    return std::isfinite(value) ? shortText(value) : std::string("too many");
+}
+
+/// A positive number rounded up to three significant digits.
+std::string roundedUp(double value)
+{
+    if (!(value > 0) || !std::isfinite(value))
+        return shortText(value);
+    const double scale = std::pow(10.0, std::floor(std::log10(value)) - 2);
+    return shortText(std::ceil(value / scale * (1 - 1e-12)) * scale);
+}
+
 } // namespace
 
 std::string franckCondonErrorText(const FranckCondonError& e)
@@ -110,7 +134,8 @@ std::string franckCondonErrorText(const FranckCondonError& e)
     case Kind::LevelCount: {
         const std::string v = e.upperState ? "v'" : "v''";
         return "The highest " + state + " level must be from " + v + " = 0 to " + numberText(e.upper[0] - 1) + " (the "
-               + state + " state has " + numberText(e.upper[0]) + " levels), not " + numberText(e.lower[0]) + ".";
+               + state + " state has " + numberText(e.upper[0]) + (e.upper[1] != 0 ? " bound levels" : " levels")
+               + "), not " + numberText(e.lower[0]) + ".";
     }
     case Kind::Te:
         return "Te must be a number of cm-1, not " + numberText(e.lower[0]) + ".";
@@ -126,6 +151,24 @@ std::string franckCondonErrorText(const FranckCondonError& e)
     case Kind::NotFinite:
         return "A band's wavenumber, transition moment or intensity is beyond the double range: check Te and the "
                "transition dipole function.";
+    case Kind::FwhmTooWide:
+        return "The line width (FWHM) must be at most " + shortText(kMaxFwhm) + " cm-1, not " + shortText(e.lower[0])
+               + ".";
+    case Kind::SpectrumSize: {
+        // The narrowest width that fits: kMinPointsPerFwhm points per width across the bands
+        // and the widest reach beyond them (20 widths on each side).
+        const double widest = kMinPointsPerFwhm * (e.upper[1] - e.upper[0]) / (kMaxSpectrumPoints - 1 - 40.0 * kMinPointsPerFwhm);
+        return "The spectrum with lines of FWHM " + shortText(e.lower[0]) + " cm-1 across the bands from "
+               + shortText(e.upper[0]) + " to " + shortText(e.upper[1]) + " cm-1 would need "
+               + countText(e.lower[1]) + " points (" + std::to_string(kMinPointsPerFwhm)
+               + " per FWHM), more than the " + countText(kMaxSpectrumPoints)
+               + " computed: give a FWHM of at least " + roundedUp(widest) + " cm-1, or fewer levels.";
+    }
+    case Kind::ProfileNotFinite:
+        return "The spectrum with lines of FWHM " + shortText(e.lower[0])
+               + " cm-1 is beyond the double range: give a wider FWHM.";
+    case Kind::Cancelled:
+        return "The Franck-Condon analysis was cancelled.";
     }
     return "The Franck-Condon analysis was refused.";
 }
@@ -159,6 +202,26 @@ void writeFranckCondon(JsonWriter& json, const FranckCondon& fc)
     rowsOf(json, fc.stickIntensity);
     json.key("populations");
     listOf(json, fc.populations);
+    json.key("unbound_left_out");
+    json.beginObject(true);
+    json.key("lower");
+    json.value(fc.unboundLeftOutLower);
+    json.key("upper");
+    json.value(fc.unboundLeftOutUpper);
+    json.endObject();
+    json.key("area_check");
+    if (fc.stickSum > 0) {
+        json.beginObject(true);
+        json.key("spectrum_area");
+        json.value(fc.spectrumArea);
+        json.key("stick_sum");
+        json.value(fc.stickSum);
+        json.key("ratio");
+        json.value(fc.spectrumArea / fc.stickSum);
+        json.endObject();
+    } else {
+        json.null();
+    }
 }
 
 std::string franckCondonJson(const FranckCondon& fc)
@@ -214,6 +277,22 @@ std::string franckCondonTable(const FranckCondon& fc)
         rows.push_back({std::to_string(vu), charsText(fc.lifetime[vu], std::chars_format::general, 6)});
     text += "Radiative lifetimes of the upper levels\n" + aligned(rows);
     return text;
+}
+
+std::string unboundLeftOutText(const FranckCondon& fc)
+{
+    const auto levels = [](int n, const char* state) {
+        return std::to_string(n) + " " + state + (n == 1 ? " level" : " levels");
+    };
+    const int l = fc.unboundLeftOutLower, u = fc.unboundLeftOutUpper;
+    if (l <= 0 && u <= 0)
+        return std::string();
+    std::string which;
+    if (l > 0 && u > 0)
+        which = std::to_string(l) + " lower and " + levels(u, "upper");
+    else
+        which = l > 0 ? levels(l, "lower") : levels(u, "upper");
+    return "Left out as not bound on this grid: " + which + ".";
 }
 
 std::string_view dipoleUnitName(DipoleUnit unit)
@@ -273,7 +352,12 @@ std::optional<DipoleTable> readDipoleFile(const std::string& path, std::string& 
     const std::optional<ColumnTable> table = readColumnFile(path, error, kMaxListPoints);
     if (!table)
         return std::nullopt;
-    const LengthUnit xUnit = guessUnits(table->lastHeader).x.value_or(LengthUnit::Angstrom);
+    // The unit of x: the one the last header line names ("R/bohr  mu/au"), else the one the
+    // last comment before the points names ("# x in bohr"), else angstrom.
+    std::optional<LengthUnit> named = guessUnits(table->lastHeader).x;
+    for (auto c = table->comments.rbegin(); !named && c != table->comments.rend(); ++c)
+        named = guessUnits(*c).x;
+    const LengthUnit xUnit = named.value_or(LengthUnit::Angstrom);
     std::optional<DipoleTable> dipole = dipoleTableFromColumns(*table, xUnit, error);
     if (!dipole)
         error = path + ": " + error;

@@ -26,7 +26,9 @@ std::string franckCondonErrorText(const FranckCondonError& e);
  *   "fcf", "overlap", "r_centroid" (A), "wavenumber" (cm-1), "einstein_A" (s-1): arrays of rows
  *   v', each an array over v''; "lifetime": tau(v') in s; "spectrum": {"wavenumber" (cm-1),
  *   "intensity"}; then "Te" (cm-1), "transition_moment" (debye), "stick_intensity" and
- *   "populations". No r-centroid and an infinite lifetime are written null.
+ *   "populations"; "unbound_left_out": {"lower", "upper"}, the counts of levels that are not bound
+ *   and were left out; "area_check": {"spectrum_area", "stick_sum", "ratio"} for a profile, null
+ *   for sticks. No r-centroid and an infinite lifetime are written null.
  */
 void writeFranckCondon(JsonWriter& json, const FranckCondon& fc);
 
@@ -52,6 +54,12 @@ std::string spectrumCsv(const Spectrum& s);
  */
 std::string franckCondonTable(const FranckCondon& fc);
 
+/**
+ * The note of the levels left out as not bound, e.g. "Left out as not bound on this grid: 390
+ * lower and 426 upper levels."; empty when none was.
+ */
+std::string unboundLeftOutText(const FranckCondon& fc);
+
 /// Name of a dipole unit on the command line and in files: "debye", "au".
 std::string_view dipoleUnitName(DipoleUnit unit);
 /// The dipole unit of a name (exact match); nothing for any other text.
@@ -70,8 +78,8 @@ std::optional<DipoleTable> dipoleTableFromColumns(const ColumnTable& table, Leng
 
 /**
  * A transition dipole table from a file of columns x, mu (readColumnFile with the engine's
- * point limit): x in the length unit its last header line names ("R/bohr  mu/au"), angstrom
- * when it names none; mu as written (its unit is the caller's choice).
+ * point limit): x in the length unit its last header line names ("R/bohr  mu/au"), else the one
+ * the last comment before the points names ("# x in bohr"), else angstrom; mu as written (its unit is the caller's choice).
  * \param[out] error : on failure one sentence that starts with the path
  */
 std::optional<DipoleTable> readDipoleFile(const std::string& path, std::string& error);

@@ -30,7 +30,7 @@ constexpr std::array<std::string_view, 3> kMorseParams{"Re", "beta", "De"};
 constexpr std::array<std::string_view, 6> kDoubleWellParams{"C2", "C4", "C6", "C8", "C10", "C12"};
 constexpr std::array<std::string_view, 7> kCosParams{"V1", "V2", "V3", "V4", "V6", "V12", "V0"};
 constexpr std::array<std::string_view, 2> kSquareWellParams{"x1", "x2"};
-constexpr std::array<std::string_view, 10> kKeys{"source", "params", "xmin", "xmax", "points", "mass", "data", "data_file", "expr", "solver"};
+constexpr std::array<std::string_view, 11> kKeys{"source", "params", "xmin", "xmax", "points", "mass", "data", "data_file", "expr", "solver", "levels"};
 constexpr std::array<std::string_view, 3> kSolverNames{"auto", "dense", "iterative"};
 
 // Thrown inside the reader with its sentence; caught at its boundary.
@@ -341,6 +341,28 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
             throw FileError{unknownName("unknown solver ", name, kSolverNames)};
     }
 
+    if (j.contains("levels")) {
+        // "listed", "bound", "all" or a count of 1 or more.
+        const Json& l = j.at("levels");
+        const std::string mustBe = "\"levels\" must be \"listed\", \"bound\", \"all\" or a whole number of 1 or more";
+        if (l.is_string()) {
+            const std::string name = l.get<std::string>();
+            if (name == "listed")
+                e.levels = LevelRequest{LevelRequest::Kind::Listed, 0};
+            else if (name == "bound")
+                e.levels = LevelRequest{LevelRequest::Kind::Bound, 0};
+            else if (name == "all")
+                e.levels = LevelRequest{LevelRequest::Kind::All, 0};
+            else
+                throw FileError{mustBe + ", not " + quotedWord(name)};
+        } else {
+            const double count = l.is_number() ? l.get<double>() : 0;
+            if (!l.is_number() || !(count >= 1) || count != std::floor(count) || count > 1e9)
+                throw FileError{mustBe + (l.is_number() ? std::string() : ", not " + typeName(l))};
+            e.levels = LevelRequest{LevelRequest::Kind::Count, static_cast<int>(count)};
+        }
+    }
+
     const bool hasData = j.contains("data");
     const bool hasFile = j.contains("data_file");
     if ((hasData || hasFile) && source != SourceKind::Points)
@@ -556,6 +578,7 @@ Problem toProblem(const ProblemEntries& entries)
     p.grid = Grid{*e.xmin, *e.xmax, *e.points};
     p.mass = *e.mass;
     p.solver = e.solver.value_or(SolverChoice::Auto);
+    p.levels = e.levels.value_or(LevelRequest{});
     switch (*e.source) {
     case SourceKind::Morse:
         p.potential = Morse{param("Re"), param("beta"), param("De")};
@@ -647,6 +670,15 @@ void writeProblem(JsonWriter& json, const ProblemEntries& e)
     if (e.solver) {
         json.key("solver");
         json.value(solverName(*e.solver));
+    }
+    if (e.levels) {
+        json.key("levels");
+        switch (e.levels->kind) {
+        case LevelRequest::Kind::Listed: json.value("listed"); break;
+        case LevelRequest::Kind::Bound: json.value("bound"); break;
+        case LevelRequest::Kind::All: json.value("all"); break;
+        case LevelRequest::Kind::Count: json.value(e.levels->count); break;
+        }
     }
     if (!e.dataFile.empty()) {
         json.key("data_file");

@@ -12,6 +12,7 @@
 // names it uses in "params": {"source": "formula", "expr": "De*(1-exp(-a*(x-re)))^2",
 // "params": {"De": 37244, "a": 1.8677, "re": 1.2746}}.
 // "solver" chooses the eigensolver: "auto" (the default), "dense" or "iterative".
+// "levels" chooses the levels listed: "listed" (the default), "bound", "all" or a count.
 // Every entry may be left out; the defaults are those of the window's start-up problem.
 #include <filesystem>
 #include <functional>
@@ -68,6 +69,9 @@ struct ProblemEntries {
     std::optional<std::string> expr;
     /// "solver": "auto", "dense" or "iterative" (the eigensolver; auto when left out).
     std::optional<SolverChoice> solver;
+    /// "levels": "listed" (the default), "bound", "all" or a count: the levels a run computes
+    /// and lists, and those a Franck-Condon analysis uses of this state.
+    std::optional<LevelRequest> levels;
 };
 
 /// Where a parse starts from: the name of the file for messages, and the folder that
