@@ -298,13 +298,15 @@ int levelsUsed(const CurveLevels& c, const LevelRequest& request)
     return given;
 }
 
-/// Unbound levels of those the run holds that are not among the used ones.
-int unboundLeftOut(const CurveLevels& c, int used)
+/// The levels the run holds that the bound request left out (none for any other request:
+/// those leave out what they were asked to).
+int unboundLeftOut(const CurveLevels& c, const LevelRequest& request)
 {
+    if (request.kind != LevelRequest::Kind::Bound)
+        return 0;
     const int given = static_cast<int>(c.levels.size());
     const int held = std::max(given, c.held.value_or(given));
-    const int bound = std::clamp(c.bound.value_or(given), 0, given);
-    return (held - bound) - std::max(0, used - bound);
+    return held - std::clamp(c.bound.value_or(given), 0, given);
 }
 
 /// Rows of the product computed between two polls of the observer: some 2e7 multiplications,
@@ -396,8 +398,8 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
     // however the rows are grouped.
     FranckCondon r;
     r.Te = options.Te ? *options.Te : upper.minimum - lower.minimum;
-    r.unboundLeftOutLower = unboundLeftOut(lower, usedLower);
-    r.unboundLeftOutUpper = unboundLeftOut(upper, usedUpper);
+    r.unboundLeftOutLower = unboundLeftOut(lower, lowerRequest);
+    r.unboundLeftOutUpper = unboundLeftOut(upper, upperRequest);
     BandTable overlap = table(ku, kc), weighted = table(ku, kc), moment = table(ku, constantDipole ? 0 : kc);
     overlap_kernels::Operands o;
     o.A = upper.vectors.data();

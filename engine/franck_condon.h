@@ -66,7 +66,7 @@
 // the step is widened, down to kMinPointsPerFwhm points per width, and beyond that the profile
 // is refused (SpectrumSize). The area under the profile (trapezoids) against the sum of the
 // sticks it holds is kept as a check of the sampling: 1 for Gaussians, and for a lone
-// Lorentzian (2 / pi) atan(40) = 0.992, the share of its area within 20 widths.
+// Lorentzian (2 / pi) atan(40) = 0.984, the share of its area within 20 widths.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -207,7 +207,8 @@ struct FranckCondon {
     std::vector<double> lifetime;    ///< tau(v'), s, +infinity when no band of v' emits
     std::vector<double> populations; ///< P(v) of the initial state's levels shown
     Spectrum spectrum;
-    /// Levels that are not bound, of those each run holds, that the analysis left out.
+    /// Levels that are not bound, of those each run holds, that the bound request left out (0
+    /// when all levels or a count were asked for).
     int unboundLeftOutLower = 0;
     int unboundLeftOutUpper = 0;
     /// The sampling check of a profile (FWHM above 0): its area by trapezoids and the sum of the

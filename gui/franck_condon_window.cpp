@@ -1,6 +1,7 @@
 #include "gui/franck_condon_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -27,7 +28,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "gui/core/guarded.h"
 #include "gui/core/services.h"
@@ -145,6 +148,71 @@ private:
     const SpectrumKind& m_kind;
 };
 
+/// Columns per logical pixel the plot is thinned to (a PNG is written at twice the pixels).
+constexpr double kColumnsPerPixel = 2;
+
+/// The profile cut to lo..hi (ends interpolated at the edges) and thinned to the first, lowest,
+/// highest and last point of each column of the frame, in the order of x.
+void thinnedProfile(const plotting::FrameMap& map, const std::vector<double>& x, const std::vector<double>& y,
+                    double scale, std::vector<double>& xs, std::vector<std::optional<double>>& ys)
+{
+    const double lo = map.xLo, hi = map.xHi;
+    const auto columnOf = [&](double v) {
+        return static_cast<long>(std::floor((map.px(v) - map.frame.left()) * kColumnsPerPixel));
+    };
+    struct Column {
+        long index = -1;
+        std::size_t first = 0, lowest = 0, highest = 0, last = 0;
+    } c;
+    std::vector<std::pair<double, double>> points;
+    const auto at = [&](std::size_t i) { return std::pair<double, double>(x[i], y[i] / scale); };
+    const auto flush = [&] {
+        if (c.index < 0)
+            return;
+        std::size_t keep[4] = {c.first, c.lowest, c.highest, c.last};
+        std::sort(std::begin(keep), std::end(keep));
+        for (int k = 0; k < 4; ++k)
+            if (k == 0 || keep[k] != keep[k - 1])
+                points.push_back(at(keep[k]));
+    };
+    const auto edge = [&](std::size_t i, double v) {
+        // The profile where it crosses x = v, between points i - 1 and i.
+        const double t = (v - x[i - 1]) / (x[i] - x[i - 1]);
+        points.emplace_back(v, (y[i - 1] + t * (y[i] - y[i - 1])) / scale);
+    };
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i] < lo)
+            continue;
+        if (x[i] > hi) {
+            flush();
+            c.index = -1;
+            if (i > 0 && x[i - 1] <= hi)
+                edge(i, hi);
+            break;
+        }
+        if (points.empty() && c.index < 0 && i > 0 && x[i - 1] < lo)
+            edge(i, lo);
+        const long column = columnOf(x[i]);
+        if (column != c.index) {
+            flush();
+            c = {column, i, i, i, i};
+            continue;
+        }
+        c.last = i;
+        if (y[i] < y[c.lowest])
+            c.lowest = i;
+        if (y[i] > y[c.highest])
+            c.highest = i;
+    }
+    flush();
+    xs.clear();
+    ys.clear();
+    for (const auto& [px, py] : points) {
+        xs.push_back(px);
+        ys.emplace_back(std::clamp(py, map.yLo, map.yHi));
+    }
+}
+
 } // namespace
 
 // ---- The plot ------------------------------------------------------------------------------
@@ -210,17 +278,27 @@ void drawSpectrumPlot(QPainter& painter, const QRectF& area, const FranckCondon&
                               QRectF(-titleLength / 2 - 1, -line / 2, titleLength + 2, line), yTitle);
 
     painter.setClipRect(frame);
-    // Sticks in blue, each as high as its share of the strongest.
+    // Sticks in blue, each as high as its share of the strongest: those inside the axis, the
+    // strongest of each column.
+    std::map<long, std::pair<double, double>> columns;
+    for (const auto& [nu, intensity] : sticks) {
+        if (nu < lo || nu > hi)
+            continue;
+        const long column = static_cast<long>(std::floor((map.px(nu) - frame.left()) * kColumnsPerPixel));
+        auto [it, added] = columns.try_emplace(column, nu, intensity);
+        if (!added && intensity > it->second.second)
+            it->second = {nu, intensity};
+    }
     painter.setPen(QPen(QColor(0, 70, 200), 1.2));
-    for (const auto& [nu, intensity] : sticks)
-        painter.drawLine(QPointF(map.px(nu), map.py(0)), QPointF(map.px(nu), map.py(intensity / strongest)));
+    for (const auto& [column, stick] : columns)
+        painter.drawLine(QPointF(map.px(stick.first), map.py(0)),
+                         QPointF(map.px(stick.first), map.py(std::min(stick.second / strongest, map.yHi))));
     // The profile in red over them.
     if (profile && peak > 0) {
+        std::vector<double> x;
         std::vector<std::optional<double>> y;
-        y.reserve(fc.spectrum.intensity.size());
-        for (const double v : fc.spectrum.intensity)
-            y.emplace_back(v / peak);
-        plotting::drawCurve(painter, map, fc.spectrum.wavenumber, y, QPen(QColor(200, 30, 30), 1.6));
+        thinnedProfile(map, fc.spectrum.wavenumber, fc.spectrum.intensity, peak, x, y);
+        plotting::drawCurve(painter, map, x, y, QPen(QColor(200, 30, 30), 1.6));
     }
     painter.setClipping(false);
     painter.setPen(QPen(Qt::black, 1));
@@ -291,8 +369,9 @@ FranckCondonWindow::FranckCondonWindow(Services& services, std::function<std::sh
     connect(m_source, &QComboBox::currentIndexChanged, this, slot([this] { relabel(); }));
     for (QComboBox* c : {m_kind, m_shape})
         connect(c, &QComboBox::currentIndexChanged, this, slot([this] { reanalyse(); }));
-    for (QLineEdit* e : {m_temperature, m_fwhm})
+    for (QLineEdit* e : {m_temperature, m_fwhm, m_vmaxLower, m_vmaxUpper})
         connect(e, &QLineEdit::editingFinished, this, slot([this] { reanalyse(); }));
+    connect(m_unbound, &QCheckBox::toggled, this, slot([this] { reanalyse(); }));
     relabel();
     resize(980, 760);
 }
@@ -359,6 +438,26 @@ void FranckCondonWindow::buildUpperGroup(QVBoxLayout* layout)
     muRow->addWidget(x0Label);
     muRow->addWidget(m_muX0);
     grid->addLayout(muRow, 3, 4, 1, 2);
+    // The levels shown: the bound ones of each state by default, up to a highest v'' and v'.
+    const auto levelField = [&](const char* name, const QString& caption, int column) {
+        auto* field = new QLineEdit(group);
+        field->setObjectName(QLatin1String(name));
+        field->setPlaceholderText(QStringLiteral("last bound"));
+        field->setAccessibleName(caption);
+        field->setToolTip(QStringLiteral("The highest level shown; empty: every level used"));
+        auto* label = new QLabel(caption, group);
+        label->setBuddy(field);
+        grid->addWidget(label, 4, column);
+        grid->addWidget(field, 4, column + 1);
+        return field;
+    };
+    m_vmaxLower = levelField("HighestLowerLevel", QStringLiteral("Highest v''"), 0);
+    m_vmaxUpper = levelField("HighestUpperLevel", QStringLiteral("Highest v'"), 2);
+    m_unbound = new QCheckBox(QStringLiteral("Unbound levels too"), group);
+    m_unbound->setObjectName(QStringLiteral("UnboundLevels"));
+    m_unbound->setToolTip(QStringLiteral("Use every level of each run, also those at or above the potential at an "
+                                         "end of the grid (the grid's box states)"));
+    grid->addWidget(m_unbound, 4, 4, 1, 2);
     layout->addWidget(group);
 }
 
@@ -373,7 +472,9 @@ void FranckCondonWindow::buildResultTabs(QVBoxLayout* layout)
     auto* bandsLayout = new QVBoxLayout(bands);
     m_centroidTable = makeTable(bands, "CentroidTable", QStringLiteral("r-centroids"));
     m_wavenumberTable = makeTable(bands, "WavenumberTable", QStringLiteral("Band wavenumbers"));
-    bandsLayout->addWidget(new QLabel(QStringLiteral("r-centroids (A), blank where the overlap is below 1e-8"), bands));
+    bandsLayout->addWidget(new QLabel(QStringLiteral("r-centroids (A), blank where the overlap is below 1e-3 of the "
+                                                     "largest of its v' or the value lies off the grid"),
+                                      bands));
     bandsLayout->addWidget(m_centroidTable, 1);
     bandsLayout->addWidget(new QLabel(QStringLiteral("Band wavenumbers (cm-1)"), bands));
     bandsLayout->addWidget(m_wavenumberTable, 1);
@@ -545,6 +646,22 @@ std::optional<FranckCondonOptions> FranckCondonWindow::analysisOptions()
     o.fwhm = *w;
     o.spectrum = spectrumKind();
     o.shape = m_shape->currentIndex() == 1 ? LineShape::Lorentzian : LineShape::Gaussian;
+    // The levels: bound ones unless asked for all, shown up to the highest v given.
+    for (auto [field, into, name] : {std::tuple{m_vmaxLower, &o.vmaxLower, "Highest v''"},
+                                     std::tuple{m_vmaxUpper, &o.vmaxUpper, "Highest v'"}}) {
+        const std::string text = field->text().trimmed().toStdString();
+        if (text.empty())
+            continue;
+        const std::optional<double> v = strictNumber(text);
+        if (!v || *v < 0 || *v != std::floor(*v) || *v > 1e9) {
+            refuse(std::string(name) + ": '" + text + "' must be a whole number of 0 or more, or empty for every "
+                   "level used.");
+            return std::nullopt;
+        }
+        *into = static_cast<int>(*v);
+    }
+    if (m_unbound->isChecked())
+        o.levelsLower = o.levelsUpper = LevelRequest{LevelRequest::Kind::All, 0};
     return o;
 }
 
@@ -558,10 +675,10 @@ void FranckCondonWindow::describeLowerState()
     }
     const Problem& p = lower->problem();
     m_lowerLabel->setText(QStringLiteral("Lower state: the main window's last run, %1 points from %2 to %3 \u00C5, "
-                                         "mass %4 amu; levels v'' = 0 to %5 are used.")
+                                         "mass %4 amu; its bound levels are v'' = 0 to %5.")
                               .arg(lower->points())
                               .arg(qs(numberText(p.grid.xmin)), qs(numberText(p.grid.xmax)), qs(numberText(p.mass)))
-                              .arg(lower->points() / 3 - 1));
+                              .arg(lower->boundCount() - 1));
 }
 
 void FranckCondonWindow::stopWorker()
@@ -611,7 +728,7 @@ void FranckCondonWindow::compute()
             outcome = *e;
         } else {
             auto result = std::make_shared<const Result>(std::move(std::get<Result>(run)));
-            FranckCondonOutcome analysed = franckCondon(*lower, *result, o);
+            FranckCondonOutcome analysed = franckCondon(*lower, *result, o, &observer);
             if (auto* refusal = std::get_if<FranckCondonError>(&analysed))
                 outcome = *refusal;
             else {
@@ -653,7 +770,11 @@ void FranckCondonWindow::onDone(std::variant<std::shared_ptr<const Result>, RunE
             refuse(std::string("The upper state could not be solved: ") + m.text);
         }
     } else if (const auto* refusal = std::get_if<FranckCondonError>(&outcome)) {
-        refuse(franckCondonErrorText(*refusal));
+        m_progress->setValue(0);
+        if (refusal->kind == FranckCondonError::Kind::Cancelled)
+            m_status->setText(QStringLiteral("Cancelled."));
+        else
+            refuse(franckCondonErrorText(*refusal));
     } else {
         m_progress->setValue(1000);
         m_lower = m_pendingLower;
@@ -697,10 +818,13 @@ void FranckCondonWindow::showAnalysis(const FranckCondon& fc)
     }
     fillTable(m_centroidTable, fc.rCentroid, 'f', 4);
     fillTable(m_wavenumberTable, fc.wavenumber, 'f', 2);
-    m_status->setText(QStringLiteral("%1 upper levels v' and %2 lower levels v''; Te = %3 cm-1.")
-                          .arg(fc.fcf.rows)
-                          .arg(fc.fcf.cols)
-                          .arg(QString::number(fc.Te, 'f', 2)));
+    QString status = QStringLiteral("%1 upper levels v' and %2 lower levels v''; Te = %3 cm-1.")
+                         .arg(fc.fcf.rows)
+                         .arg(fc.fcf.cols)
+                         .arg(QString::number(fc.Te, 'f', 2));
+    if (const std::string note = unboundLeftOutText(fc); !note.empty())
+        status += QStringLiteral(" ") + qs(note);
+    m_status->setText(status);
     for (QPushButton* b : {m_copy, m_save, m_export})
         b->setEnabled(true);
     m_plot->update();

@@ -20,6 +20,7 @@
 #include "text/point_list.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -43,7 +44,10 @@ inline constexpr const char* kFranckCondonTitle = "Franck-Condon";
  * Draws the spectrum of an analysis into area: the sticks at the band wavenumbers and, when
  * the analysis has a width, the broadened profile over them, each scaled to its own highest
  * value (the axis is relative intensity), with round ticks, axis titles and the kind of
- * spectrum written in the frame. Nothing but a frame when there is no band.
+ * spectrum written in the frame. Nothing but a frame when there is no band. Everything is cut
+ * to the frame before it is drawn (SVG has no clip of its own here), and thinned to what the
+ * frame can show: the strongest stick of each half-pixel column, and the first, lowest, highest
+ * and last point of the profile in each, so that no peak is lost.
  */
 void drawSpectrumPlot(QPainter& painter, const QRectF& area, const FranckCondon& fc, SpectrumKind kind);
 
@@ -119,6 +123,9 @@ private:
     QLineEdit* m_mu = nullptr;
     QLineEdit* m_muX0 = nullptr;
     QComboBox* m_muUnit = nullptr;
+    QLineEdit* m_vmaxLower = nullptr;
+    QLineEdit* m_vmaxUpper = nullptr;
+    QCheckBox* m_unbound = nullptr;
     QPushButton* m_compute = nullptr;
     QPushButton* m_cancel = nullptr;
     QProgressBar* m_progress = nullptr;

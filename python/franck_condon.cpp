@@ -1,5 +1,6 @@
 // franck_condon(): two results put together as one electronic transition, with the rules and
 // the numbers of quorin-cli fcf and the window's Franck-Condon tool.
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "engine/franck_condon.h"
 #include "python/bindings.h"
+#include "python/interrupt.h"
 #include "text/franck_condon_text.h"
 
 namespace quorin::python {
@@ -53,20 +55,28 @@ const char* refusalName(FranckCondonError::Kind kind)
     case Kind::DipoleFunction: return "bad-dipole";
     case Kind::DipoleNotFinite: return "bad-dipole";
     case Kind::NotFinite: return "not-finite";
+    case Kind::FwhmTooWide: return "bad-fwhm";
+    case Kind::SpectrumSize: return "spectrum-too-large";
+    case Kind::ProfileNotFinite: return "not-finite";
+    case Kind::Cancelled: return "cancelled";
     }
     return "refused";
 }
 
 template <typename Enum, std::size_t N>
-Enum choice(const char* argument, const std::string& text, const std::pair<const char*, Enum> (&names)[N])
+Enum choice(const char* argument, const py::object& value, const std::pair<const char*, Enum> (&names)[N],
+            const std::string& kind)
 {
     std::string all;
-    for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t i = 0; i < N; ++i)
+        all += (i == 0 ? "'" : i + 1 == N ? " or '" : ", '") + std::string(names[i].first) + "'";
+    if (!py::isinstance<py::str>(value))
+        raiseInput(std::string(argument) + " (" + argumentText(value) + "): must be " + all, kind);
+    const std::string text = value.cast<std::string>();
+    for (std::size_t i = 0; i < N; ++i)
         if (text == names[i].first)
             return names[i].second;
-        all += (i == 0 ? "'" : i + 1 == N ? " or '" : ", '") + std::string(names[i].first) + "'";
-    }
-    raiseInput(std::string(argument) + " ('" + text + "'): must be " + all, std::string("bad-") + argument);
+    raiseInput(std::string(argument) + " ('" + text + "'): must be " + all, kind);
 }
 
 std::optional<int> levelArgument(const char* argument, const py::object& value)
@@ -74,40 +84,107 @@ std::optional<int> levelArgument(const char* argument, const py::object& value)
     if (value.is_none())
         return std::nullopt;
     if (!PyIndex_Check(value.ptr()) || PyBool_Check(value.ptr()) || value.cast<long long>() < 0)
-        raiseInput(std::string(argument) + " (" + py::repr(value).cast<std::string>() + "): must be a level v, a whole "
+        raiseInput(std::string(argument) + " (" + argumentText(value) + "): must be a level v, a whole "
                    "number of 0 or more, or None",
                    "bad-vmax");
     const auto v = value.cast<long long>();
     return static_cast<int>(std::min<long long>(v, 1000000000));
 }
 
-// tdm: a number, a sequence of polynomial coefficients, an (n, 2) array of points x, mu, or
-// the name of a file of columns x, mu.
-TransitionDipole dipoleArgument(const py::object& tdm, double x0, const std::string& unit)
+// levels: None (each result's own choice when solve() was given one, else its bound levels),
+// 'bound', 'all', 'listed' or a count of 1 or more.
+std::optional<LevelRequest> levelsArgument(const py::object& value)
 {
+    if (value.is_none())
+        return std::nullopt;
+    const std::string mustBe = "levels (" + argumentText(value) + "): must be 'bound', 'all', 'listed', a count of 1 "
+                               "or more, or None";
+    if (py::isinstance<py::str>(value)) {
+        const std::string text = value.cast<std::string>();
+        if (text == "bound")
+            return LevelRequest{LevelRequest::Kind::Bound, 0};
+        if (text == "all")
+            return LevelRequest{LevelRequest::Kind::All, 0};
+        if (text == "listed")
+            return LevelRequest{LevelRequest::Kind::Listed, 0};
+        raiseInput(mustBe, "bad-levels");
+    }
+    if (!PyIndex_Check(value.ptr()) || PyBool_Check(value.ptr()))
+        raiseInput(mustBe, "bad-levels");
+    int overflow = 0;
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    const long long count = index ? PyLong_AsLongLongAndOverflow(index.ptr(), &overflow) : 0;
+    if (PyErr_Occurred())
+        throw py::error_already_set();
+    if (overflow < 0 || (overflow == 0 && count < 1))
+        raiseInput(mustBe, "bad-levels");
+    return LevelRequest{LevelRequest::Kind::Count, overflow > 0 ? 1000000000 : static_cast<int>(std::min(count, 1000000000LL))};
+}
+
+[[noreturn]] void refuseDipole(const py::object& tdm, const std::string& why)
+{
+    raiseInput("tdm (" + argumentText(tdm) + "): " + why, "bad-dipole");
+}
+
+// tdm: a number, a sequence of polynomial coefficients, an (n, 2) array of points x, mu, or
+// the name of a file of columns x, mu. Text in bytes is neither a number nor a file name.
+TransitionDipole dipoleArgument(const py::object& tdm, const py::object& x0Object, const py::object& unitObject)
+{
+    static constexpr std::pair<const char*, DipoleUnit> kUnits[] = {{"debye", DipoleUnit::Debye},
+                                                                   {"au", DipoleUnit::AtomicUnits}};
     TransitionDipole d;
-    const std::optional<DipoleUnit> u = dipoleUnitFromName(unit);
-    if (!u)
-        raiseInput("tdm_unit ('" + unit + "'): must be 'debye' or 'au'", "bad-dipole");
-    d.unit = *u;
+    d.unit = choice("tdm_unit", unitObject, kUnits, "bad-dipole");
+    const double x0 = numberArgument(x0Object, "tdm_x0", "bad-dipole");
+    if (!std::isfinite(x0))
+        raiseInput("tdm_x0 (" + argumentText(x0Object) + "): must be a finite number of angstrom", "bad-dipole");
+    const std::string forms = "must be a number, a sequence of polynomial coefficients, an (n, 2) array of x, mu or "
+                              "a file name";
+    if (PyBytes_Check(tdm.ptr()) || PyByteArray_Check(tdm.ptr()) || PyMemoryView_Check(tdm.ptr()))
+        refuseDipole(tdm, forms + ", not bytes");
     if (py::isinstance<py::str>(tdm) || py::hasattr(tdm, "__fspath__")) {
-        const std::string path = py::str(py::module_::import("os").attr("fspath")(tdm)).cast<std::string>();
+        const py::object path = py::module_::import("os").attr("fspath")(tdm);
+        if (!py::isinstance<py::str>(path))
+            refuseDipole(tdm, forms + "; give the file name as text");
         std::string error;
-        std::optional<DipoleTable> table = readDipoleFile(path, error);
+        std::optional<DipoleTable> table = readDipoleFile(path.cast<std::string>(), error);
         if (!table)
             raiseInput("tdm: " + error, "bad-dipole");
         d.function = std::move(*table);
         return d;
     }
-    const auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(tdm);
+    if (PyBool_Check(tdm.ptr()))
+        refuseDipole(tdm, forms + ", not True or False");
+    if (PyFloat_Check(tdm.ptr()) || PyLong_Check(tdm.ptr())) {
+        const double value = numberArgument(tdm, "tdm", "bad-dipole");
+        if (!std::isfinite(value))
+            refuseDipole(tdm, "must be a finite number of " + std::string(d.unit == DipoleUnit::Debye ? "debye" : "e a0"));
+        d.function = DipoleConstant{value};
+        return d;
+    }
+    // Sequences and arrays: numbers only (numpy would read text and bytes as numbers).
+    const py::module_ np = py::module_::import("numpy");
+    py::object raw;
+    try {
+        raw = np.attr("asarray")(tdm);
+    } catch (const py::error_already_set&) {
+        refuseDipole(tdm, forms);
+    }
+    const std::string kindCode = raw.attr("dtype").attr("kind").cast<std::string>();
+    if (kindCode != "f" && kindCode != "i" && kindCode != "u")
+        refuseDipole(tdm, forms + " (numbers only)");
+    const auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(raw);
     if (!a) {
         PyErr_Clear();
-        throw py::type_error("tdm must be a number, a sequence of polynomial coefficients, an (n, 2) array of x, mu "
-                             "or a file name");
+        refuseDipole(tdm, forms);
     }
+    for (py::ssize_t i = 0; i < a.size(); ++i)
+        if (!std::isfinite(a.data()[i]))
+            refuseDipole(tdm, "every number must be finite");
     if (a.ndim() == 0) {
         d.function = DipoleConstant{*a.data()};
     } else if (a.ndim() == 1) {
+        if (a.size() == 0)
+            refuseDipole(tdm, "a sequence of coefficients needs at least one");
         d.function = DipolePolynomial{std::vector<double>(a.data(), a.data() + a.size()), x0};
     } else if (a.ndim() == 2 && a.shape(1) == 2) {
         ColumnTable table;
@@ -126,46 +203,40 @@ TransitionDipole dipoleArgument(const py::object& tdm, double x0, const std::str
     return d;
 }
 
-const ResultHolder& resultOf(const py::object& r, const char* argument)
-{
-    if (!py::isinstance<ResultHolder>(r))
-        throw py::type_error(std::string(argument) + " must be a quorin.Result, not " +
-                             py::repr(py::type::of(r)).cast<std::string>());
-    return r.cast<const ResultHolder&>();
-}
-
 FranckCondonHolder franckCondonResults(const py::object& lowerObject, const py::object& upperObject,
-                                       std::optional<double> Te, const py::object& vmaxLower, const py::object& vmaxUpper,
-                                       const py::object& tdm, const std::string& tdmUnit, double tdmX0,
-                                       double temperature, const std::string& spectrum, const std::string& shape,
-                                       double fwhm)
+                                       const py::object& Te, const py::object& levels, const py::object& vmaxLower,
+                                       const py::object& vmaxUpper, const py::object& tdm, const py::object& tdmUnit,
+                                       const py::object& tdmX0, const py::object& temperature,
+                                       const py::object& spectrum, const py::object& shape, const py::object& fwhm)
 {
-    const ResultHolder& lower = resultOf(lowerObject, "lower");
-    const ResultHolder& upper = resultOf(upperObject, "upper");
+    const ResultHolder& lower = resultArgument(lowerObject, "lower");
+    const ResultHolder& upper = resultArgument(upperObject, "upper");
     FranckCondonOptions o;
-    o.Te = Te;
-    // By default the levels each result shows (its levels argument), as the command line's
-    // N/3 for the default of solve().
-    o.vmaxLower = levelArgument("vmax_lower", vmaxLower).value_or(lower.count - 1);
-    o.vmaxUpper = levelArgument("vmax_upper", vmaxUpper).value_or(upper.count - 1);
+    o.Te = optionalNumber(Te, "Te", "bad-te");
+    o.levelsLower = o.levelsUpper = levelsArgument(levels);
+    o.vmaxLower = levelArgument("vmax_lower", vmaxLower);
+    o.vmaxUpper = levelArgument("vmax_upper", vmaxUpper);
     o.dipole = dipoleArgument(tdm, tdmX0, tdmUnit);
-    o.temperature = temperature;
+    o.temperature = numberArgument(temperature, "T", "bad-temperature");
     static constexpr std::pair<const char*, SpectrumKind> kKinds[] = {{"absorption", SpectrumKind::Absorption},
                                                                      {"emission", SpectrumKind::Emission}};
-    o.spectrum = choice("spectrum", spectrum, kKinds);
+    o.spectrum = choice("spectrum", spectrum, kKinds, "bad-spectrum");
     static constexpr std::pair<const char*, LineShape> kShapes[] = {{"gaussian", LineShape::Gaussian},
                                                                    {"lorentzian", LineShape::Lorentzian}};
-    o.shape = choice("shape", shape, kShapes);
-    o.fwhm = fwhm;
+    o.shape = choice("shape", shape, kShapes, "bad-shape");
+    o.fwhm = numberArgument(fwhm, "fwhm", "bad-fwhm");
 
     std::optional<FranckCondonOutcome> outcome;
+    InterruptObserver observer;
     {
         py::gil_scoped_release release;
-        outcome = franckCondon(*lower.result, *upper.result, o);
+        outcome = franckCondon(*lower.result, *upper.result, o, &observer);
     }
+    if (observer.interrupted())
+        throw py::error_already_set();
     if (const auto* refusal = std::get_if<FranckCondonError>(&*outcome)) {
         const std::string text = franckCondonErrorText(*refusal);
-        if (refusal->kind == FranckCondonError::Kind::NotFinite)
+        if (refusal->kind == FranckCondonError::Kind::NotFinite || refusal->kind == FranckCondonError::Kind::ProfileNotFinite)
             raiseComputation(text, refusalName(refusal->kind));
         raiseInput(text, refusalName(refusal->kind));
     }
@@ -192,7 +263,8 @@ Tables are numpy float64 arrays of shape (K', K''): row v' of the upper state, c
 the lower state (both 0-based).
   fcf                |<v'|v''>|^2
   overlap            <v'|v''>, with the signs the two eigenvectors have
-  r_centroid         <v'|x|v''> / <v'|v''>, angstrom; NaN where |<v'|v''>| < 1e-8
+  r_centroid         <v'|x|v''> / <v'|v''>, angstrom; NaN where |<v'|v''>| is below 1e-3 of the
+                     largest of its row v', or the quotient lies outside the grid
   wavenumber         band wavenumber Te + (E'(v') - min') - (E''(v'') - min''), cm-1
   transition_moment  <v'|mu|v''>, debye
   einstein_A         Einstein A coefficient of emission v' -> v'', s-1 (0 where wavenumber <= 0)
@@ -202,6 +274,8 @@ the lower state (both 0-based).
   populations        Boltzmann populations of the initial state's levels at T
   spectrum           .wavenumber (cm-1) and .intensity: the profile, or the sticks when fwhm is 0
   Te                 the Te used, cm-1
+  unbound_left_out   {'lower', 'upper'}: levels not bound on the grid that were left out
+  area_check         {'spectrum_area', 'stick_sum', 'ratio'} of a profile, None for sticks
 The same doubles as quorin-cli fcf --format json writes.)")
         .def_property_readonly("fcf", tableProperty([](const FranckCondon& f) -> const BandTable& { return f.fcf; }))
         .def_property_readonly("overlap", tableProperty([](const FranckCondon& f) -> const BandTable& { return f.overlap; }))
@@ -228,6 +302,21 @@ The same doubles as quorin-cli fcf --format json writes.)")
                       "intensity"_a = listView(h.fc->spectrum.intensity, self));
         }, "the spectrum: .wavenumber (cm-1, ascending) and .intensity")
         .def_property_readonly("Te", [](const FranckCondonHolder& h) { return h.fc->Te; }, "the Te used, cm-1")
+        .def_property_readonly("unbound_left_out", [](const FranckCondonHolder& h) {
+            py::dict d;
+            d["lower"] = h.fc->unboundLeftOutLower;
+            d["upper"] = h.fc->unboundLeftOutUpper;
+            return d;
+        }, "{'lower': n, 'upper': n}: levels of each result that are not bound on its grid and were left out")
+        .def_property_readonly("area_check", [](const FranckCondonHolder& h) -> py::object {
+            if (!(h.fc->stickSum > 0))
+                return py::none();
+            py::dict d;
+            d["spectrum_area"] = h.fc->spectrumArea;
+            d["stick_sum"] = h.fc->stickSum;
+            d["ratio"] = h.fc->spectrumArea / h.fc->stickSum;
+            return d;
+        }, "the profile's area (trapezoids) against the sum of its sticks; None for sticks")
         .def("__getitem__", [](py::object self, const std::string& name) { return self.attr(name.c_str()); },
              "the array of a name, as the command line's JSON has it: fc['fcf'], fc['spectrum'].intensity")
         .def("__repr__", [](const FranckCondonHolder& h) {
@@ -236,8 +325,9 @@ The same doubles as quorin-cli fcf --format json writes.)")
         });
 
     m.def("franck_condon", &franckCondonResults, "lower"_a, "upper"_a, py::kw_only(), "Te"_a = py::none(),
-          "vmax_lower"_a = py::none(), "vmax_upper"_a = py::none(), "tdm"_a = 1.0, "tdm_unit"_a = "debye",
-          "tdm_x0"_a = 0.0, "T"_a = 298.15, "spectrum"_a = "absorption", "shape"_a = "gaussian", "fwhm"_a = 0.0,
+          "levels"_a = py::none(), "vmax_lower"_a = py::none(), "vmax_upper"_a = py::none(), "tdm"_a = 1.0,
+          "tdm_unit"_a = "debye", "tdm_x0"_a = 0.0, "T"_a = 298.15, "spectrum"_a = "absorption",
+          "shape"_a = "gaussian", "fwhm"_a = 0.0,
           R"(Franck-Condon factors, r-centroids, band wavenumbers, Einstein A coefficients, lifetimes and a
 spectrum of an electronic transition between two solved curves.
 
@@ -246,9 +336,13 @@ lower, upper  quorin.Result of the lower and the upper state: the same grid (xmi
 Te            energy between the two curves' minima, cm-1; None (default): the difference of
               the minima on the curves' own scale (right for two Points curves on one absolute
               energy scale; 0 for two Morse curves)
+levels        the levels used of both states: 'bound' (below the potential at both ends of the
+              grid), 'all' (every level the result holds), 'listed' (those it shows) or a count
+              K (the lowest K); None (default): each result's own levels when solve() was given
+              levels, else its bound levels. fc.unbound_left_out counts the unbound ones left out
 vmax_lower, vmax_upper
-              highest level used of each state; None (default): the levels the result shows
-              (solve's levels argument, N // 3 by default)
+              highest level shown of each state, among those used; None (default): all. The
+              lifetimes sum over every bound lower level whatever is shown
 tdm           the transition dipole moment mu(x): a number (default 1), a sequence of
               coefficients c0, c1, ... of mu = c0 + c1 (x - tdm_x0) + ..., an (n, 2) array of
               points x (angstrom), mu (a natural cubic spline, the end values held outside), or
@@ -261,7 +355,8 @@ fwhm          full width at half maximum of the lines, cm-1; 0 (default) gives t
 
 Returns a quorin.FranckCondon. Raises quorin.InputError for a refused pair or argument, with
 the sentence quorin-cli writes ("The two curves must have the same mass: ..."), and
-quorin.ComputationError when a result leaves the double range.)");
+quorin.ComputationError when a result leaves the double range. Ctrl+C stops it
+(KeyboardInterrupt).)");
 }
 
 } // namespace quorin::python

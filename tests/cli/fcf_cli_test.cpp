@@ -105,6 +105,42 @@ TEST_F(FcfCli, JsonHoldsTheEnginesDoubles)
     EXPECT_EQ(j["lower"]["points"], 80);
     EXPECT_EQ(j["settings"]["spectrum"], "emission");
     EXPECT_EQ(j["units"]["stick_intensity"], "s-1 per molecule");
+    // The bound levels only, with a note of the others, and the profile's area check.
+    ASSERT_GT(fc.unboundLeftOutUpper, 0);
+    EXPECT_EQ(j["unbound_left_out"]["lower"], fc.unboundLeftOutLower);
+    EXPECT_EQ(j["unbound_left_out"]["upper"], fc.unboundLeftOutUpper);
+    EXPECT_NE(run.err.find("quorin-cli: Left out as not bound on this grid: " + std::to_string(fc.unboundLeftOutLower) +
+                           " lower and " + std::to_string(fc.unboundLeftOutUpper) +
+                           " upper levels; --levels all uses them.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(j["area_check"]["ratio"].get<double>(), fc.spectrumArea / fc.stickSum);
+}
+
+TEST_F(FcfCli, LevelsFromTheOptionOrEachProblemFile)
+{
+    // A problem file's "levels" chooses for its own state; --levels for both.
+    const std::filesystem::path all = m_dir / "upper_all.json";
+    nlohmann::json text = nlohmann::json::parse(std::ifstream(upper));
+    text["levels"] = "all";
+    std::ofstream(all) << text.dump();
+    const struct {
+        std::vector<std::string> args;
+        std::size_t rows, cols;
+    } cases[] = {
+        {{"fcf", lower, all.string(), "--format", "json"}, 80, 0},
+        {{"fcf", lower, upper, "--levels", "all", "--format", "json"}, 80, 80},
+        {{"fcf", lower, all.string(), "--levels", "5", "--format", "json"}, 5, 5},
+    };
+    const int boundLower = solved(kLower).boundCount();
+    for (const auto& c : cases) {
+        const test::CliRun run = runQuorinCli(c.args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        const nlohmann::json j = nlohmann::json::parse(run.out);
+        EXPECT_EQ(j["fcf"].size(), c.rows);
+        EXPECT_EQ(j["fcf"][0].size(), c.cols ? c.cols : static_cast<std::size_t>(boundLower));
+        EXPECT_EQ(j["unbound_left_out"]["upper"], 0);
+    }
 }
 
 TEST_F(FcfCli, CsvHasOneLinePerBandAndTheTableItsBlocks)
@@ -148,8 +184,11 @@ TEST_F(FcfCli, RefusalsAreOneSentence)
          "The two curves must be solved on the same grid: the lower state has 80 points, the upper state 60."},
         {{"fcf", lower, heavier},
          "The two curves must have the same mass: 0.979593 amu for the lower state, 1.5 amu for the upper state."},
-        {{"fcf", lower, upper, "--vmax-lower", "80"},
+        {{"fcf", lower, upper, "--levels", "all", "--vmax-lower", "80"},
          "The highest lower level must be from v'' = 0 to 79 (the lower state has 80 levels), not 80."},
+        {{"fcf", lower, upper, "--levels", "some"}, "--levels: 'some' must be bound, all or a whole number of 1 or more"},
+        {{"fcf", lower, upper, "--tdm", "1e400"}, "--tdm: '1e400' is beyond the range of numbers (about 1.8e308 at most)"},
+        {{"fcf", lower, upper, "--fwhm", "1e308"}, "The line width (FWHM) must be at most 100000 cm-1, not 1e+308."},
         {{"fcf", lower, upper, "--vmax-upper", "-1"}, "--vmax-upper: '-1' must be a whole number of 0 or more"},
         {{"fcf", lower, upper, "--spectrum", "absorb"},
          "--spectrum: unknown value 'absorb'; did you mean 'absorption'? (absorption or emission)"},

@@ -87,7 +87,9 @@ TEST(FranckCondon, IdenticalCurvesGiveTheIdentity)
     Problem p;
     p.grid = {0.6, 2.4, 200};
     const Result r = solved(p);
-    const FranckCondon fc = ok(franckCondon(r, r));
+    FranckCondonOptions listed;
+    listed.levelsLower = listed.levelsUpper = LevelRequest{LevelRequest::Kind::Listed, 0};
+    const FranckCondon fc = ok(franckCondon(r, r, listed));
     ASSERT_EQ(fc.fcf.rows, 66);
     for (int a = 0; a < fc.fcf.rows; ++a)
         for (int b = 0; b < fc.fcf.cols; ++b)
@@ -109,8 +111,9 @@ TEST(FranckCondon, FactorsOfEachLowerLevelSumToOneOverAllUpperLevels)
     const Result lower = solved(lowerProblem);
     const Result upper = solved(upperProblem);
     FranckCondonOptions o;
-    o.vmaxUpper = 159;
+    o.levelsUpper = LevelRequest{LevelRequest::Kind::All, 0};
     const FranckCondon fc = ok(franckCondon(lower, upper, o));
+    ASSERT_EQ(fc.fcf.rows, 160);
     for (int vl = 0; vl < fc.fcf.cols; ++vl) {
         double sum = 0;
         for (int vu = 0; vu < fc.fcf.rows; ++vu)
@@ -184,6 +187,7 @@ TEST(FranckCondon, RefusesOptionsOutOfRange)
     }
     // The edges that are allowed: every level of the run, T = 0.
     FranckCondonOptions edge;
+    edge.levelsLower = LevelRequest{LevelRequest::Kind::All, 0};
     edge.vmaxLower = 19;
     edge.temperature = 0;
     const FranckCondon fc = ok(franckCondon(r, r, edge));
@@ -318,6 +322,171 @@ TEST(FranckCondon, ProductBuildsAgreeBitForBit)
     EXPECT_EQ(0, std::memcmp(portable.data(), avx2.data(), portable.size() * sizeof(double)));
 }
 
+// Morse levels in closed form, cm-1: we (v + 1/2) - wexe (v + 1/2)^2 with we = beta sqrt(2 De / m)
+// and wexe = we^2 / (4 De), in atomic units.
+double morseLevel(const Morse& m, double mass, int v)
+{
+    const double de = m.de / kHartree, beta = m.beta * kBohr, mu = kAmu * mass;
+    const double we = beta * std::sqrt(2 * de / mu), wexe = we * we / (4 * de);
+    const double n = v + 0.5;
+    return kHartree * (we * n - wexe * n * n);
+}
+
+// The levels of a Morse curve below its value at both grid ends, counted from the closed form.
+int morseBoundCount(const Morse& m, double mass, const Grid& g)
+{
+    const auto V = [&](double x) {
+        const double t = 1 - std::exp(-m.beta * (x - m.re));
+        return m.de * t * t;
+    };
+    const double top = std::min(V(g.xmin), V(g.xmax));
+    int count = 0;
+    while (morseLevel(m, mass, count) < top && morseLevel(m, mass, count + 1) > morseLevel(m, mass, count))
+        ++count;
+    // No level within 2 % of a spacing of the top, where the grid's box would decide.
+    const double spacing = morseLevel(m, mass, count) - morseLevel(m, mass, count - 1);
+    EXPECT_GT(std::min(top - morseLevel(m, mass, count - 1), morseLevel(m, mass, count) - top), 0.02 * spacing);
+    return count;
+}
+
+TEST(FranckCondon, BoundLevelsByDefaultAndLifetimesWhateverIsShown)
+{
+    Problem p;
+    p.grid = {0.7, 2.6, 240};
+    p.mass = 0.979593;
+    const Morse lowerCurve{1.2746, 1.8677, 37244}, upperCurve{1.52, 1.55, 21000};
+    p.potential = lowerCurve;
+    const Result lower = solved(p);
+    p.potential = upperCurve;
+    const Result upper = solved(p);
+    const int boundLower = morseBoundCount(lowerCurve, p.mass, p.grid);
+    const int boundUpper = morseBoundCount(upperCurve, p.mass, p.grid);
+    ASSERT_LT(boundUpper, upper.listed()) << "the upper curve should list levels that are not bound";
+
+    FranckCondonOptions o;
+    o.Te = 24000;
+    const FranckCondon fc = ok(franckCondon(lower, upper, o));
+    EXPECT_EQ(fc.fcf.cols, boundLower);
+    EXPECT_EQ(fc.fcf.rows, boundUpper);
+    EXPECT_EQ(fc.unboundLeftOutLower, 240 - boundLower);
+    EXPECT_EQ(fc.unboundLeftOutUpper, 240 - boundUpper);
+
+    // The lifetime of each upper level sums the rates into every bound lower level, however
+    // few lower levels are shown, and the same doubles when all levels are used.
+    for (const auto& [levels, vmaxLower] : {std::pair{std::optional<LevelRequest>{}, std::optional<int>(2)},
+                                            std::pair{std::optional(LevelRequest{LevelRequest::Kind::All, 0}),
+                                                      std::optional<int>{}}}) {
+        FranckCondonOptions cut = o;
+        cut.levelsLower = cut.levelsUpper = levels;
+        cut.vmaxLower = vmaxLower;
+        const FranckCondon shown = ok(franckCondon(lower, upper, cut));
+        EXPECT_EQ(shown.fcf.cols, vmaxLower ? 3 : 240);
+        EXPECT_EQ(shown.unboundLeftOutUpper, levels ? 0 : 240 - boundUpper);
+        for (int vu = 0; vu < boundUpper; ++vu)
+            EXPECT_EQ(shown.lifetime[static_cast<std::size_t>(vu)], fc.lifetime[static_cast<std::size_t>(vu)]) << vu;
+    }
+    double rate = 0;
+    for (int vl = 0; vl < boundLower; ++vl)
+        rate = rate + fc.einsteinA(5, vl);
+    EXPECT_EQ(fc.lifetime[5], 1 / rate);
+
+    // r-centroids of the bands whose overlap matters lie on the grid, and every band of an
+    // overlap below 1e-3 of its row's largest has none.
+    for (int vu = 0; vu < fc.fcf.rows; ++vu) {
+        double largest = 0;
+        for (int vl = 0; vl < fc.fcf.cols; ++vl)
+            largest = std::max(largest, std::fabs(fc.overlap(vu, vl)));
+        for (int vl = 0; vl < fc.fcf.cols; ++vl) {
+            const double r = fc.rCentroid(vu, vl);
+            if (std::fabs(fc.overlap(vu, vl)) < 1e-3 * largest)
+                EXPECT_TRUE(std::isnan(r)) << vu << "," << vl;
+            else if (!std::isnan(r))
+                EXPECT_TRUE(r >= 0.7 && r <= 2.6) << vu << "," << vl << ": " << r;
+        }
+    }
+}
+
+TEST(FranckCondon, BandWavenumbersCountFromEachCurvesOwnMinimum)
+{
+    // Two harmonic curves whose minima fall between grid points: the 0-0 band lies at
+    // Te + (w' - w'') / 2, whatever the lowest grid values are. Typed as formulas (minima at
+    // x0) and as double wells (C2 x^2, minimum at 0 between the two middle points, the levels
+    // measured from the lowest grid value).
+    const double mass = 1, wLower = 2000, wUpper = 1600, te = 20000;
+    const auto k = [&](double w) {
+        const double omega = w / kHartree;
+        return kHartree * 0.5 * (kAmu * mass) * omega * omega / (kBohr * kBohr); // cm-1 / A^2
+    };
+    const auto formula = [&](double w, double x0) {
+        return Potential{Formula{"k*(x-x0)^2", {{"k", k(w)}, {"x0", x0}}}};
+    };
+    const auto well = [&](double w) { return Potential{DoubleWell{{k(w), 0, 0, 0, 0, 0}}}; };
+    const struct Case {
+        const char* name;
+        Potential lower, upper;
+    } cases[] = {
+        {"formulas", formula(wLower, 0.0137), formula(wUpper, 0.1291)},
+        {"double wells", well(wLower), well(wUpper)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problem p;
+        p.grid = {-1.0, 1.4, 200};
+        p.mass = mass;
+        p.potential = c.lower;
+        const Result lower = solved(p);
+        p.potential = c.upper;
+        const Result upper = solved(p);
+        FranckCondonOptions o;
+        o.Te = te;
+        const FranckCondon fc = ok(franckCondon(lower, upper, o));
+        EXPECT_NEAR(fc.wavenumber(0, 0), te + (wUpper - wLower) / 2, 1e-6);
+        EXPECT_NEAR(fc.wavenumber(1, 0), te + (3 * wUpper - wLower) / 2, 1e-6);
+    }
+}
+
+TEST(FranckCondon, NarrowLinesKeepTheirAreaAndTooFineAProfileIsRefused)
+{
+    // One band (the two curves share their one level's vector) at Te: a profile of any width
+    // holds the stick's area, a Gaussian all of it and a Lorentzian the share within the 20
+    // widths its grid reaches on either side, (2 / pi) atan(40).
+    const std::vector<double> x{1.0, 2.0}, one{0.0}, psi{1.0, 0.0};
+    CurveLevels curve{x, one, psi, 0, 1, std::nullopt, std::nullopt};
+    FranckCondonOptions o;
+    o.Te = 15000;
+    o.fwhm = 0.01;
+    for (const auto& [shape, share] : {std::pair{LineShape::Gaussian, 1.0},
+                                       std::pair{LineShape::Lorentzian, 2 / kPi * std::atan(40.0)}}) {
+        o.shape = shape;
+        const FranckCondon fc = ok(franckCondon(curve, curve, o));
+        ASSERT_EQ(fc.stickIntensity.values.size(), 1u);
+        EXPECT_EQ(fc.stickSum, fc.stickIntensity.values[0]);
+        EXPECT_NEAR(fc.spectrumArea / fc.stickSum, share, 1e-6) << static_cast<int>(shape);
+    }
+
+    // Two bands 30000 cm-1 apart (the upper levels mix the lower one equally): 0.01 cm-1 lines
+    // would need 15 million points and are refused, naming the width and the range.
+    const std::vector<double> upperLevels{0.0, 30000.0};
+    const double h = std::sqrt(0.5);
+    const std::vector<double> mixed{h, h, h, -h};
+    const CurveLevels upper{x, upperLevels, mixed, 0, 1, std::nullopt, std::nullopt};
+    o.shape = LineShape::Gaussian;
+    const FranckCondonOutcome out = franckCondon(curve, upper, o);
+    ASSERT_TRUE(std::holds_alternative<FranckCondonError>(out));
+    const FranckCondonError& e = std::get<FranckCondonError>(out);
+    EXPECT_EQ(e.kind, FranckCondonError::Kind::SpectrumSize);
+    EXPECT_EQ(e.lower[0], 0.01);
+    EXPECT_NEAR(e.lower[1], (30000 + 10 * 0.01) / (0.01 / 5) + 1, 1);
+    EXPECT_EQ(e.upper[0], 15000);
+    EXPECT_EQ(e.upper[1], 45000);
+    // A width that fits: ten points per width where they fit, never fewer than five.
+    o.fwhm = 0.1;
+    const FranckCondon fits = ok(franckCondon(curve, upper, o));
+    const double step = fits.spectrum.wavenumber[1] - fits.spectrum.wavenumber[0];
+    EXPECT_LE(step, 0.1 / 5);
+    EXPECT_NEAR(fits.spectrumArea / fits.stickSum, 1, 1e-9);
+}
+
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 TEST(FranckCondon, LargeTablesGiveTheBitsOfSmallOnes)
@@ -330,8 +499,7 @@ TEST(FranckCondon, LargeTablesGiveTheBitsOfSmallOnes)
     p.potential = Morse{1.35, 1.9, 35000};
     const Result upper = solved(p);
     FranckCondonOptions all;
-    all.vmaxLower = 299;
-    all.vmaxUpper = 299;
+    all.levelsLower = all.levelsUpper = LevelRequest{LevelRequest::Kind::All, 0};
     all.dipole.function = DipolePolynomial{{1, 0.2}, 1.2};
     const FranckCondonOutcome bigOutcome = franckCondon(lower, upper, all);
     const FranckCondon& big = ok(bigOutcome);

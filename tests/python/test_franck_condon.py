@@ -2,7 +2,9 @@
 the forms of the transition dipole, and the refusals with their sentences."""
 import json
 import os
+import signal
 import subprocess
+import threading
 
 import numpy as np
 import pytest
@@ -69,7 +71,10 @@ def test_python_cli_and_engine_agree_bit_for_bit(tmp_path):
     ours["lifetime"] = fc.lifetime
     ours["spectrum.wavenumber"] = fc.spectrum.wavenumber
     ours["spectrum.intensity"] = fc.spectrum.intensity
-    assert fc.fcf.shape == (40, 40)
+    # The bound levels of each curve, fewer than the 40 each lists.
+    bound = quorin.solve(quorin.Morse(re=UPPER[0], beta=UPPER[1], de=UPPER[2]), levels="bound", **GRID)
+    assert fc.fcf.shape[0] == len(bound.levels) < 40
+    assert fc.unbound_left_out["upper"] == GRID["points"] - len(bound.levels)
     assert np.isnan(fc.r_centroid).any(), "the pair should have bands without an r-centroid"
     for label, other in (("engine", engine_reference()), ("quorin-cli", cli_json(tmp_path))):
         for name, expected in other.items():
@@ -99,8 +104,10 @@ def test_dipole_forms_give_the_same_moments(tmp_path):
      "The two curves must be solved on the same grid: the lower state has 120 points, the upper state 100."),
     (dict(mass=1.0), {}, "different-mass",
      "The two curves must have the same mass: 0.979593 amu for the lower state, 1 amu for the upper state."),
-    ({}, dict(vmax_upper=120), "bad-vmax",
+    ({}, dict(levels="all", vmax_upper=120), "bad-vmax",
      "The highest upper level must be from v' = 0 to 119 (the upper state has 120 levels), not 120."),
+    ({}, dict(fwhm=1e-9), "spectrum-too-large", None),
+    ({}, dict(fwhm=1e300), "bad-fwhm", "The line width (FWHM) must be at most 100000 cm-1, not 1e+300."),
     ({}, dict(T=-1), "bad-temperature", "The temperature must be a number of K, 0 or above, not -1."),
     ({}, dict(spectrum="raman"), "bad-spectrum", "spectrum ('raman'): must be 'absorption' or 'emission'"),
     ({}, dict(tdm_unit="D"), "bad-dipole", "tdm_unit ('D'): must be 'debye' or 'au'"),
@@ -109,4 +116,58 @@ def test_refusals(changes, kwargs, name, message):
     with pytest.raises(quorin.InputError) as e:
         quorin.franck_condon(solve(LOWER), solve(UPPER, **changes), **kwargs)
     assert e.value.name == name
-    assert str(e.value) == message
+    if message is None:
+        assert str(e.value).startswith("The spectrum with lines of FWHM 1e-09 cm-1 across the bands from ")
+    else:
+        assert str(e.value) == message
+
+
+@pytest.mark.parametrize("kwargs, name, message", [
+    (dict(upper="b"), "bad-argument", "upper ('b'): must be a quorin.Result"),
+    (dict(tdm=bytearray(b"1")), "bad-dipole", "tdm (bytearray(b'1')): must be a number"),
+    (dict(tdm=b"1"), "bad-dipole", "tdm (b'1'): must be a number"),
+    (dict(tdm=["1", "2"]), "bad-dipole", "tdm (['1', '2']): must be a number"),
+    (dict(tdm=float("nan")), "bad-dipole", "tdm (nan): must be a finite number"),
+    (dict(tdm=[1.0, 2.0], tdm_x0="1"), "bad-dipole", "tdm_x0 ('1'): must be a real number"),
+    (dict(T="300"), "bad-temperature", "T ('300'): must be a real number"),
+    (dict(fwhm=None), "bad-fwhm", "fwhm (None): must be a real number"),
+    (dict(Te=b"1"), "bad-te", "Te (b'1'): must be a real number"),
+    (dict(shape=1), "bad-shape", "shape (1): must be 'gaussian' or 'lorentzian'"),
+    (dict(levels=0), "bad-levels", "levels (0): must be 'bound', 'all', 'listed', a count of 1 or more, or None"),
+])
+def test_every_argument_is_checked_and_named(kwargs, name, message):
+    args = dict(lower=solve(LOWER), upper=solve(UPPER))
+    args.update(kwargs)
+    lower, upper = args.pop("lower"), args.pop("upper")
+    with pytest.raises(quorin.InputError) as e:
+        quorin.franck_condon(lower, upper, **args)
+    assert e.value.name == name
+    assert str(e.value).startswith(message)
+
+
+def test_levels_and_the_area_of_a_narrow_profile():
+    lower, upper = solve(LOWER), solve(UPPER)
+    every = quorin.franck_condon(lower, upper, levels="all", Te=TE)
+    assert every.fcf.shape == (120, 120) and every.unbound_left_out == {"lower": 0, "upper": 0}
+    # A display cut leaves the lifetimes and populations as they are.
+    cut = quorin.franck_condon(lower, upper, Te=TE, vmax_lower=1, T=3000)
+    full = quorin.franck_condon(lower, upper, Te=TE, T=3000)
+    np.testing.assert_array_equal(cut.lifetime, full.lifetime)
+    np.testing.assert_array_equal(cut.populations, full.populations[:2])
+    # Lines far narrower than the old profile step keep their area.
+    fc = quorin.franck_condon(lower, upper, Te=TE, levels=2, fwhm=0.02)
+    assert fc.area_check["ratio"] == pytest.approx(1, abs=1e-9)
+    assert quorin.franck_condon(lower, upper, Te=TE).area_check is None
+
+
+def test_ctrl_c_stops_franck_condon_and_the_module_goes_on():
+    # A real SIGINT during a long analysis (every level of two 710-point runs, all populated,
+    # broadened by Lorentzians: seconds when left to run).
+    grid = dict(GRID, points=710, xmax=3.0)
+    lower, upper = solve(LOWER, **grid), solve(UPPER, **grid)
+    timer = threading.Timer(0.5, lambda: os.kill(os.getpid(), signal.SIGINT))
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        quorin.franck_condon(lower, upper, Te=TE, levels="all", T=1e6, spectrum="emission", shape="lorentzian", fwhm=1)
+    timer.join()
+    assert quorin.franck_condon(solve(LOWER), solve(UPPER), Te=TE).fcf.shape[1] > 0

@@ -4,6 +4,8 @@
 #include "text/franck_condon_text.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,16 @@ TEST(FranckCondonText, RefusalsNameTheDifference)
         {{K::Temperature, false, {-5, 0}, {0, 0}}, "The temperature must be a number of K, 0 or above, not -5."},
         {{K::DipoleNotFinite, false, {2.5, 0}, {0, 0}},
          "The transition dipole function is not a finite number at x = 2.5 A."},
+        {{K::LevelCount, true, {60, 0}, {54, 1}},
+         "The highest upper level must be from v' = 0 to 53 (the upper state has 54 bound levels), not 60."},
+        {{K::FwhmTooWide, false, {1e308, 0}, {0, 0}},
+         "The line width (FWHM) must be at most 100000 cm-1, not 1e+308."},
+        {{K::SpectrumSize, false, {0.01, 5150044}, {9543.3249, 19843.29}},
+         "The spectrum with lines of FWHM 0.01 cm-1 across the bands from 9543.32 to 19843.3 cm-1 would need "
+         "5150044 points (5 per FWHM), more than the 2000001 computed: give a FWHM of at least 0.0258 cm-1, or "
+         "fewer levels."},
+        {{K::ProfileNotFinite, false, {1e-310, 0}, {0, 0}},
+         "The spectrum with lines of FWHM 1e-310 cm-1 is beyond the double range: give a wider FWHM."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(franckCondonErrorText(c.e), c.text);
@@ -52,6 +64,7 @@ FranckCondon oneByTwo()
     fc.lifetime = {std::numeric_limits<double>::infinity()};
     fc.populations = {1, 0};
     fc.spectrum = {{20000.5}, {3e-19}};
+    fc.unboundLeftOutUpper = 3;
     return fc;
 }
 
@@ -69,8 +82,22 @@ TEST(FranckCondonText, JsonRowsAreUpperLevelsWithNullForNone)
               "  \"Te\": 20000,\n"
               "  \"transition_moment\": [\n    [0.9, -1e-09]\n  ],\n"
               "  \"stick_intensity\": [\n    [3e-19, 0]\n  ],\n"
-              "  \"populations\": [1, 0]\n"
+              "  \"populations\": [1, 0],\n"
+              "  \"unbound_left_out\": {\"lower\": 0, \"upper\": 3},\n"
+              "  \"area_check\": null\n"
               "}\n");
+    // A profile reports its area against its sticks.
+    FranckCondon broad = oneByTwo();
+    broad.spectrumArea = 2.5e-19;
+    broad.stickSum = 3e-19;
+    const std::string json = franckCondonJson(broad);
+    EXPECT_NE(json.find("\"area_check\": {\"spectrum_area\": 2.5e-19, \"stick_sum\": 3e-19, \"ratio\": "
+                        "0.8333333333333334}"),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(unboundLeftOutText(oneByTwo()), "Left out as not bound on this grid: 3 upper levels.");
+    broad.unboundLeftOutLower = 1;
+    EXPECT_EQ(unboundLeftOutText(broad), "Left out as not bound on this grid: 1 lower and 3 upper levels.");
 }
 
 TEST(FranckCondonText, CsvHasOneLinePerBandAndEmptyFieldsForNone)
@@ -118,6 +145,19 @@ TEST(FranckCondonText, DipoleTableFromAColumnFile)
         EXPECT_FALSE(dipoleTableFromColumns(*parsed, LengthUnit::Angstrom, error));
         EXPECT_EQ(error, c.error);
     }
+    // The unit of x from the header, else from a comment before the points, else angstrom.
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "quorin_dipole_units.txt";
+    for (const auto& [text, x] : {std::pair{"# x in bohr, mu in au\n2.0 0.1\n3.0 0.3\n", 2.0 * 0.529177},
+                                  std::pair{"! R / bohr\nR mu\n2.0 0.1\n3.0 0.3\n", 2.0 * 0.529177},
+                                  std::pair{"# pm\nR/angstrom mu\n2.0 0.1\n3.0 0.3\n", 2.0},
+                                  std::pair{"# mu from MRCI\n2.0 0.1\n3.0 0.3\n", 2.0}}) {
+        SCOPED_TRACE(text);
+        std::ofstream(path) << text;
+        const auto read = readDipoleFile(path.string(), error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_NEAR(read->x[0], x, 1e-12);
+    }
+    std::filesystem::remove(path);
     EXPECT_EQ(dipoleUnitFromName("au"), DipoleUnit::AtomicUnits);
     EXPECT_EQ(dipoleUnitFromName("Debye"), std::nullopt);
 }
