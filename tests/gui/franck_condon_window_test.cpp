@@ -3,7 +3,9 @@
 // analysis of the pair: the factors turned to rows v'' with the strongest band of each row
 // bold, the r-centroids and wavenumbers, the spectrum, and writes them to files.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -152,7 +154,7 @@ TEST_F(FranckCondonWindowTest, SpectrumSettingsAnalyseAgainAndRefusalsAreSentenc
     EXPECT_EQ(w->analysis()->populations.size(), static_cast<std::size_t>(w->analysis()->fcf.rows));
 
     // An upper state from points on an absolute energy scale, Te left empty: Te is the
-    // lowest point's energy above the lower (Morse) minimum.
+    // minimum of the curve through them above the lower (Morse) minimum.
     PointList list;
     list.resize(41);
     for (int i = 1; i <= 41; ++i) {
@@ -169,13 +171,76 @@ TEST_F(FranckCondonWindowTest, SpectrumSettingsAnalyseAgainAndRefusalsAreSentenc
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("FcCompute")), Qt::LeftButton);
     ASSERT_TRUE(done.wait(30000));
     ASSERT_TRUE(services.messages.empty()) << services.messages.front().text;
-    EXPECT_EQ(w->analysis()->Te, 5000);
+    EXPECT_NEAR(w->analysis()->Te, 5000, 1e-6);
 
     QLineEdit* t = edit(w, "SpectrumT");
     t->setText("-5");
     emit t->editingFinished();
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].text, "The temperature must be a number of K, 0 or above, not -5.");
+}
+
+TEST_F(FranckCondonWindowTest, LevelRangeAndASpectrumDrawnWithinItsFrame)
+{
+    runLower();
+    type("Text7", "200");
+    start();
+    ASSERT_TRUE(services.messages.empty());
+    FranckCondonWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("LowerState"))->text().endsWith(
+        QStringLiteral("its bound levels are v'' = 0 to %1.").arg(window->state().result->boundCount() - 1)));
+    compute(w);
+    ASSERT_TRUE(services.messages.empty()) << services.messages.front().text;
+    // The bound levels by default, with the count of those left out in the status line.
+    EXPECT_EQ(w->analysis()->fcf.cols, window->state().result->boundCount());
+    EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("FcStatus"))->text().endsWith(
+        QString::fromStdString(unboundLeftOutText(*w->analysis()))));
+    ASSERT_GT(w->analysis()->unboundLeftOutUpper, 0);
+
+    // A highest v'' shows fewer lower levels; "Unbound levels too" every level of both runs.
+    QLineEdit* highest = edit(w, "HighestLowerLevel");
+    highest->setText("2");
+    emit highest->editingFinished();
+    EXPECT_EQ(w->analysis()->fcf.cols, 3);
+    highest->clear();
+    emit highest->editingFinished();
+    auto* unbound = w->findChild<QCheckBox*>(QStringLiteral("UnboundLevels"));
+    unbound->setChecked(true);
+    EXPECT_EQ(w->analysis()->fcf.cols, 200);
+    EXPECT_EQ(w->analysis()->fcf.rows, 200);
+    EXPECT_EQ(w->analysis()->unboundLeftOutUpper, 0);
+    unbound->setChecked(false);
+
+    // Narrow lines over every band: hundreds of thousands of profile points, drawn as an SVG
+    // of what the frame can show, nothing outside it.
+    QLineEdit* fwhm = edit(w, "SpectrumFwhm");
+    fwhm->setText("0.5");
+    emit fwhm->editingFinished();
+    ASSERT_TRUE(services.messages.empty()) << services.messages.front().text;
+    ASSERT_GT(w->analysis()->spectrum.wavenumber.size(), 100000u);
+    QTemporaryDir dir;
+    const QString svg = dir.filePath("s.svg");
+    ASSERT_TRUE(w->exportPlot(svg));
+    EXPECT_LT(QFileInfo(svg).size(), 1000000);
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    // The profile (red) stays right of the axis labels and left of the frame's right edge.
+    const QSize size = w->findChild<QWidget*>(QStringLiteral("SpectrumPlot"))->size();
+    const QRegularExpression red(QStringLiteral("stroke=\"#c81e1e\"[^>]*>\\s*<path[^>]*d=\"([^\"]*)\""));
+    int points = 0;
+    for (auto m = red.globalMatch(text); m.hasNext();) {
+        const QString path = m.next().captured(1);
+        const QRegularExpression pair(QStringLiteral("(-?[0-9.]+)[ ,](-?[0-9.]+)"));
+        for (auto p = pair.globalMatch(path); p.hasNext();) {
+            const double x = p.next().captured(1).toDouble();
+            EXPECT_GE(x, 30);
+            EXPECT_LE(x, size.width() - 15);
+            ++points;
+        }
+    }
+    EXPECT_GT(points, 100);
 }
 
 TEST_F(FranckCondonWindowTest, CancelKeepsTheLastAnalysis)
