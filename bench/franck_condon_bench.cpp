@@ -47,6 +47,7 @@ void factors710(benchmark::State& state)
     const ResultLevels lower = resultLevels(pair().lower, count);
     const ResultLevels upper = resultLevels(pair().upper, count);
     FranckCondonOptions o;
+    o.levelsLower = o.levelsUpper = LevelRequest{LevelRequest::Kind::All, 0};
     if (state.range(1) == 1)
         o.dipole.function = DipolePolynomial{{1, 0.2}, 1.2};
     for (auto _ : state) {
@@ -58,7 +59,7 @@ void factors710(benchmark::State& state)
 }
 
 // What the window's Compute does: the upper state solved on the lower state's grid, then the
-// analysis of the levels the tables list. Compare with run710: within 1.5 times a run.
+// analysis of the bound levels of each. Compare with run710: within 1.5 times a run.
 void windowAction710(benchmark::State& state)
 {
     const Problem upper = curve(Morse{1.35, 1.9, 35000});

@@ -203,6 +203,9 @@ std::variant<Spectrum, FranckCondonError> spectrum(const BandTable& wavenumber, 
         if (intensity.values[k] > cut)
             sticks.push_back({wavenumber.values[k], intensity.values[k]});
     std::stable_sort(sticks.begin(), sticks.end(), [](const Stick& a, const Stick& b) { return a.nu < b.nu; });
+    const auto stopped = [observer] { return observer && observer->stopRequested(); };
+    if (stopped())
+        return refusal(Kind::Cancelled);
 
     Spectrum s;
     if (fwhm == 0 || sticks.empty()) {
@@ -234,11 +237,18 @@ std::variant<Spectrum, FranckCondonError> spectrum(const BandTable& wavenumber, 
             return e;
         }
     }
+    // The grid filled in parts between polls: millions of points take a while to be given
+    // their memory.
     const auto n = static_cast<std::size_t>(count);
-    s.wavenumber.resize(n);
-    s.intensity.assign(n, 0.0);
-    for (std::size_t i = 0; i < n; ++i)
-        s.wavenumber[i] = from + static_cast<double>(i) * step;
+    constexpr std::size_t kPointsPerPoll = std::size_t{1} << 16;
+    s.wavenumber.reserve(n);
+    s.intensity.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % kPointsPerPoll == 0 && stopped())
+            return refusal(Kind::Cancelled);
+        s.wavenumber.push_back(from + static_cast<double>(i) * step);
+        s.intensity.push_back(0.0);
+    }
 
     // Each line is added where it matters: a Gaussian within 8 widths (beyond, it is below
     // 1e-77 of its peak), a Lorentzian within 100 widths (beyond, it is below 1/40001 of its
@@ -249,7 +259,7 @@ std::variant<Spectrum, FranckCondonError> spectrum(const BandTable& wavenumber, 
     const double rate = (4 * kLn2) / (fwhm * fwhm);
     const double half = fwhm / 2;
     for (std::size_t j = 0; j < sticks.size(); ++j) {
-        if (observer && j % kSticksPerPoll == 0 && observer->stopRequested())
+        if (j % kSticksPerPoll == 0 && stopped())
             return refusal(Kind::Cancelled);
         const Stick& k = sticks[j];
         const auto first = static_cast<std::size_t>(std::max(0.0, std::ceil((k.nu - window - from) / step)));
@@ -309,12 +319,12 @@ int unboundLeftOut(const CurveLevels& c, const LevelRequest& request)
     return held - std::clamp(c.bound.value_or(given), 0, given);
 }
 
-/// Rows of the product computed between two polls of the observer: some 2e7 multiplications,
+/// Rows of the product computed between two polls of the observer: some 1e7 multiplications,
 /// a few milliseconds, in whole register tiles.
 int rowsPerPoll(const overlap_kernels::Operands& o)
 {
     const double perRow = static_cast<double>(o.groups) * static_cast<double>(o.kb) * static_cast<double>(o.n);
-    const double rows = perRow > 0 ? 2e7 / perRow : o.ra;
+    const double rows = perRow > 0 ? 1e7 / perRow : o.ra;
     return std::max(6, static_cast<int>(std::min<double>(rows, o.ra)) / 6 * 6);
 }
 
@@ -436,7 +446,10 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
     const double mu0 = mu.empty() ? 0 : mu[0];
     const double xFirst = lower.x.front(), xLast = lower.x.back();
     std::size_t k = 0;
+    const auto stopped = [observer](int vu) { return observer && vu % 16 == 0 && observer->stopRequested(); };
     for (int vu = 0; vu < ku; ++vu) {
+        if (stopped(vu))
+            return refusal(Kind::Cancelled);
         const double eu = upper.levels[static_cast<std::size_t>(vu)];
         const std::size_t row = static_cast<std::size_t>(vu) * static_cast<std::size_t>(kc);
         double largest = 0;
@@ -473,7 +486,9 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
     r.populations = absorption ? populations(lower.levels.first(static_cast<std::size_t>(usedLower)), options.temperature)
                                : populations(upper.levels.first(static_cast<std::size_t>(usedUpper)), options.temperature);
     r.populations.resize(static_cast<std::size_t>(absorption ? kl : ku));
-    for (int vu = 0; vu < ku; ++vu)
+    for (int vu = 0; vu < ku; ++vu) {
+        if (stopped(vu))
+            return refusal(Kind::Cancelled);
         for (int vl = 0; vl < kl; ++vl) {
             const double nu = r.wavenumber(vu, vl);
             const double m = r.moment(vu, vl);
@@ -483,10 +498,13 @@ FranckCondonOutcome franckCondon(const CurveLevels& lower, const CurveLevels& up
                                        : r.populations[static_cast<std::size_t>(vu)] * r.einsteinA(vu, vl);
             r.stickIntensity(vu, vl) = intensity;
         }
+    }
 
     if (!allFinite(r.overlap.values) || !allFinite(r.wavenumber.values) || !allFinite(r.moment.values)
         || !allFinite(r.einsteinA.values) || !allFinite(r.stickIntensity.values) || !allFinite(r.populations))
         return refusal(Kind::NotFinite);
+    if (observer && observer->stopRequested())
+        return refusal(Kind::Cancelled);
     auto profile = spectrum(r.wavenumber, r.stickIntensity, options.shape, options.fwhm, observer);
     if (auto* e = std::get_if<FranckCondonError>(&profile))
         return *e;

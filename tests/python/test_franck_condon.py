@@ -168,6 +168,7 @@ def test_ctrl_c_stops_franck_condon_and_the_module_goes_on():
     timer = threading.Timer(0.5, lambda: os.kill(os.getpid(), signal.SIGINT))
     timer.start()
     with pytest.raises(KeyboardInterrupt):
-        quorin.franck_condon(lower, upper, Te=TE, levels="all", T=1e6, spectrum="emission", shape="lorentzian", fwhm=1)
+        quorin.franck_condon(lower, upper, Te=TE, levels="all", T=1e6, spectrum="emission", shape="lorentzian",
+                             fwhm=100)
     timer.join()
     assert quorin.franck_condon(solve(LOWER), solve(UPPER), Te=TE).fcf.shape[1] > 0
