@@ -586,16 +586,21 @@ double curveMinimum(const Result& r)
     if (x.empty() || std::holds_alternative<Morse>(p) || std::holds_alternative<SquareWell>(p))
         return 0;
     if (const auto* dw = std::get_if<DoubleWell>(&p)) {
-        // The even polynomial in the generator's nested form, measured from its lowest grid
-        // value as the generator measures it.
+        // The even polynomial in the generator's nested form, put on the scale of the levels:
+        // the run's grid potential less the polynomial at the lowest grid point (the generator
+        // measures it from its lowest grid value); with a centrifugal term on the grid, that
+        // lowest value itself.
         const auto poly = [&c = dw->c](double u) {
             const double y = u * u;
             return y * (c[0] + y * (c[1] + y * (c[2] + y * (c[3] + y * (c[4] + y * c[5])))));
         };
-        double lowestOnGrid = 1e33;
-        for (const double u : x)
-            lowestOnGrid = std::min(lowestOnGrid, poly(u));
-        return minimumAround(x, poly) - lowestOnGrid;
+        std::size_t lowest = 0;
+        for (std::size_t i = 1; i < x.size(); ++i)
+            if (poly(x[i]) < poly(x[lowest]))
+                lowest = i;
+        const double offset = r.problem().J == 0 && r.V().size() == x.size() ? r.V()[lowest] - poly(x[lowest])
+                                                                               : -poly(x[lowest]);
+        return minimumAround(x, poly) + offset;
     }
     if (const auto* cs = std::get_if<CosSeries>(&p)) {
         static constexpr double kMultiple[6] = {1, 2, 3, 4, 6, 12};

@@ -199,11 +199,17 @@ the lower state's grid with its mass when you press <b>Compute</b> (<b>Cancel</b
 difference of the minima on the curves' own energy scale, right for two point lists read with
 absolute energies. The <b>Transition moment</b> is a number or the coefficients c0, c1, ... of
 &mu; = c0 + c1 (x &minus; x0) + ..., in debye or atomic units.</p>
+<p>Only the bound levels of each state are used: those below the potential at both ends of
+the grid (the levels above are the grid's box states, not the molecule's). <b>Highest v''</b>
+and <b>Highest v'</b> show fewer, <b>Unbound levels too</b> uses every level of both runs, and
+the status line says how many unbound levels were left out. Each lifetime sums over every
+bound lower level, whatever is shown.</p>
 <p>The tab <b>Franck-Condon factors</b> shows |&lt;v'|v''&gt;|<sup>2</sup> with a row for each
 lower level v'' and a column for each upper level v', the strongest band of each row in bold;
-the second tab the r-centroids &lt;v'|x|v''&gt;/&lt;v'|v''&gt; (&Aring;) and the band
+the second tab the r-centroids &lt;v'|x|v''&gt;/&lt;v'|v''&gt; (&Aring;; blank where the
+overlap is below 1e-3 of the largest of its v' or the value lies off the grid) and the band
 wavenumbers Te + E'(v') &minus; E''(v'') (cm<sup>&minus;1</sup>, each level from its curve's
-minimum). <b>Spectrum</b> draws the bands as sticks and their profile for absorption or
+minimum, found on the curve between the grid points). <b>Spectrum</b> draws the bands as sticks and their profile for absorption or
 emission at the temperature <b>T</b>, with Gaussian or Lorentzian lines <b>FWHM</b>
 cm<sup>&minus;1</sup> wide. <b>Copy</b> copies every band (wavenumber, overlap, factor,
 r-centroid, transition moment, Einstein A, lifetime, intensity) as tab-separated text,
