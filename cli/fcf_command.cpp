@@ -223,7 +223,7 @@ CLI::App* addFcfCommand(CLI::App& app, FcfOptions& o, std::string& format, std::
     c->add_option("--tdm", o.tdm,
                   "Transition dipole moment: a number (default 1), polynomial coefficients c0,c1,... of "
                   "mu = c0 + c1 (x - x0) + ..., or a file of two columns x, mu (x in the unit its header names, "
-                  "else angstrom)");
+                  "else in the unit a comment before the points names, else angstrom)");
     c->add_option("--tdm-unit", o.tdmUnit, "Unit of the transition dipole moment: debye or au (default debye)");
     c->add_option("--tdm-x0", o.tdmX0, "x0 of a polynomial --tdm, A (default 0)");
     c->add_option("--T", o.temperature, "Temperature of the initial state's populations, K (default 298.15)");

@@ -707,27 +707,39 @@ void FranckCondonWindow::compute()
         return;
     Problem upper = lp;
     upper.potential = *potential;
+    m_reanalysing = false;
+    startWorker(lower, upper, nullptr, *options, QStringLiteral("Solving the upper state..."));
+}
 
+void FranckCondonWindow::startWorker(std::shared_ptr<const Result> lower, std::optional<Problem> upperProblem,
+                                     std::shared_ptr<const Result> upperRun, FranckCondonOptions options,
+                                     const QString& status)
+{
     // The pair shown stays the pair the spectrum settings analyse again until this one is done.
     m_pendingLower = lower;
-    m_status->setText(QStringLiteral("Solving the upper state..."));
+    m_status->setText(status);
     m_progress->setValue(0);
     m_cancel->setEnabled(true);
     m_compute->setEnabled(false);
     m_stop = false;
     m_finished = false;
+    m_busy = true;
     QPointer<FranckCondonWindow> self(this);
     QPointer<QProgressBar> bar(m_progress);
     const int generation = ++m_generation;
-    m_worker = std::thread([this, self, bar, generation, lower, upper, o = *options] {
+    m_worker = std::thread([this, self, bar, generation, lower, upperProblem, upperRun, o = std::move(options)] {
         UpperObserver observer(bar, m_stop);
-        SolveOutcome run = solve(upper, &observer);
         std::variant<std::shared_ptr<const Result>, RunError, FranckCondonError> outcome = RunError::Cancelled;
+        std::shared_ptr<const Result> result = upperRun;
+        if (upperProblem) {
+            SolveOutcome run = solve(*upperProblem, &observer);
+            if (const RunError* e = std::get_if<RunError>(&run))
+                outcome = *e;
+            else
+                result = std::make_shared<const Result>(std::move(std::get<Result>(run)));
+        }
         FranckCondon fc;
-        if (const RunError* e = std::get_if<RunError>(&run)) {
-            outcome = *e;
-        } else {
-            auto result = std::make_shared<const Result>(std::move(std::get<Result>(run)));
+        if (result) {
             FranckCondonOutcome analysed = franckCondon(*lower, *result, o, &observer);
             if (auto* refusal = std::get_if<FranckCondonError>(&analysed))
                 outcome = *refusal;
@@ -759,6 +771,8 @@ void FranckCondonWindow::onDone(std::variant<std::shared_ptr<const Result>, RunE
 {
     if (m_worker.joinable())
         m_worker.join();
+    m_busy = false;
+    m_reanalysing = false;
     m_cancel->setEnabled(false);
     m_compute->setEnabled(true);
     if (const RunError* e = std::get_if<RunError>(&outcome)) {
@@ -786,17 +800,16 @@ void FranckCondonWindow::onDone(std::variant<std::shared_ptr<const Result>, RunE
 
 void FranckCondonWindow::reanalyse()
 {
-    if (!m_lower || !m_upper || running())
+    // A computation of a new upper state keeps the settings it started with; an analysis of
+    // the pair shown gives way to the newer settings.
+    if (!m_lower || !m_upper || (m_busy && !m_reanalysing))
         return;
     const std::optional<FranckCondonOptions> options = analysisOptions();
     if (!options)
         return;
-    FranckCondonOutcome analysed = franckCondon(*m_lower, *m_upper, *options);
-    if (const auto* refusal = std::get_if<FranckCondonError>(&analysed)) {
-        refuse(franckCondonErrorText(*refusal));
-        return;
-    }
-    showAnalysis(std::get<FranckCondon>(analysed));
+    stopWorker();
+    m_reanalysing = true;
+    startWorker(m_lower, std::nullopt, m_upper, *options, QStringLiteral("Analysing the pair again..."));
 }
 
 void FranckCondonWindow::showAnalysis(const FranckCondon& fc)

@@ -63,12 +63,16 @@ public:
     ~FranckCondonWindow() override;
 
     /// Compute: reads the fields, solves the upper state on a worker thread, then the analysis.
+    /// A change of the spectrum settings or the levels analyses the pair shown again on the
+    /// worker thread (Cancel stops either).
     void compute();
     /// Says which run the lower state is (the main window's last one), or that there is none.
     void describeLowerState();
     /// Asks the running computation to stop.
     void cancel();
     bool running() const { return m_worker.joinable() && !m_finished; }
+    /// A computation or an analysis is under way, its outcome not shown yet.
+    bool busy() const { return m_busy; }
 
     /// Takes a point list as the upper state (what the point file's import dialog gives).
     void usePointList(const PointList& list, const QString& fileName);
@@ -102,6 +106,9 @@ private:
     void stopWorker();
     std::optional<Potential> upperPotential();
     std::optional<FranckCondonOptions> analysisOptions();
+    /// Runs the upper problem (or takes the upper run given) and the analysis on the worker thread.
+    void startWorker(std::shared_ptr<const Result> lower, std::optional<Problem> upperProblem,
+                     std::shared_ptr<const Result> upperRun, FranckCondonOptions options, const QString& status);
     void onDone(std::variant<std::shared_ptr<const Result>, RunError, FranckCondonError> outcome, FranckCondon fc);
     void reanalyse();
     void showAnalysis(const FranckCondon& fc);
@@ -147,6 +154,8 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{true};
+    bool m_busy = false;       ///< set by startWorker, cleared when its outcome is shown
+    bool m_reanalysing = false; ///< the work under way analyses the pair shown again
     int m_generation = 0;
     std::shared_ptr<const Result> m_lower;
     std::shared_ptr<const Result> m_pendingLower; ///< the lower state of the computation under way

@@ -56,6 +56,9 @@ protected:
         return w->findChild<QLineEdit*>(QLatin1String(name));
     }
 
+    // Waits for the analysis a change of the settings started on the worker thread.
+    static void settle(FranckCondonWindow* w) { QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 30000); }
+
     // Compute with the upper Morse curve and Te, waiting for the worker.
     void compute(FranckCondonWindow* w)
     {
@@ -151,6 +154,7 @@ TEST_F(FranckCondonWindowTest, SpectrumSettingsAnalyseAgainAndRefusalsAreSentenc
     // Emission at once, from the same upper run.
     w->findChild<QComboBox*>(QStringLiteral("SpectrumKind"))->setCurrentIndex(1);
     EXPECT_EQ(w->spectrumKind(), SpectrumKind::Emission);
+    settle(w);
     EXPECT_EQ(w->analysis()->populations.size(), static_cast<std::size_t>(w->analysis()->fcf.rows));
 
     // An upper state from points on an absolute energy scale, Te left empty: Te is the
@@ -176,6 +180,7 @@ TEST_F(FranckCondonWindowTest, SpectrumSettingsAnalyseAgainAndRefusalsAreSentenc
     QLineEdit* t = edit(w, "SpectrumT");
     t->setText("-5");
     emit t->editingFinished();
+    settle(w);
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].text, "The temperature must be a number of K, 0 or above, not -5.");
 }
@@ -202,21 +207,25 @@ TEST_F(FranckCondonWindowTest, LevelRangeAndASpectrumDrawnWithinItsFrame)
     QLineEdit* highest = edit(w, "HighestLowerLevel");
     highest->setText("2");
     emit highest->editingFinished();
+    settle(w);
     EXPECT_EQ(w->analysis()->fcf.cols, 3);
     highest->clear();
     emit highest->editingFinished();
     auto* unbound = w->findChild<QCheckBox*>(QStringLiteral("UnboundLevels"));
     unbound->setChecked(true);
+    settle(w);
     EXPECT_EQ(w->analysis()->fcf.cols, 200);
     EXPECT_EQ(w->analysis()->fcf.rows, 200);
     EXPECT_EQ(w->analysis()->unboundLeftOutUpper, 0);
     unbound->setChecked(false);
+    settle(w);
 
     // Narrow lines over every band: hundreds of thousands of profile points, drawn as an SVG
     // of what the frame can show, nothing outside it.
     QLineEdit* fwhm = edit(w, "SpectrumFwhm");
     fwhm->setText("0.5");
     emit fwhm->editingFinished();
+    settle(w);
     ASSERT_TRUE(services.messages.empty()) << services.messages.front().text;
     ASSERT_GT(w->analysis()->spectrum.wavenumber.size(), 100000u);
     QTemporaryDir dir;
@@ -265,6 +274,7 @@ TEST_F(FranckCondonWindowTest, CancelKeepsTheLastAnalysis)
     EXPECT_EQ(w->analysis()->fcf.values, shown);
     // The spectrum settings analyse the pair shown again, not the cancelled one.
     w->findChild<QComboBox*>(QStringLiteral("SpectrumKind"))->setCurrentIndex(1);
+    settle(w);
     EXPECT_EQ(w->analysis()->fcf.values, shown);
     EXPECT_TRUE(services.messages.empty());
 }

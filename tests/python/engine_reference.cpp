@@ -14,8 +14,8 @@
 // (MAXLEVEL "-" when not given, REFUSAL "-" when accepted, else the rule's refusal).
 //
 //   engine_reference fcf XMIN XMAX POINTS MASS RE1 BETA1 DE1 RE2 BETA2 DE2 TE T FWHM C0 C1 X0
-// the Franck-Condon analysis of two Morse curves (lower, upper) with the default levels (N/3
-// of each), mu = C0 + C1 (x - X0) debye, absorption at T with a Gaussian profile of FWHM.
+// the Franck-Condon analysis of two Morse curves (lower, upper) with the default levels (the
+// bound ones of each), mu = C0 + C1 (x - X0) debye, absorption at T with a Gaussian profile of FWHM.
 // Output: rows and columns as doubles, then fcf, overlap, r_centroid, wavenumber, einstein_A
 // (rows x cols each, row by row), lifetime (rows), the spectrum's length, its wavenumbers
 // and its intensities.
