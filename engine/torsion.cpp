@@ -341,7 +341,9 @@ std::optional<PeriodicFit> fourierFit(std::span<const double> phi, std::span<con
     const std::size_t n = phi.size();
     if (n < 4 || energy.size() != n)
         return std::nullopt;
-    const int maxOrder = std::max(1, std::min(kMaxOrder, static_cast<int>(n - 2) / 2));
+    // At least a third of the points left over: an order close to n / 2 interpolates any data on an
+    // even grid, and its leave-one-out error then says nothing.
+    const int maxOrder = std::max(1, std::min(kMaxOrder, static_cast<int>(n - 1) / 3));
 
     // The order: leave-one-out error of the full series of each order.
     std::vector<double> loo(static_cast<std::size_t>(maxOrder) + 1, std::numeric_limits<double>::infinity());

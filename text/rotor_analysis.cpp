@@ -416,7 +416,7 @@ std::variant<RotorAnalysis, std::string> analyseRotor(Scan input, const RotorOpt
 
     // Energy steps: a point far from both fits made without it.
     if (spline) {
-        const double limit = std::max(0.2 * r.barrier, 100.0);
+        const double limit = std::max(0.1 * r.barrier, 50.0);
         std::vector<std::pair<std::size_t, double>> off;
         for (std::size_t i = 0; i < phi.size(); ++i) {
             double distance = spline->looResiduals[i];
