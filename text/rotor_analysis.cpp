@@ -464,8 +464,9 @@ std::variant<RotorAnalysis, std::string> rotorFromScan(const std::string& path, 
     if (!scan)
         return error;
     auto r = analyseRotor(std::move(*scan), options);
+    // A refused option names itself; anything else is about the file.
     if (const std::string* e = std::get_if<std::string>(&r))
-        return path + ": " + *e;
+        return e->starts_with("--") ? *e : path + ": " + *e;
     return r;
 }
 

@@ -65,7 +65,7 @@ struct RotorAnalysis {
  */
 std::variant<RotorAnalysis, std::string> analyseRotor(Scan scan, const RotorOptions& options);
 
-/// readScanFile, then analyseRotor; a refusal starts with the path.
+/// readScanFile, then analyseRotor; a refusal starts with the path, or with the option it refuses ("--top").
 std::variant<RotorAnalysis, std::string> rotorFromScan(const std::string& path, const RotorOptions& options);
 
 /// The models beside the level sum: the harmonic oscillator of the torsional frequency and the
