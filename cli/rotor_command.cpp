@@ -243,6 +243,8 @@ void writeJson(std::ostream& out, const RotorRun& run)
         json.null();
     json.key("rotational_constant");
     json.value(*run.models.rotorConstant);
+    json.key("grid_start_deg");
+    json.value(r.gridStartDegrees);
     json.key("grid_points");
     json.value(static_cast<int>(r.problem.grid.points));
     json.key("source");
@@ -353,8 +355,8 @@ void writeTable(std::ostream& out, const RotorRun& run, const std::string& path)
             << fixed(c->v[6], 3) << " cm-1";
     else
         out << "Run: point list of the fit";
-    out << ", " << static_cast<int>(r.problem.grid.points) << " points on one period, mass " << fixed(r.inertia, 4)
-        << " amu A^2\n\n";
+    out << ", " << static_cast<int>(r.problem.grid.points) << " points on one period from x = 0 at dihedral "
+        << fixed(r.gridStartDegrees, 2) << " deg, mass " << fixed(r.inertia, 4) << " amu A^2\n\n";
 
     std::vector<std::vector<std::string>> levels{{"v", "E(v) (cm-1)", "E(v)-E(0) (cm-1)"}};
     const auto e = run.result->levels();

@@ -515,6 +515,20 @@ int equivalentMinima(std::span<const Extremum> extrema, double tolerance)
     return std::max(count, 1);
 }
 
+double torsionGridStart(const PeriodicFit& fit)
+{
+    if (onlyCosineSeriesTerms(fit))
+        return 0;
+    double start = 0;
+    double highest = -std::numeric_limits<double>::infinity();
+    for (const Extremum& e : periodicExtrema(fit))
+        if (!e.minimum && e.value > highest) {
+            highest = e.value;
+            start = e.theta;
+        }
+    return start;
+}
+
 Problem torsionProblem(const PeriodicFit& fit, double inertia, int points)
 {
     Problem p;
@@ -524,12 +538,13 @@ Problem torsionProblem(const PeriodicFit& fit, double inertia, int points)
         p.potential = cosineSeriesOf(fit);
         return p;
     }
+    const double start = torsionGridStart(fit);
     PointCurve curve;
     const double step = (p.grid.xmax - p.grid.xmin) / (p.grid.points - 1);
     for (int i = 0; i < points; ++i) {
         const double x = p.grid.xmin + i * step;
         curve.x.push_back(x);
-        curve.V.push_back(periodicValue(fit, x));
+        curve.V.push_back(periodicValue(fit, x + start));
     }
     p.potential = std::move(curve);
     return p;

@@ -98,9 +98,17 @@ std::vector<Extremum> periodicExtrema(const PeriodicFit& fit);
 int equivalentMinima(std::span<const Extremum> extrema, double tolerance);
 
 /**
- * The problem of the torsion on one period, theta from 0 to 2 pi (N - 1) / N (onePeriodGrid):
- * the cosine series source when onlyCosineSeriesTerms holds, otherwise the fit's values at the
- * grid points as a point list. Mass = I, in amu angstrom^2 (the grid's x is the angle).
+ * Where the grid of torsionProblem starts, theta in radians: 0 for the cosine series; for a
+ * point list the highest maximum of the fit, so that the lowest value lies inside the grid and
+ * not at its ends (where the run would take it for a minimum beyond the data).
+ */
+double torsionGridStart(const PeriodicFit& fit);
+
+/**
+ * The problem of the torsion on one period, x from 0 to 2 pi (N - 1) / N rad (onePeriodGrid),
+ * x = theta - torsionGridStart(fit): the cosine series source when onlyCosineSeriesTerms holds,
+ * otherwise the fit's values at the grid points as a point list. Mass = I, in amu angstrom^2
+ * (the grid's x is the angle).
  * \param[in] points : N, even
  */
 Problem torsionProblem(const PeriodicFit& fit, double inertia, int points);

@@ -454,6 +454,7 @@ std::variant<RotorAnalysis, std::string> analyseRotor(Scan input, const RotorOpt
                              (options.symmetry ? " (given)" : " (the geometry's; --symmetry N to choose)"));
 
     r.problem = torsionProblem(r.fit, r.inertia, torsionGridPoints(r.inertia, r.barrier, options.maxTemperature));
+    r.gridStartDegrees = wrap180((r.fit.origin + torsionGridStart(r.fit)) / kDegree);
     return r;
 }
 

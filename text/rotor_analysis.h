@@ -55,6 +55,7 @@ struct RotorAnalysis {
     double barrier = 0;                          ///< highest minus lowest value of the fit, cm-1
     std::optional<double> frequency;             ///< harmonic torsional frequency at the lowest minimum, cm-1
     Problem problem;                             ///< one period, mass = I
+    double gridStartDegrees = 0;                 ///< the scanned dihedral at the run's x = 0, degrees
     std::vector<std::string> warnings;           ///< the reader's, then the analysis's
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -154,7 +155,9 @@ TEST(TorsionProblem, AFitWithSineTermsRunsAsPointsOnOnePeriod)
     EXPECT_EQ(curve->x.front(), 0.0);
     EXPECT_NEAR(curve->x.back() + (curve->x[1] - curve->x[0]), 2 * kPi, 1e-12); // one period: the next point is 2 pi
     for (std::size_t i = 0; i < curve->x.size(); i += 17)
-        EXPECT_NEAR(curve->V[i], v(curve->x[i] + fit->origin), 1e-7);
+        EXPECT_NEAR(curve->V[i], v(curve->x[i] + torsionGridStart(*fit) + fit->origin), 1e-7);
+    // The grid starts on the highest point, so the lowest lies inside it.
+    EXPECT_EQ(*std::max_element(curve->V.begin(), curve->V.end()), curve->V.front());
 }
 
 } // namespace
