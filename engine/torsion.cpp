@@ -88,10 +88,11 @@ LeastSquares leastSquares(std::span<const Term> terms, std::span<const double> t
     out.residual.assign(n, 0.0);
     out.hat.assign(n, 0.0);
     double rss = 0;
+    // y - X beta = y - Q (Q^T y): the residual from the orthonormal columns, no basis again.
     for (std::size_t i = 0; i < n; ++i) {
         double f = 0;
         for (std::size_t j = 0; j < p; ++j) {
-            f += out.beta[j] * basis(terms[j], theta[i]);
+            f += q[j][i] * qty[j];
             out.hat[i] += q[j][i] * q[j][i];
         }
         out.residual[i] = y[i] - f;
@@ -341,16 +342,49 @@ std::optional<PeriodicFit> fourierFit(std::span<const double> phi, std::span<con
     const std::size_t n = phi.size();
     if (n < 4 || energy.size() != n)
         return std::nullopt;
-    // At least a third of the points left over: an order close to n / 2 interpolates any data on an
+    // At least two points left over: a series of n or n - 1 terms interpolates any data on an
     // even grid, and its leave-one-out error then says nothing.
-    const int maxOrder = std::max(1, std::min(kMaxOrder, static_cast<int>(n - 1) / 3));
+    const int maxOrder = std::max(1, std::min(kMaxOrder, static_cast<int>(n - 3) / 2));
 
-    // The order: leave-one-out error of the full series of each order.
+    // The order: leave-one-out error of the full series of each order. The series of order K
+    // is the first 2K + 1 columns of the highest order's, so one QR decomposition (modified
+    // Gram-Schmidt, twice) gives every order's fit: residual y - sum_j q_j (q_j . y) and hat
+    // diagonal sum_j q_ij^2 over its first 2K + 1 columns.
     std::vector<double> loo(static_cast<std::size_t>(maxOrder) + 1, std::numeric_limits<double>::infinity());
-    for (int order = 1; order <= maxOrder; ++order) {
-        const LeastSquares ls = leastSquares(fullTerms(order), phi, energy);
-        if (ls.ok)
-            loo[static_cast<std::size_t>(order)] = looRms(ls);
+    {
+        const std::vector<Term> terms = fullTerms(maxOrder);
+        std::vector<std::vector<double>> q;
+        std::vector<double> residual(energy.begin(), energy.end());
+        std::vector<double> hat(n, 0.0);
+        for (std::size_t j = 0; j < terms.size(); ++j) {
+            std::vector<double> column(n);
+            for (std::size_t i = 0; i < n; ++i)
+                column[i] = basis(terms[j], phi[i]);
+            const double original = std::sqrt(std::inner_product(column.begin(), column.end(), column.begin(), 0.0));
+            for (int pass = 0; pass < 2; ++pass)
+                for (const std::vector<double>& qk : q) {
+                    const double d = std::inner_product(qk.begin(), qk.end(), column.begin(), 0.0);
+                    for (std::size_t i = 0; i < n; ++i)
+                        column[i] -= d * qk[i];
+                }
+            const double length = std::sqrt(std::inner_product(column.begin(), column.end(), column.begin(), 0.0));
+            if (!(length > 1e-10 * original))
+                break; // the points cannot tell this term from the others: no higher order
+            for (double& v : column)
+                v /= length;
+            const double d = std::inner_product(column.begin(), column.end(), residual.begin(), 0.0);
+            for (std::size_t i = 0; i < n; ++i) {
+                residual[i] -= d * column[i];
+                hat[i] += column[i] * column[i];
+            }
+            q.push_back(std::move(column));
+            if (j % 2 == 0 && j > 0) { // the series of order j / 2 is complete
+                LeastSquares ls;
+                ls.residual = residual;
+                ls.hat = hat;
+                loo[j / 2] = looRms(ls);
+            }
+        }
     }
     const double best = *std::min_element(loo.begin() + 1, loo.end());
     int order = 1;
@@ -444,9 +478,12 @@ std::optional<PeriodicFit> splineFit(std::span<const double> phi, std::span<cons
     for (std::size_t i = 1; i < n; ++i)
         if (!(s.x[i] > s.x[i - 1]))
             return std::nullopt; // two points at one angle
-    // Leave-one-out: the spline through the other points, at the point left out.
-    std::vector<double> loo(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    // Leave-one-out: the spline through the other points, at the point left out. Each spline
+    // costs O(n); beyond 500 points every stride-th point is left out in turn (the others'
+    // residuals count as 0), so that a table of thousands of points stays fast.
+    std::vector<double> loo(n, 0.0);
+    const std::size_t stride = (n + 499) / 500;
+    for (std::size_t i = 0; i < n; i += stride) {
         std::vector<double> x, y;
         for (std::size_t j = 0; j < n; ++j)
             if (j != i) {
@@ -463,7 +500,7 @@ std::optional<PeriodicFit> splineFit(std::span<const double> phi, std::span<cons
     double sum = 0;
     for (const double e : loo)
         sum += e * e;
-    fit.looRms = std::sqrt(sum / static_cast<double>(n));
+    fit.looRms = std::sqrt(sum / static_cast<double>((n + stride - 1) / stride));
     summarise(fit, std::vector<double>(n, 0.0)); // through every point
     return fit;
 }

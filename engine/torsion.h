@@ -10,7 +10,7 @@
 //
 // Fourier series: V(theta) = a0 + sum_k (a_k cos k theta + b_k sin k theta), k = 1..K.
 // Order K: the smallest whose leave-one-out rms error is within 10 % (plus 1e-6 cm-1) of the
-// smallest over K = 1 .. min(20, (n - 1) / 3), the leave-one-out residual of point i being
+// smallest over K = 1 .. min(20, (n - 3) / 2) (two points at least left over), the leave-one-out residual of point i being
 // e_i / (1 - h_ii) with h the hat matrix of the least-squares fit. Terms: each a_k and b_k
 // whose magnitude is below max(3 standard errors, 0.01 cm-1) is left out and the rest fitted
 // again, until every term left passes.

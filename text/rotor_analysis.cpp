@@ -21,6 +21,7 @@ constexpr double kRepeatTolerance = 0.05;  // degrees: two points this close are
 constexpr double kReturnTolerance = 35;    // cm-1 (0.1 kcal/mol): a repeated point whose energy differs more
 constexpr double kJumpDihedral = 60;       // degrees: another dihedral moving this much between neighbours
 constexpr int kMinPoints = 5;
+constexpr double kMostAbove = 1e7;         // cm-1: an energy further above the lowest is no torsion's
 
 double wrap360(double a)
 {
@@ -269,31 +270,84 @@ std::variant<RotorAnalysis, std::string> analyseRotor(Scan input, const RotorOpt
         lowest = std::min(lowest, p.energy);
     }
 
-    // Repeated angles: the first point at an angle is used, each repeat is named.
+    // Repeated angles: the first point at an angle is used, each repeat is named. Two points
+    // are one angle when they lie within 0.05 degrees, or a tenth of the usual step of a
+    // finer scan, of each other; found on the sorted angles, so a long table stays fast.
+    const std::size_t count = scan.points.size();
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<double> wrapped(count);
+    for (std::size_t i = 0; i < count; ++i)
+        wrapped[i] = wrap360(angle[i]);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return wrapped[a] < wrapped[b] || (wrapped[a] == wrapped[b] && a < b);
+    });
+    std::vector<double> steps;
+    for (std::size_t k = 0; k + 1 < count; ++k)
+        if (wrapped[order[k + 1]] - wrapped[order[k]] > 1e-9)
+            steps.push_back(wrapped[order[k + 1]] - wrapped[order[k]]);
+    double tolerance = kRepeatTolerance;
+    if (!steps.empty()) {
+        std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+        tolerance = std::min(tolerance, 0.1 * steps[steps.size() / 2]);
+    }
+    // Groups of one angle along the sorted list, the last joining the first across 360.
+    std::vector<std::size_t> keeper(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool sameAsPrevious = k > 0 && wrapped[order[k]] - wrapped[order[k - 1]] < tolerance;
+        keeper[order[k]] = sameAsPrevious ? keeper[order[k - 1]] : order[k];
+        if (sameAsPrevious && order[k] < keeper[order[k]]) {
+            // The earlier point of the file keeps the angle.
+            const std::size_t old = keeper[order[k]];
+            for (std::size_t j = 0; j <= k; ++j)
+                if (keeper[order[j]] == old)
+                    keeper[order[j]] = order[k];
+        }
+    }
+    if (count > 1) {
+        const std::size_t first = order.front(), last = order.back();
+        if (wrapped[first] + 360 - wrapped[last] < tolerance && keeper[first] != keeper[last]) {
+            const std::size_t keep = std::min(keeper[first], keeper[last]);
+            const std::size_t drop = std::max(keeper[first], keeper[last]);
+            for (std::size_t& k : keeper)
+                if (k == drop)
+                    k = keep;
+        }
+    }
     std::vector<std::size_t> used;
-    for (std::size_t i = 0; i < scan.points.size(); ++i) {
-        std::optional<std::size_t> same;
-        for (const std::size_t u : used)
-            if (std::abs(wrap180(angle[i] - angle[u])) < kRepeatTolerance) {
-                same = u;
-                break;
-            }
-        if (!same) {
+    std::vector<std::string> repeats;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (keeper[i] == i) {
             used.push_back(i);
             continue;
         }
-        const double difference = (scan.points[i].energy - scan.points[*same].energy) * scan.toWavenumber;
+        const std::size_t same = keeper[i];
+        const double difference = (scan.points[i].energy - scan.points[same].energy) * scan.toWavenumber;
         std::string w = "point " + std::to_string(i + 1) + " (line " + std::to_string(scan.points[i].line) +
-                        ") repeats point " + std::to_string(*same + 1) + " at " + deg(wrap360(angle[*same])) + "; its energy differs by " + cm(difference) + "; point " +
-                        std::to_string(i + 1) + " is left out";
+                        ") repeats point " + std::to_string(same + 1) + " at " + deg(wrapped[same]) +
+                        "; its energy differs by " + cm(difference) + "; point " + std::to_string(i + 1) +
+                        " is left out";
         if (std::abs(difference) > kReturnTolerance)
             w += ". The energies differ by more than 0.1 kcal/mol: the scan has not returned to the same conformer";
-        r.warnings.push_back(w);
+        repeats.push_back(w);
+    }
+    if (repeats.size() <= 5) {
+        r.warnings.insert(r.warnings.end(), repeats.begin(), repeats.end());
+    } else {
+        r.warnings.insert(r.warnings.end(), repeats.begin(), repeats.begin() + 3);
+        r.warnings.push_back(std::to_string(repeats.size() - 3) + " more points repeat the angle of an earlier one "
+                             "and are left out");
     }
     if (static_cast<int>(used.size()) < kMinPoints)
         return std::to_string(used.size()) + " different angles: too few for a periodic fit (at least " +
                std::to_string(kMinPoints) + ")";
     for (const std::size_t i : used) {
+        const double above = (scan.points[i].energy - lowest) * scan.toWavenumber;
+        if (!(above <= kMostAbove) || !std::isfinite(angle[i]))
+            return "point " + std::to_string(i + 1) + " (line " + std::to_string(scan.points[i].line) + "): " +
+                   (std::isfinite(above) ? numberText(above) : std::string("its energy")) +
+                   " cm-1 above the lowest point, more than a torsion's 1e7 cm-1 (46 hartree): check the "
+                   "energies and their unit";
         r.angles.push_back(angle[i]);
         r.energies.push_back((scan.points[i].energy - lowest) * scan.toWavenumber);
         r.pointNumbers.push_back(static_cast<int>(i + 1));
