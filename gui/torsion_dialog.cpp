@@ -419,13 +419,9 @@ void TorsionDialog::showRotor()
 TorsionActions::TorsionActions(FileHost& window, FileActions& files, Services& services, QMenu* fileMenu, QObject* owner)
     : QObject(owner), m_window(window), m_files(files), m_services(services)
 {
-    auto* action = new QAction(QStringLiteral("Open Scan..."), fileMenu);
+    // After the menu's existing entries, so that none of them moves.
+    QAction* action = fileMenu->addAction(QStringLiteral("Open Scan..."));
     action->setObjectName(QStringLiteral("MenuOpenScan"));
-    QAction* before = nullptr;
-    for (QAction* a : fileMenu->actions())
-        if (a->objectName() == QLatin1String("MenuOpenProblem"))
-            before = a;
-    fileMenu->insertAction(before, action);
     connect(action, &QAction::triggered, this, [this] { guarded(m_services, [this] { openScan(); }); });
 }
 

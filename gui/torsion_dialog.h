@@ -83,7 +83,7 @@ private:
     QDialogButtonBox* m_buttons = nullptr;
 };
 
-/// The File menu's "Open Scan..." (after "Open Potential...") and what OK does.
+/// The File menu's "Open Scan..." (after its other entries) and what OK does.
 class TorsionActions : public QObject {
     Q_OBJECT
 public:
