@@ -282,6 +282,19 @@ void writeJson(std::ostream& out, const RotorRun& run)
         json.endObject();
     }
     json.endArray();
+    json.key("potential");
+    json.beginObject();
+    json.key("theta_deg");
+    json.beginArray(true);
+    for (int i = 0; i < 72; ++i)
+        json.value(5.0 * i);
+    json.endArray();
+    json.key("V_cm-1");
+    json.beginArray(true);
+    for (int i = 0; i < 72; ++i)
+        json.value(periodicValue(r.fit, 5.0 * i * 3.141592653589793 / 180));
+    json.endArray();
+    json.endObject();
     json.key("arkane");
     json.value(arkaneBlock(r));
     json.key("warnings");
@@ -360,19 +373,29 @@ void writeTable(std::ostream& out, const RotorRun& run, const std::string& path)
 
     std::vector<std::vector<std::string>> levels{{"v", "E(v) (cm-1)", "E(v)-E(0) (cm-1)"}};
     const auto e = run.result->levels();
-    for (int v = 0; v < run.listed; ++v) {
+    int aboveBarrier = 0;
+    for (int v = 0; v < run.listed && aboveBarrier < 3; ++v) {
         const double above = e[static_cast<std::size_t>(v)] + run.result->vmin();
         levels.push_back({std::to_string(v), fixed(above, 2), fixed(e[static_cast<std::size_t>(v)] - e[0], 2)});
-        if (above > r.barrier + 2 * std::abs(e[0] + run.result->vmin()) && v >= 10)
-            break;
+        if (above > r.barrier)
+            ++aboveBarrier;
     }
-    out << alignedTable(levels) << "(levels above the lowest point of V; up to just above the barrier; json lists all "
+    out << alignedTable(levels) << "(levels above the lowest value of V, up to the third above the barrier; json lists all "
         << run.listed << ")\n\n";
 
     std::vector<std::vector<std::string>> thermo{thermoTableHeadings(true)};
-    for (const ThermoRow& row : run.rows)
+    bool flagged = false;
+    for (const ThermoRow& row : run.rows) {
         thermo.push_back(thermoRowTexts(row, true));
+        if (row.sum.last > kLastInSumFlag) {
+            thermo.back()[6] += "*";
+            flagged = true;
+        }
+    }
     out << alignedTable(thermo) << thermoTableSummary(run.listed, run.listed, r.symmetry, run.models) << "\n";
+    if (flagged)
+        out << "* Last in sum above 0.001: the sum has not converged at that temperature; the grid's levels end "
+               "too low for it (a lower --T-range, or a lighter top).\n";
     if (!r.warnings.empty())
         out << "\n" << r.warnings.size() << " warning" << (r.warnings.size() == 1 ? "" : "s") << " (on standard error)\n";
 }
