@@ -125,6 +125,30 @@ TEST_F(TorsionFromScan, OkFillsAPointListWhenSineTermsAreNeeded)
     EXPECT_TRUE(services.messages.empty()) << services.messages[0].text;
 }
 
+TEST_F(TorsionFromScan, ATableWithoutGeometryWaitsForTheMoment)
+{
+    std::string error;
+    // (V3/2)(1 - cos 3 phi) with V3 = 500 cm-1, every 30 degrees.
+    std::optional<Scan> scan = parseScanText("angle/deg E/cm-1\n0 0\n30 250\n60 500\n90 250\n120 0\n150 250\n180 500\n"
+                                             "210 250\n240 0\n270 250\n300 500\n330 250\n",
+                                             "v3.txt", error);
+    ASSERT_TRUE(scan) << error;
+    TorsionDialog dialog(std::move(*scan), QStringLiteral("v3.txt"));
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("AnalysisError"))->text(),
+              QStringLiteral("the scan holds no geometry to take the moment of inertia from; type it in the Moment "
+                             "field (amu Å²)"));
+    auto* moment = dialog.findChild<QLineEdit*>(QStringLiteral("MomentField"));
+    moment->setText(QStringLiteral("3.2"));
+    emit moment->editingFinished();
+    ASSERT_TRUE(dialog.rotor());
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(dialog.rotor()->inertia, 3.2);
+    EXPECT_EQ(dialog.rotor()->symmetry, 3); // the scan's: there is no geometry
+    EXPECT_NEAR(std::get<CosSeries>(dialog.rotor()->problem.potential).v[2], 500, 1e-9);
+}
+
 TEST_F(TorsionFromScan, AScanThatCannotBeUsedIsOneMessageAndChangesNothing)
 {
     const QString before = field("Text3")->text();
