@@ -248,7 +248,6 @@ std::variant<RotorAnalysis, std::string> analyseRotor(Scan input, const RotorOpt
     }
 
     // The angle of each point: measured on its geometry, else as the file states it.
-    double lowest = std::numeric_limits<double>::infinity();
     std::vector<double> angle(scan.points.size());
     for (std::size_t i = 0; i < scan.points.size(); ++i) {
         const ScanPoint& p = scan.points[i];
@@ -267,7 +266,6 @@ std::variant<RotorAnalysis, std::string> analyseRotor(Scan input, const RotorOpt
             return "point " + std::to_string(i + 1) + " (line " + std::to_string(p.line) +
                    ") has neither a geometry nor an angle";
         }
-        lowest = std::min(lowest, p.energy);
     }
 
     // Repeated angles: the first point at an angle is used, each repeat is named. Two points
@@ -341,6 +339,10 @@ std::variant<RotorAnalysis, std::string> analyseRotor(Scan input, const RotorOpt
     if (static_cast<int>(used.size()) < kMinPoints)
         return std::to_string(used.size()) + " different angles: too few for a periodic fit (at least " +
                std::to_string(kMinPoints) + ")";
+    // Energies above the lowest point used (a repeat left out may lie lower).
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const std::size_t i : used)
+        lowest = std::min(lowest, scan.points[i].energy);
     for (const std::size_t i : used) {
         const double above = (scan.points[i].energy - lowest) * scan.toWavenumber;
         if (!(above <= kMostAbove) || !std::isfinite(angle[i]))
