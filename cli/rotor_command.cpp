@@ -380,7 +380,7 @@ void writeTable(std::ostream& out, const RotorRun& run, const std::string& path)
         if (above > r.barrier)
             ++aboveBarrier;
     }
-    out << alignedTable(levels) << "(levels above the lowest value of V, up to the third above the barrier; json lists all "
+    out << alignedTable(levels) << "(E(v) above the lowest point of the scan, V = 0; up to the third level above the barrier; json lists all "
         << run.listed << ")\n\n";
 
     std::vector<std::vector<std::string>> thermo{thermoTableHeadings(true)};
