@@ -237,6 +237,20 @@ brings back each of those windows after it was closed. <b>Help &gt; Keyboard Sho
 key, read from the menus as they are.</p>
 )"},
 {"cli", "Command Line and Python", nullptr}, // the text of commandLineHelpHtml()
+{"scan", "Torsions from scans", R"(
+<p><b>File &gt; Open Scan...</b> reads a dihedral scan (a Gaussian or ORCA output, an ORCA
+.relaxscanact.dat, a multi-frame XYZ file with energies, or two columns angle, energy) and shows
+it in <b>Torsion from Scan</b>: the points with the fit used (solid) and the other fit
+(dashed), the residuals below, and the atoms of the lowest point with their <b>Pivot</b> and
+<b>Top</b> boxes, preset to the scanned bond and its smaller side; tick others to choose another
+bond or top. It gives the reduced moment I(2,1) of the top about the bond and I(2,3), corrected
+for the turning and moving back of the whole molecule (East and Radom), the symmetry number
+from the scan and from the top's geometry, the barrier, the torsional frequency and the fits'
+errors, with every warning about the points (missing, failed, repeated, a gap in the period,
+another conformer). <b>OK</b> puts the torsion into the window as cos(nx) or as the fit's point
+list on one period, with the mass I in amu &Aring;<sup>2</sup>, and presses Start.
+<tt>quorin-cli rotor</tt> and <tt>quorin.rotor_from_scan</tt> give the same numbers.</p>
+)"},
 };
 
 const char* const kCommandLine = R"(

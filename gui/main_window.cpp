@@ -27,6 +27,7 @@
 #include "gui/core/fit_command.h"
 #include "gui/core/thermo_command.h"
 #include "gui/diatomic_tools.h"
+#include "gui/torsion_dialog.h"
 #include "gui/file_actions.h"
 #include "gui/franck_condon_window.h"
 #include "gui/level_check_window.h"
@@ -184,6 +185,7 @@ void MainWindow::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("mf"));
     m_files = new FileActions(*this, m_services, file, this);
+    new TorsionActions(*this, *m_files, m_services, file, this); // File > Open Scan...
     file->addSeparator();
     QAction* exitAction = file->addAction(QStringLiteral("Exit"));
     exitAction->setObjectName(QStringLiteral("MenuExit"));

@@ -171,7 +171,7 @@ TEST_F(FileMenu, ItemsInOrderWithExitLast)
     for (QAction* a : file->actions())
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(texts, (QStringList{"Open Potential...", "Open Problem...", "Save Problem...", "Save Results...",
-                                  "Save Eigenvectors...", "Recent Potentials", "-", "Exit"}));
+                                  "Save Eigenvectors...", "Recent Potentials", "Open Scan...", "-", "Exit"}));
     EXPECT_EQ(file->actions().last()->objectName(), "MenuExit");
     EXPECT_EQ(window->findChild<QAction*>("MenuOpenPotential")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(window->findChild<QAction*>("MenuSaveProblem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
