@@ -46,7 +46,7 @@ LevelRequest levelRequest(const py::object& levels, int n)
             return {LevelRequest::Kind::All, 0};
         if (text == "bound")
             return {LevelRequest::Kind::Bound, 0};
-        raiseInput("levels ('" + text + "'): must be a count from 1 to " + std::to_string(n) +
+        raiseInput("levels (" + argumentText(levels) + "): must be a count from 1 to " + std::to_string(n) +
                        ", 'all', 'bound' or None",
                    "bad-level-count");
     }
@@ -127,7 +127,12 @@ ResultHolder solveProblem(const py::object& potential, const py::object& xminArg
     Problem p{gridOf(holder, xmin, xmax, points), mass, holder.value};
     p.solver = solverOf(solver);
     // The engine's own order: grid and mass, then the list; refused before anything is run.
-    if (const auto refused = validate(p))
+    const std::optional<RunError> refused = validate(p);
+    // The CLI's bounds on the mass, after the grid's refusals as there: the engine would take
+    // 1e-300 amu and give levels of no meaning.
+    if ((!refused || *refused > RunError::Mass) && !(mass >= kMinReducedMass && mass <= kMaxReducedMass))
+        raiseInput("mass (" + valueText(mass) + "): " + kReducedMassRangeText, "mass");
+    if (refused)
         raiseRunError(*refused, p);
     if (const auto* curve = std::get_if<PointCurve>(&p.potential)) {
         if (!usableList(*curve))
