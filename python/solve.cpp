@@ -296,7 +296,7 @@ xmin, xmax the grid's first and last point, angstrom (xmax below xmin runs the g
            one period after it
 points     N, the number of grid points: a whole, even number of 10 or more (the window takes
            up to 710); beyond, the limit is the memory the solver needs, checked before the run
-mass       reduced mass, amu
+mass       reduced mass, amu, from 1e-6 to 1e6 (the bounds of quorin-cli)
 levels     how many levels the run computes and the result shows: None (default) the lowest
            N // 3 up to 710 points, as the window lists them, and the bound levels beyond; a
            count from 1 to N; 'all'; or 'bound', the levels below the lower of the two grid-end
