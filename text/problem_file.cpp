@@ -171,8 +171,8 @@ void refuseControlCharacters(const Json& j, const std::string& where)
         return;
     }
     if (j.is_array()) {
-        for (std::size_t i = 0; i < j.size(); ++i)
-            refuseControlCharacters(j[i], where + (where.empty() ? "item " : " item ") + std::to_string(i + 1));
+        for (const Json& item : j)
+            refuseControlCharacters(item, where);
         return;
     }
     if (!j.is_object())
@@ -180,9 +180,9 @@ void refuseControlCharacters(const Json& j, const std::string& where)
     for (const auto& item : j.items()) {
         const std::string& key = item.key();
         if (firstControlByte(key))
-            throw FileError{"the key \"" + escapedControls(key.substr(0, kMaxSuggestedWord)) + "\"" +
-                            (where.empty() ? "" : " in " + where) + " holds " + controlCharacterPlace(key)};
-        refuseControlCharacters(item.value(), inQuotes(key));
+            throw FileError{"the key " + quotedWord(escapedControls(key)) + (where.empty() ? "" : " in " + where) +
+                            " holds " + controlCharacterPlace(key)};
+        refuseControlCharacters(item.value(), quotedWord(key));
     }
 }
 
