@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "cli/scan.h"
 #include "cli/thermo_table_output.h"
 #include "engine/rounding.h"
+#include "text/control_characters.h"
 #include "text/level_texts.h"
 #include "text/messages.h"
 #include "cli/suggestion.h"
@@ -82,7 +84,8 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     c->add_option("--expr", o.expr,
                   "Formula source: V (cm-1) as an expression of x (A), for example 'De*(1-exp(-a*(x-re)))^2' with "
                   "--param De=... --param a=... --param re=...; + - * / ^, pi and exp log sqrt sin cos tanh abs pow "
-                  "min max");
+                  "min max. pi is 3.141592654 (as in the kinetic energy) up to 710 points with the dense solver, "
+                  "full precision on larger grids and with --solver iterative");
     c->add_option("--points-file", o.pointsFile,
                   "Potential file: a point list (count, then pairs x, V) or two or three columns; - reads standard "
                   "input");
@@ -108,7 +111,7 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     c->add_flag("--allow-large-grid", o.problem.allowLargeGrid,
                 "Accepted for older scripts and ignored: grids beyond 710 points need no flag");
     c->add_option("--format", o.format, "Output: table, csv or json (default table)");
-    c->add_option("-o,--output", o.output, "Write the output to FILE instead of standard output");
+    c->add_option("-o,--output", o.output, "Write the output to FILE instead of standard output (- is standard output)");
 }
 
 void takeProblemOptions(const CLI::App* c, Options& o)
@@ -451,9 +454,34 @@ void runScanCommand(const CLI::App* command, const Options& o, const CliContext&
 
 int failed(const CliFailure& f, std::ostream& err)
 {
+    // A path or a text echoed in the message may hold a line break: it stays one line.
     if (!f.message.empty())
-        err << "quorin-cli: " << f.message << "\n";
+        err << "quorin-cli: " << escapedControls(f.message) << "\n";
     return f.code;
+}
+
+// Every argument is text an entry takes as it is (a formula, a file name, a parameter name),
+// where a control character has no place: the operating system cuts a name at a NUL, and a
+// line break or an escape would be read as part of a formula or a name. Refused before the
+// options are read, naming the option the text belongs to.
+void refuseControlCharacters(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!firstControlByte(arg))
+            continue;
+        std::string label;
+        std::string_view value = arg;
+        if (arg.starts_with("-") && arg.find('=') != std::string::npos && !firstControlByte(arg.substr(0, arg.find('=')))) {
+            label = arg.substr(0, arg.find('='));
+            value = std::string_view(arg).substr(arg.find('=') + 1);
+        } else if (i > 0 && args[i - 1].size() > 1 && args[i - 1][0] == '-' && !std::isdigit(static_cast<unsigned char>(args[i - 1][1]))) {
+            label = args[i - 1];
+        } else {
+            label = "argument " + std::to_string(i + 1);
+        }
+        throw badInput(label + ": the text holds " + controlCharacterPlace(value));
+    }
 }
 
 // The program, its streams not yet flushed.
@@ -463,6 +491,7 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
     Parser p(o);
     ResultOutput standardOutput(out, std::nullopt, context.outErrno);
     try {
+        refuseControlCharacters(args);
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         p.app.parse(reversed);
         const CLI::App* command = chosenCommand(p.app);
@@ -477,7 +506,9 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
         const OutputFormat format = command == p.rotorCmd ? OutputFormat::Table : formatOption(o.format);
         // The result is written once the command has succeeded, straight to its file or to
         // out, never gathered whole in memory.
-        ResultOutput result(out, given(command, "--output") ? std::optional(o.output) : std::nullopt, context.outErrno);
+        // "-o -" is standard output, as for every Unix tool that takes a file name.
+        const bool toFile = given(command, "--output") && o.output != "-";
+        ResultOutput result(out, toFile ? std::optional(o.output) : std::nullopt, context.outErrno);
         if (command == p.solveCmd)
             runSolve(command, o, context, format, result, err);
         else if (command == p.fitCmd)
@@ -507,7 +538,7 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
     } catch (const CLI::ParseError& e) {
         std::string what = e.what();
         what.erase(std::remove(what.begin(), what.end(), '\n'), what.end());
-        err << "quorin-cli: " << what << "\n";
+        err << "quorin-cli: " << escapedControls(what) << "\n";
         return kExitBadInput;
     } catch (const CliFailure& f) {
         return failed(f, err);

@@ -316,7 +316,7 @@ void checkProblem(const ResolvedProblem& r)
     // A mass the engine would take (finite, above 0) but no particle has: its levels would be
     // numbers of no meaning (1e-300 amu gives E0 = -6e291 cm-1) or not finite at all.
     if ((!refused || *refused > RunError::Mass) && !(r.problem.mass >= kMinMass && r.problem.mass <= kMaxMass))
-        throw badInput(at(Entry::Mass, f.mass) + ": the reduced mass must be from 1e-6 to 1e6 amu");
+        throw badInput(at(Entry::Mass, f.mass) + ": " + kReducedMassRangeText);
     if (!refused)
         return;
     const std::string sentence = errorSentence(*refused, r.maxPoints);

@@ -13,12 +13,14 @@
 #include "text/fields.h"
 #include "text/problem_file.h"
 
+#include "text/error_sentences.h"
+
 namespace quorin::cli {
 
 /// The reduced masses a run takes, amu: from well below an electron's (0.000549) to far above
 /// any molecule's.
-inline constexpr double kMinMass = 1e-6;
-inline constexpr double kMaxMass = 1e6;
+inline constexpr double kMinMass = kMinReducedMass;
+inline constexpr double kMaxMass = kMaxReducedMass;
 
 /// The problem options of solve, fit, thermo and scan, as texts; an empty optional is an
 /// option not given.

@@ -62,7 +62,7 @@ bool reserved(std::string_view name)
 // The closed set of a formula: the library's own functions, constants and postfix operators
 // are cleared and only ours defined. The built-in binary operators stay (+ - * / ^ among
 // them); a character of any other operator is refused wherever it stands (firstNotAllowed).
-void configure(mu::Parser& p)
+void configure(mu::Parser& p, double pi)
 {
     p.ClearFun();
     p.ClearConst();
@@ -77,7 +77,7 @@ void configure(mu::Parser& p)
     p.DefineFun("pow", fPow);
     p.DefineFun("min", fMin);
     p.DefineFun("max", fMax);
-    p.DefineConst("pi", kPi);
+    p.DefineConst("pi", pi);
 }
 
 // The first character that has no place in a formula: those of assignment, comparison,
@@ -205,6 +205,17 @@ std::optional<FormulaError> lengthError(std::string_view expr)
         e.length = expr.size();
         return e;
     }
+    // A NUL would end the text where the library reads it and a line break or escape has no
+    // meaning in an expression: a formula is one line of plain text.
+    for (std::size_t i = 0; i < expr.size(); ++i) {
+        const auto c = static_cast<unsigned char>(expr[i]);
+        if (c < 0x20 || c == 0x7F) {
+            e.kind = Kind::ControlCharacter;
+            e.position = i;
+            e.token = std::string(1, expr[i]);
+            return e;
+        }
+    }
     if (std::all_of(expr.begin(), expr.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); })) {
         e.kind = Kind::Empty;
         return e;
@@ -262,7 +273,7 @@ std::variant<std::vector<std::string>, FormulaError> formulaParameters(std::stri
     NameCollector collector;
     double x = 0;
     mu::Parser p;
-    configure(p);
+    configure(p, kPi);
     p.DefineVar("x", &x);
     p.SetVarFactory(collectName, &collector);
     if (const auto e = parse(p, expr))
@@ -287,13 +298,20 @@ struct FormulaEvaluator::Impl {
     std::vector<double> values; // one per parameter name, sized before any address is taken
 };
 
-FormulaEvaluator::FormulaEvaluator(const Formula& formula) : m_impl(std::make_unique<Impl>())
+FormulaEvaluator::FormulaEvaluator(const Formula& formula, double pi) : m_impl(std::make_unique<Impl>())
 {
     if ((m_error = lengthError(formula.expr)))
         return;
+    // The expression's own form first, with every name taken as a parameter: a parenthesis
+    // not closed or an unknown function is what is wrong, not the first name that happens to
+    // have no value (the parser meets that before it reaches the real fault).
+    if (auto names = formulaParameters(formula.expr); std::holds_alternative<FormulaError>(names)) {
+        m_error = std::get<FormulaError>(std::move(names));
+        return;
+    }
     mu::Parser& p = m_impl->parser;
     try {
-        configure(p);
+        configure(p, pi);
         p.DefineVar("x", &m_impl->x);
         // A parameter that cannot be a name of the formula is never reached and so is left
         // out; a repeated name takes its last value.

@@ -2,7 +2,7 @@
 // A potential typed as a formula: an expression in x with named parameters, compiled and
 // evaluated by muParser with a closed set of functions.
 //
-// What a formula can reach: x, pi, its parameters, the operators + - * / ^ (with unary signs
+// What a formula can reach: x, pi (formulaPi() in potentials.h says to how many digits), its parameters, the operators + - * / ^ (with unary signs
 // and parentheses), and the functions exp, log (natural), sqrt, sin, cos, tanh, abs,
 // pow(a, b), min(a, ...) and max(a, ...). Nothing else: no other function or constant of the
 // library, no comparison, logic, conditional or assignment, no list of expressions, and no
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/problem.h"
+#include "engine/units.h"
 
 namespace quorin {
 
@@ -35,6 +36,7 @@ struct FormulaError {
         UnknownName,     ///< token is not x, pi or a parameter
         UnknownFunction, ///< token is called as a function but is not one
         NotFinite,       ///< V is not a finite number at grid point `point` (1-based), x there
+        ControlCharacter, ///< a control byte (NUL, a line break, ...) at position
     };
     Kind kind = Kind::Syntax;
     std::size_t position = 0;
@@ -70,8 +72,9 @@ std::optional<FormulaError> checkFormula(const Formula& formula);
  */
 class FormulaEvaluator {
 public:
-    /// Compiles the formula; error() tells whether it can be evaluated.
-    explicit FormulaEvaluator(const Formula& formula);
+    /// Compiles the formula; error() tells whether it can be evaluated. pi is the value the
+    /// name pi takes: the ten-digit kPi of the window's arithmetic, or kPiFull.
+    explicit FormulaEvaluator(const Formula& formula, double pi = kPi);
     ~FormulaEvaluator();
     FormulaEvaluator(const FormulaEvaluator&) = delete;
     FormulaEvaluator& operator=(const FormulaEvaluator&) = delete;

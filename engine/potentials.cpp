@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/grid_hamiltonian.h"
 #include "engine/rounding.h"
 
 namespace quorin {
@@ -82,9 +83,9 @@ double sqwellpot(const Grid& grid, double x1, double x2, std::vector<double>& xg
 }
 
 std::optional<FormulaError> formulapot(const Grid& grid, const Formula& formula, std::vector<double>& xgrid,
-                                       std::vector<double>& vgrid)
+                                       std::vector<double>& vgrid, double pi)
 {
-    const FormulaEvaluator v(formula);
+    const FormulaEvaluator v(formula, pi);
     if (v.error())
         return v.error();
     fillGrid(grid, xgrid, vgrid, [&](double x) { return v(x); });
@@ -113,6 +114,11 @@ double squareWellError(const Grid& grid, double x1, double x2)
 }
 
 
+double formulaPi(const Problem& p)
+{
+    return p.solver == SolverChoice::Iterative ? kPiFull : hamiltonianPi(gridCount(p.grid.points));
+}
+
 std::optional<FormulaError> formulaError(const Problem& p)
 {
     const auto* formula = std::get_if<Formula>(&p.potential);
@@ -121,7 +127,7 @@ std::optional<FormulaError> formulaError(const Problem& p)
     const int n = gridCount(p.grid.points);
     std::vector<double> xgrid(static_cast<std::size_t>(std::max(n, 0)) + 1);
     std::vector<double> vgrid(xgrid.size());
-    return kernels::formulapot(p.grid, *formula, xgrid, vgrid);
+    return kernels::formulapot(p.grid, *formula, xgrid, vgrid, formulaPi(p));
 }
 
 } // namespace quorin

@@ -45,10 +45,20 @@ double sqwellpot(const Grid& grid, double x1, double x2, std::vector<double>& xg
 /// independent. Returns nothing when every value is finite, else the refusal: the check's, or
 /// NotFinite at the first grid point whose value is not finite (the grid filled as far as room
 /// allows either way, unless the formula did not compile).
+/// pi in the formula is the value given (formulaPi()).
 std::optional<FormulaError> formulapot(const Grid& grid, const Formula& formula, std::vector<double>& xgrid,
-                                       std::vector<double>& vgrid);
+                                       std::vector<double>& vgrid, double pi = kPi);
 
 } // namespace kernels
+
+/**
+ * The value of pi in a problem's formula: the ten-digit kPi wherever the kinetic energy takes
+ * it (the dense solver on grids of up to kTenDigitPiMaxPoints, every grid of the window), so
+ * that a torsion written with pi keeps its period on the grid and every window digit stays;
+ * kPiFull wherever the kinetic energy is computed with it (larger grids, and the iterative
+ * solver on any grid).
+ */
+double formulaPi(const Problem& p);
 
 /**
  * The refusal of the formula of a problem, found again after solve() returned

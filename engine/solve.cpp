@@ -46,7 +46,7 @@ bool matrixFinite(const Matrix& h, int n)
 std::optional<RunError> fillPotential(const Problem& p, Workspace& w, std::optional<double>& error)
 {
     if (const auto* formula = std::get_if<Formula>(&p.potential)) {
-        if (kernels::formulapot(p.grid, *formula, w.xgrid, w.vgrid))
+        if (kernels::formulapot(p.grid, *formula, w.xgrid, w.vgrid, formulaPi(p)))
             return RunError::BadFormula;
         return std::nullopt;
     }

@@ -2,11 +2,13 @@
 // each holding the engine's own description of the potential.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <variant>
 
 #include "engine/formula.h"
 #include "python/bindings.h"
+#include "text/control_characters.h"
 #include "text/formula_text.h"
 
 namespace quorin::python {
@@ -33,11 +35,17 @@ std::string coefficientRepr(const char* cls, const std::array<double, N>& c, con
     return text + ")";
 }
 
-// A coefficient of a potential class: a real number, else InputError.
-double parameter(const py::object& value, const char* name)
+// A coefficient of a potential class: a finite real number, else InputError (the CLI and a
+// problem file take no other).
+double finiteArgument(const py::handle& value, const std::string& name, std::string_view kind)
 {
-    return numberArgument(value, name, "bad-argument");
+    const double number = numberArgument(value, name, kind);
+    if (!std::isfinite(number))
+        raiseInput(name + " (" + argumentText(value) + "): must be a finite number", kind);
+    return number;
 }
+
+double parameter(const py::object& value, const char* name) { return finiteArgument(value, name, "bad-argument"); }
 
 // x or V of a Points: a one-dimensional array-like of real numbers.
 std::vector<double> column(const py::object& values, const char* name)
@@ -212,7 +220,10 @@ radians for a torsion) with named parameters given as keywords, in any number.
     quorin.Formula("De*(1-exp(-a*(x-re)))^2 - C6/x^6", De=37244, a=1.8677, re=1.2746, C6=0)
 
 The expression may use x, pi, its parameters, + - * / ^ and the functions exp, log (natural),
-sqrt, sin, cos, tanh, abs, pow(a, b), min(a, ...) and max(a, ...). A formula that cannot be
+sqrt, sin, cos, tanh, abs, pow(a, b), min(a, ...) and max(a, ...). pi is the pi of the kinetic
+energy: 3.141592654 on grids of up to 710 points with the dense solver (the window's digits),
+full double precision on larger grids and with solver='iterative'. The text is one line: a NUL
+or another control character is refused. A formula that cannot be
 parsed, that uses a name without a value or that is given a keyword it does not use raises
 quorin.InputError here; one that is not a finite number at some grid point raises it from
 solve.)")
@@ -232,7 +243,12 @@ solve.)")
                  f.expr.assign(utf8, static_cast<std::size_t>(size));
                  for (const auto& [key, value] : params) {
                      const std::string name = py::str(key);
-                     f.params.emplace_back(name, numberArgument(value, "Formula: parameter " + name,
+                     // A keyword given as **{"a\0b": 1} is text a name cannot hold.
+                     if (firstControlByte(name))
+                         raiseInput("Formula: parameter \"" + escapedControls(name) + "\" holds " +
+                                        controlCharacterPlace(name),
+                                    errorName(RunError::BadFormula));
+                     f.params.emplace_back(name, finiteArgument(value, "Formula: parameter " + name,
                                                                 errorName(RunError::BadFormula)));
                  }
                  if (const auto e = checkFormula(f))

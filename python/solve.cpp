@@ -46,7 +46,7 @@ LevelRequest levelRequest(const py::object& levels, int n)
             return {LevelRequest::Kind::All, 0};
         if (text == "bound")
             return {LevelRequest::Kind::Bound, 0};
-        raiseInput("levels ('" + text + "'): must be a count from 1 to " + std::to_string(n) +
+        raiseInput("levels (" + argumentText(levels) + "): must be a count from 1 to " + std::to_string(n) +
                        ", 'all', 'bound' or None",
                    "bad-level-count");
     }
@@ -127,7 +127,12 @@ ResultHolder solveProblem(const py::object& potential, const py::object& xminArg
     Problem p{gridOf(holder, xmin, xmax, points), mass, holder.value};
     p.solver = solverOf(solver);
     // The engine's own order: grid and mass, then the list; refused before anything is run.
-    if (const auto refused = validate(p))
+    const std::optional<RunError> refused = validate(p);
+    // The CLI's bounds on the mass, after the grid's refusals as there: the engine would take
+    // 1e-300 amu and give levels of no meaning.
+    if ((!refused || *refused > RunError::Mass) && !(mass >= kMinReducedMass && mass <= kMaxReducedMass))
+        raiseInput("mass (" + valueText(mass) + "): " + kReducedMassRangeText, "mass");
+    if (refused)
         raiseRunError(*refused, p);
     if (const auto* curve = std::get_if<PointCurve>(&p.potential)) {
         if (!usableList(*curve))
@@ -291,7 +296,7 @@ xmin, xmax the grid's first and last point, angstrom (xmax below xmin runs the g
            one period after it
 points     N, the number of grid points: a whole, even number of 10 or more (the window takes
            up to 710); beyond, the limit is the memory the solver needs, checked before the run
-mass       reduced mass, amu
+mass       reduced mass, amu, from 1e-6 to 1e6 (the bounds of quorin-cli)
 levels     how many levels the run computes and the result shows: None (default) the lowest
            N // 3 up to 710 points, as the window lists them, and the bound levels beyond; a
            count from 1 to N; 'all'; or 'bound', the levels below the lower of the two grid-end

@@ -45,8 +45,13 @@ private:
  * as it was.
  *
  * A target that exists and is not a regular file (a terminal, a pipe, /dev/null, /dev/full)
- * cannot be replaced: it is written to directly, and every write error is still reported. A
- * symbolic link is followed: the file it points to is replaced, the link stays.
+ * cannot be replaced: it is written to directly, and every write error is still reported. So
+ * is an open descriptor named through /proc (/dev/stdout, /dev/fd/N): this process's own is
+ * shared with its offset, so the text goes where a shell redirection has got to, whatever
+ * file stands behind it. A symbolic link is followed: the file it points to is replaced, the
+ * link stays. A link that names nothing, or a loop of links, is refused.
+ *
+ * The temporary name is shortened when needed, so every name the folder takes can be written.
  *
  * Failures are one sentence that starts with the target's name and says why, e.g.
  * "res.csv: cannot be written (No space left on device); the old file is unchanged".
@@ -70,6 +75,7 @@ public:
 private:
     class Buffer;
     std::filesystem::path m_target;  ///< the file to replace (a link resolved)
+    std::string m_name;              ///< the name as given, for messages
     std::filesystem::path m_temp;    ///< the temporary file; empty when writing in place
     bool m_existed = false;          ///< the target was there before
     bool m_inPlace = false;          ///< the target is not a regular file: written directly

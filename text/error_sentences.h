@@ -19,6 +19,16 @@ namespace quorin {
  */
 std::string errorSentence(RunError error, double maxPoints = kEngineMaxPoints);
 
+/// The reduced masses a front end that reads numbers from text or a caller takes, amu: from
+/// well below an electron's (0.000549) to far above any molecule's. The engine takes any
+/// finite mass above 0, but outside these its levels are numbers of no meaning (1e-300 amu
+/// gives E0 = -6e291 cm-1).
+inline constexpr double kMinReducedMass = 1e-6;
+inline constexpr double kMaxReducedMass = 1e6;
+/// The refusal of a mass outside them, without the entry: "the reduced mass must be from
+/// 1e-6 to 1e6 amu".
+inline constexpr const char* kReducedMassRangeText = "the reduced mass must be from 1e-6 to 1e6 amu";
+
 /// A size in bytes for a sentence: "512 kB", "224 MB", "3.2 GB" (powers of 1000).
 std::string bytesText(double bytes);
 

@@ -1,5 +1,8 @@
 #include "text/fields.h"
 
+#include <cctype>
+
+#include "text/formula_text.h"
 #include "text/number_text.h"
 #include "text/problem_file.h"
 
@@ -38,6 +41,43 @@ Problem problemFromFields(const FieldTexts& f, Source source, const PointList& p
     }
     }
     return p;
+}
+
+namespace {
+
+bool nameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Byte offset of the first use of name as a whole name in expr.
+std::size_t firstUse(const std::string& expr, const std::string& name)
+{
+    for (std::size_t at = expr.find(name); at != std::string::npos; at = expr.find(name, at + 1)) {
+        const bool startsName = at == 0 || !nameCharacter(expr[at - 1]);
+        const bool endsName = at + name.size() >= expr.size() || !nameCharacter(expr[at + name.size()]);
+        if (startsName && endsName)
+            return at;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<std::string> formulaNameWithoutValue(const FieldTexts& fields)
+{
+    const std::vector<std::string> names = formulaParamNames(fields.formula);
+    for (std::size_t k = 0; k < names.size() && k < static_cast<std::size_t>(kWindowParamRows); ++k) {
+        const std::string& row = fields.params[k];
+        if (row.find_first_not_of(" \t") != std::string::npos)
+            continue;
+        FormulaError e;
+        e.kind = FormulaError::Kind::UnknownName;
+        e.token = names[k];
+        e.position = firstUse(fields.formula, names[k]);
+        // The sentence without a suggestion: the name is right, its value is missing.
+        std::string text = formulaErrorSentence(e, Formula{fields.formula, {}}) + ": its row is empty.";
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return text;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> tooManyFormulaParameters(const std::string& expr)

@@ -41,4 +41,10 @@ Problem problemFromFields(const FieldTexts& fields, Source source, const PointLi
 /// at most kWindowParamRows names or one that cannot be parsed (the run says why).
 std::optional<std::string> tooManyFormulaParameters(const std::string& expr);
 
+/// The window's refusal of a formula that uses a name whose row is empty, as the text of its
+/// message: "The formula uses "r" at character 14, which is not x, pi or a parameter with a
+/// value: its row is empty." (the first such name); nothing when every name has a value or
+/// the formula cannot be parsed (the run says why).
+std::optional<std::string> formulaNameWithoutValue(const FieldTexts& fields);
+
 } // namespace quorin

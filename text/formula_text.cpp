@@ -1,11 +1,14 @@
 #include "text/formula_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <vector>
 
 #include "engine/potentials.h"
+#include "text/control_characters.h"
 #include "text/json_writer.h"
+#include "text/message_numbers.h"
 #include "text/messages.h"
 #include "text/nearest_name.h"
 
@@ -81,14 +84,28 @@ std::string formulaErrorSentence(const FormulaError& e, const Formula& f)
                functionList() + ")";
     case Kind::ArgumentCount:
         return syntax + e.token + " takes " + arguments(e.token);
+    case Kind::ControlCharacter:
+        return "the formula holds " + controlCharacterPlace(f.expr) + "; a formula is one line of plain text";
     case Kind::UnknownName: {
+        const auto& functions = formulaFunctions();
+        if (std::find(functions.begin(), functions.end(), e.token) != functions.end()) {
+            // A function's name without its argument: most often a parameter given that name.
+            std::string text = "the formula uses the function " + quoted(e.token) + " at " + place(f.expr, e.position) +
+                               " without an argument in parentheses, as in " + e.token + "(x)";
+            for (const auto& [name, value] : f.params)
+                if (name == e.token)
+                    return text + "; a parameter cannot be called " + quoted(e.token) +
+                           ": x, pi and the function names are taken";
+            return text;
+        }
         std::vector<std::string_view> names;
         for (const auto& [name, value] : f.params)
-            names.push_back(name);
+            if (name != e.token)
+                names.push_back(name);
         std::string text = "the formula uses " + quoted(e.token) + " at " + place(f.expr, e.position) +
                            ", which is not x, pi or a parameter with a value";
-        if (!names.empty())
-            text += "; did you mean " + quoted(nearestName(e.token, names)) + "?";
+        if (const std::string nearest = names.empty() ? std::string() : nearestName(e.token, names); !nearest.empty())
+            text += "; did you mean " + quoted(nearest) + "?";
         return text;
     }
     case Kind::UnknownFunction: {
@@ -99,7 +116,7 @@ std::string formulaErrorSentence(const FormulaError& e, const Formula& f)
     }
     case Kind::NotFinite:
         return "the formula is not a finite number (" + nonFiniteText(e.value) + ") at grid point " +
-               std::to_string(e.point) + ", x = " + roundTripText(e.x) + ": change the formula, its parameters or the range";
+               std::to_string(e.point) + ", x = " + messageNumber(roundTripText(e.x), e.x) + ": change the formula, its parameters or the range";
     }
     return "the formula cannot be evaluated";
 }

@@ -14,6 +14,7 @@
 
 #include "engine/formula.h"
 #include "engine/problem_warnings.h"
+#include "text/control_characters.h"
 #include "text/diatomic_text.h"
 #include "text/nearest_name.h"
 #include "text/number_text.h"
@@ -158,6 +159,33 @@ void refuseLongTexts(std::string_view text)
     }
 }
 
+// An escape such as \u0000 puts a control character into a string that the raw text did not
+// hold. No entry can use one: a NUL would cut a file name or a formula short where it is read,
+// so every key and every string is refused with the place of its first one.
+void refuseControlCharacters(const Json& j, const std::string& where)
+{
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        if (firstControlByte(text))
+            throw FileError{(where.empty() ? std::string("a string") : where) + " holds " + controlCharacterPlace(text)};
+        return;
+    }
+    if (j.is_array()) {
+        for (const Json& item : j)
+            refuseControlCharacters(item, where);
+        return;
+    }
+    if (!j.is_object())
+        return;
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();
+        if (firstControlByte(key))
+            throw FileError{"the key " + quotedWord(escapedControls(key)) + (where.empty() ? "" : " in " + where) +
+                            " holds " + controlCharacterPlace(key)};
+        refuseControlCharacters(item.value(), quotedWord(key));
+    }
+}
+
 // The JSON tree of the text. A repeated key in one object is refused: the file would say
 // two things and nlohmann would silently keep the last.
 Json parseJson(std::string_view text)
@@ -195,7 +223,8 @@ Json parseJson(std::string_view text)
     try {
         Json j = Json::parse(text.begin(), text.end(), track);
         if (!repeated.empty())
-            throw FileError{"key " + quotedWord(repeated) + " is given twice"};
+            throw FileError{"key " + quotedWord(escapedControls(repeated)) + " is given twice"};
+        refuseControlCharacters(j, "");
         return j;
     } catch (const Json::parse_error& e) {
         throw FileError{lineColumn(text, e.byte) + ": not valid JSON (" + reason(e.what()) + ")"};
@@ -466,30 +495,32 @@ std::optional<ProblemEntries> parseProblemFile(std::string_view text, const Prob
 
 std::optional<ProblemEntries> readProblemFile(const std::string& path, std::string& error, int maxPoints)
 {
+    // The name as messages show it: a line break in a file name must not split the line.
+    const std::string shown = escapedControls(path);
     try {
         std::error_code ec;
         const auto status = std::filesystem::status(path, ec);
         if (ec && ec != std::errc::no_such_file_or_directory) {
             // A loop of links, a folder on the way that may not be entered, ...
-            error = path + ": cannot be read (" + ec.message() + ")";
+            error = shown + ": cannot be read (" + ec.message() + ")";
             return std::nullopt;
         }
         if (ec || !std::filesystem::exists(status)) {
-            error = path + ": no such file";
+            error = shown + ": no such file";
             return std::nullopt;
         }
         if (!std::filesystem::is_regular_file(status)) {
-            error = path + ": not a regular file";
+            error = shown + ": not a regular file";
             return std::nullopt;
         }
         const std::uintmax_t size = std::filesystem::file_size(path, ec);
         if (!ec && size > kMaxProblemFileBytes) {
-            error = path + ": too large for a problem file (at most " + std::to_string(kMaxProblemFileBytes >> 20) + " MB)";
+            error = shown + ": too large for a problem file (at most " + std::to_string(kMaxProblemFileBytes >> 20) + " MB)";
             return std::nullopt;
         }
         std::ifstream in(path, std::ios::in | std::ios::binary);
         if (!in.is_open()) {
-            error = path + ": cannot be read";
+            error = shown + ": cannot be read";
             return std::nullopt;
         }
         // Read in pieces up to one byte past the limit, which tells a file that grew since
@@ -500,24 +531,25 @@ std::optional<ProblemEntries> readProblemFile(const std::string& path, std::stri
         while (text.size() <= kMaxProblemFileBytes && in.read(piece, sizeof piece).gcount() > 0)
             text.append(piece, static_cast<std::size_t>(in.gcount()));
         if (in.bad()) {
-            error = path + ": cannot be read";
+            error = shown + ": cannot be read";
             return std::nullopt;
         }
         if (text.size() > kMaxProblemFileBytes) {
-            error = path + ": too large for a problem file (at most " + std::to_string(kMaxProblemFileBytes >> 20) + " MB)";
+            error = shown + ": too large for a problem file (at most " + std::to_string(kMaxProblemFileBytes >> 20) + " MB)";
             return std::nullopt;
         }
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        return parseProblemFile(text, {path, folder, maxPoints}, error);
+        return parseProblemFile(text, {shown, folder, maxPoints}, error);
     } catch (const std::exception& e) {
-        error = path + ": cannot be read (" + e.what() + ")";
+        error = shown + ": cannot be read (" + e.what() + ")";
         return std::nullopt;
     }
 }
 
-std::optional<PointList> readPointListFile(const std::filesystem::path& path, std::string_view label, std::string& error,
+std::optional<PointList> readPointListFile(const std::filesystem::path& path, std::string_view givenLabel, std::string& error,
                                            int maxPoints)
 {
+    const std::string label = escapedControls(givenLabel);
     maxPoints = std::min(maxPoints, kMaxListPoints);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {

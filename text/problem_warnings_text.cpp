@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/message_numbers.h"
 #include "text/number_text.h"
 
 namespace quorin {
@@ -17,7 +18,10 @@ std::string levelRange(int a, int b)
 }
 
 // Lengths to a tenth of a milli-angstrom: enough to say how far, without the grid's rounding noise.
-std::string length(double x) { return format(x, "0.0###") + kAngstrom; }
+// A value far beyond any grid (1e300) keeps 6 significant digits instead of all of its own.
+std::string length(double x) { return messageNumber(format(x, "0.0###"), x) + kAngstrom; }
+
+std::string number(double x) { return messageNumber(numberText(x), x); }
 
 struct Text {
     std::string operator()(const UnboundLevelsWarning& w) const
@@ -50,13 +54,13 @@ struct Text {
             how = length(w.below) + " below";
         else
             how = length(w.above) + " above";
-        return "The grid runs " + how + " the tabulated points (" + numberText(w.dataMin) + " to " +
-               numberText(w.dataMax) + kAngstrom + "): V there is extrapolated by the spline.";
+        return "The grid runs " + how + " the tabulated points (" + number(w.dataMin) + " to " +
+               number(w.dataMax) + kAngstrom + "): V there is extrapolated by the spline.";
     }
     std::string operator()(const NotWholePeriodWarning& w) const
     {
-        return "The grid of the cosine series repeats after " + numberText(w.period) +
-               " rad, not a whole number of periods 2 pi: xmax = " + numberText(w.onePeriodXmax) +
+        return "The grid of the cosine series repeats after " + number(w.period) +
+               " rad, not a whole number of periods 2 pi: xmax = " + number(w.onePeriodXmax) +
                " makes it one period.";
     }
 };

@@ -118,6 +118,19 @@ RunOutcome RunPipeline::start(WindowState& s, RunHost& host, Services& services)
             services.message(kFormulaTitle, *tooMany);
             return RunOutcome::Refused;
         }
+        // A name whose row is empty has no value: said at Start, naming it, as the odd count
+        // above, before any stage.
+        if (const std::optional<std::string> missing = formulaNameWithoutValue(fields)) {
+            const std::optional<RunError> refused = validate(problem, kWindowMaxPoints);
+            if (refused == RunError::OddCount) {
+                show(services, *refused, problem);
+                return RunOutcome::Refused;
+            }
+            clearMarks(host);
+            s.plotScaled = false;
+            services.message(kFormulaTitle, *missing);
+            return RunOutcome::Refused;
+        }
     }
 
     // The engine checks the problem with the window's limit before any stage; the window's

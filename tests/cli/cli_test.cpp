@@ -607,5 +607,51 @@ TEST(CliProgram, WritesResultsToStdoutAndOneErrorLineToStderr)
     EXPECT_EQ(nlohmann::json::parse(written.str())["levels"].size(), 6u);
 }
 
+// -o names a file to replace, but /dev/stdout, a FIFO or a device is the caller's stream: the
+// text goes where the shell's redirection stands and nothing the caller wrote is lost.
+TEST(CliProgram, OutputPathsNeverReplaceAFileTheyDoNotName)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quorin-cli-output-paths";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string q = std::string("'") + QUORIN_CLI_PROGRAM + "'";
+    const auto shell = [&](const std::string& script) {
+        const std::string command = "cd '" + dir.string() + "' && bash -c '" + script + "' 2>err";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const auto read = [&](const std::string& name) {
+        std::stringstream text;
+        text << std::ifstream(dir / name).rdbuf();
+        return text.str();
+    };
+    const std::string levels = runQuorinCli({"solve", "--points", "20"}).out;
+    ASSERT_FALSE(levels.empty());
+    // The quotes of q close and reopen the script's own.
+    const std::string solve = "'" + q + "' solve --points 20";
+
+    EXPECT_EQ(shell("{ echo header; " + solve + " -o /dev/stdout; echo footer; } > g.txt"), 0) << read("err");
+    EXPECT_EQ(read("g.txt"), "header\n" + levels + "footer\n");
+
+    std::ofstream(dir / "log.txt") << "earlier runs\n";
+    EXPECT_EQ(shell(solve + " -o /dev/stdout >> log.txt"), 0) << read("err");
+    EXPECT_EQ(read("log.txt"), "earlier runs\n" + levels);
+
+    EXPECT_EQ(shell(solve + " -o - > dash.txt"), 0) << read("err");
+    EXPECT_EQ(read("dash.txt"), levels);
+    EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+
+    std::filesystem::create_symlink("missing.txt", dir / "dangling");
+    EXPECT_EQ(shell(solve + " -o dangling"), 2);
+    EXPECT_EQ(read("err"), "quorin-cli: -o dangling: is a symbolic link to missing.txt, which does not exist; give the "
+                           "file itself, or remove the link\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / "dangling")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.txt"));
+
+    const std::string longName(250, 'n');
+    EXPECT_EQ(shell(solve + " -o " + longName), 0) << read("err");
+    EXPECT_EQ(read(longName), levels);
+}
+
 } // namespace
 } // namespace quorin

@@ -46,8 +46,9 @@ TEST(CliFormula, SolvesLikeTheBuiltInSourceAndRefusesWithOneLine)
          "quorin-cli: the formula source needs a formula: --expr 'EXPRESSION', or \"expr\" in the problem file\n"},
         {{"solve", "--source", "morse", "--expr", "x^2"},
          "quorin-cli: --expr: a formula is for the formula source, not morse\n"},
+        // The real fault, not the first name without a value before it.
         {{"solve", "--expr", "De*(1-exp(-a*(x-re))^2"},
-         "quorin-cli: --expr: the formula uses \"De\" at character 1, which is not x, pi or a parameter with a value\n"},
+         "quorin-cli: --expr: the formula has a syntax error at the end: a \"(\" is not closed\n"},
         // The file's formula, its grid reaching x = 0.
         {{"solve", problem, "--xmin", "0"},
          "quorin-cli: " + problem +

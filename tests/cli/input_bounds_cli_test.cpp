@@ -90,6 +90,33 @@ TEST(CliInputBounds, RefusedWithTheirSentence)
     }
 }
 
+// A NUL cuts a text short where the operating system or a parser reads it, and a line break
+// splits the message that echoes it: every text option is refused with the place.
+TEST(CliInputBounds, AControlCharacterInAnyTextIsRefusedWithItsPlace)
+{
+    const std::string nul(1, '\0');
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"solve", "--source", "formula", "--expr", "x" + nul + "+1000"},
+         "--expr: the text holds a control character (U+0000) at character 2"},
+        {{"solve", "--source", "formula", "--expr", "a*x", "--param", "a" + nul + "=1"},
+         "--param: the text holds a control character (U+0000) at character 2"},
+        {{"solve", "--points-file=pts.txt" + nul + "junk"},
+         "--points-file: the text holds a control character (U+0000) at character 8"},
+        {{"solve", "--file", "p\njson"}, "--file: the text holds a control character (U+000A) at character 2"},
+        {{"solve", "-o", "out\x1b.txt"}, "-o: the text holds a control character (U+001B) at character 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const test::CliRun run = runQuorinCli(c.args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, "quorin-cli: " + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(CliInputBounds, ListsUpToTheEnginesLimitAreRead)
 {
     // 1000 points: past the window's 711, from standard input and inline in a problem file.

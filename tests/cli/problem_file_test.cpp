@@ -162,6 +162,16 @@ TEST(ProblemFile, BadFilesSayWhereAndWhat)
         {tooMany, "p.json: \"data\" holds 712 points; at most 711 are allowed"},
         {R"({"source": "points", "data_file": "missing.txt"})", "p.json: \"data_file\" \"missing.txt\": no such file"},
         {std::string("{\"points\": 20}\n", 15) + '\0', "p.json: line 2, column 1: not a text file (it holds the byte 0x00)"},
+        // An escaped NUL reaches the strings: it cut a formula or a file name short where read.
+        {R"({"source": "formula", "expr": "x\u0000+1000"})",
+         "p.json: \"expr\" holds a control character (U+0000) at character 2"},
+        {R"({"source": "points", "data_file": "pts.txt\u0000junk"})",
+         "p.json: \"data_file\" holds a control character (U+0000) at character 8"},
+        {R"({"source": "formula", "expr": "a*x", "params": {"a\u0000b": 1}})",
+         "p.json: the key \"a\\0b\" in \"params\" holds a control character (U+0000) at character 2"},
+        {R"({"points\u001b": 20})", "p.json: the key \"points\\x1B\" holds a control character (U+001B) at character 7"},
+        {R"({"mass": "H-1,\nCl-35"})", "p.json: \"mass\" holds a control character (U+000A) at character 5"},
+        {R"({"solver": "dense\t"})", "p.json: \"solver\" holds a control character (U+0009) at character 6"},
         {"{\"a\": \"" + std::string(100, 'b'), "p.json: line 1, column 108: not valid JSON (syntax error while parsing value - "
                                             "invalid string: missing closing quote; last read: '\"" + std::string(63, 'b') + "...')"},
     };

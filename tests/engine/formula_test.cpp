@@ -157,3 +157,41 @@ TEST(Formula, LengthLimitOnBothSides)
 
 } // namespace
 } // namespace quorin
+
+namespace quorin {
+namespace {
+
+// pi in a formula is the pi of the kinetic energy: the ten digits on the window's grids, so a
+// torsion's period and every window digit stay; full precision wherever the kinetic energy
+// takes it (1/sin(pi) was -2.4e9 there).
+TEST(Formula, PiIsThePiOfTheKineticEnergy)
+{
+    const struct {
+        double points;
+        SolverChoice solver;
+        double pi;
+    } cases[] = {
+        {710, SolverChoice::Auto, 3.141592654},
+        {710, SolverChoice::Dense, 3.141592654},
+        {712, SolverChoice::Auto, 3.14159265358979323846},
+        {712, SolverChoice::Dense, 3.14159265358979323846},
+        {20, SolverChoice::Iterative, 3.14159265358979323846},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        Problem p;
+        p.grid = Grid{-1, 1, c.points};
+        p.solver = c.solver;
+        p.potential = Formula{"pi + 0*x", {}};
+        EXPECT_EQ(formulaPi(p), c.pi);
+        const FormulaEvaluator v(std::get<Formula>(p.potential), formulaPi(p));
+        EXPECT_EQ(v(0.5), c.pi);
+    }
+    // With full precision sin(pi) is the distance of the double nearest pi from pi, 1.2246e-16
+    // (with the ten digits it is 4.1e-10, and 1/sin(pi) was -2.4e9).
+    const FormulaEvaluator full(Formula{"sin(pi) + 0*x", {}}, 3.14159265358979323846);
+    EXPECT_NEAR(full(0), 1.2246467991473532e-16, 1e-30);
+}
+
+} // namespace
+} // namespace quorin

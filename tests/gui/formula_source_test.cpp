@@ -167,5 +167,45 @@ TEST_F(FormulaSource, AMistakeIsShownAndTheFieldAndResultsStay)
     EXPECT_EQ(captions(), (std::vector<QString>{"a", "b", "c", "d", "e", "f", "g"}));
 }
 
+// The window once blamed the first name for a syntax error ("uses "De" at character 1") and ran
+// a name whose row was empty into "NaN at grid point 1"; it says what quorin-cli says.
+TEST_F(FormulaSource, SyntaxErrorsAndNamesWithoutValuesAreNamed)
+{
+    click("OptFormula");
+    type("FormulaText", "De*(1-exp(-a*(r-re)))^2");
+    type("Param1", "51707");
+    type("Param2", "2.3931");
+    type("Param4", "1.207");
+    const std::string functions = "exp, log, sqrt, sin, cos, tanh, abs, pow, min and max";
+    const struct {
+        const char* formula;
+        std::string message;
+    } cases[] = {
+        {"De*(1-exp(-a*(r-re)))^2",
+         "The formula uses \"r\" at character 15, which is not x, pi or a parameter with a value: its row is empty."},
+        {"De*(1-exp(-a*(x-re))^2", "The formula has a syntax error at the end: a \"(\" is not closed."},
+        {"De*(x-re)**2", "The formula has a syntax error at character 11: \"*\" cannot stand there."},
+        {"De*ln(x)", "The formula calls \"ln\" at character 4, which is not one of its functions (" + functions +
+                         "); did you mean \"log\"?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        field("FormulaText")->setText(QString::fromLatin1(c.formula));
+        services.messages.clear();
+        start();
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_EQ(services.messages[0].title, kFormulaTitle);
+        EXPECT_EQ(services.messages[0].text, c.message);
+        EXPECT_EQ(marks(), kNoneTicked);
+    }
+    // With a value in its row the same formula runs.
+    field("FormulaText")->setText(QStringLiteral("De*(1-exp(-a*(r-re)))^2"));
+    type("Param3", "1.5");
+    services.messages.clear();
+    start();
+    EXPECT_TRUE(services.messages.empty()) << services.messages[0].text;
+    EXPECT_EQ(marks(), kAllTicked);
+}
+
 } // namespace
 } // namespace quorin

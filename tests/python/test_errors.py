@@ -39,7 +39,10 @@ SOLVE_CASES = [
     (dict(potential=quorin.Morse(re=1.2, beta=1000, de=1e300)), quorin.ComputationError, "potential-not-finite",
      "the run failed (potential-not-finite): The potential is not a finite number at every grid point (it leaves "
      "the range of double precision). Change the range or the parameters."),
-    (dict(mass=1e-320), quorin.ComputationError, "matrix-not-finite",
+    # The CLI's bounds on the mass: 1e-300 amu gave E0 = -6.4e291 cm-1.
+    (dict(mass=1e-300), quorin.InputError, "mass", "mass (1e-300): the reduced mass must be from 1e-6 to 1e6 amu"),
+    (dict(mass=1e7), quorin.InputError, "mass", "mass (1e+07): the reduced mass must be from 1e-6 to 1e6 amu"),
+    (dict(xmin=0.0, xmax=1e-200), quorin.ComputationError, "matrix-not-finite",
      "the run failed (matrix-not-finite): The Hamiltonian matrix is not finite for this mass and range. "
      "Change the mass or the range."),
 ]
@@ -53,6 +56,11 @@ def test_solve_refusals_and_failures(changes, error, name, message):
     assert str(caught.value) == message
     assert isinstance(caught.value, quorin.Error)
     assert isinstance(caught.value, ValueError if error is quorin.InputError else ArithmeticError)
+
+
+def test_the_mass_bounds_themselves_are_taken():
+    for mass in (1e-6, 1e6):
+        assert quorin.solve(**{**GOOD, "mass": mass}).problem.mass == mass
 
 
 @pytest.fixture(scope="module")

@@ -30,6 +30,14 @@ def test_morse_formula_gives_the_morse_levels():
     (lambda: quorin.Formula("k*x^2", k="1"), quorin.InputError,
      "Formula: parameter k ('1'): must be a real number, not of type str"),
     (lambda: quorin.Formula(2.5), quorin.InputError, "Formula: expr (2.5) must be a text, not of type float"),
+    # A NUL ran "x\0+1" as x.
+    (lambda: quorin.Formula("x\0+1"), quorin.InputError,
+     "Formula: the formula holds a control character (U+0000) at character 2; a formula is one line of plain text"),
+    (lambda: quorin.Formula("k*x^2", **{"k\0": 1}), quorin.InputError,
+     'Formula: parameter "k\\0" holds a control character (U+0000) at character 2'),
+    (lambda: quorin.Formula("k*x^2", k=float("nan")), quorin.InputError,
+     "Formula: parameter k (nan): must be a finite number"),
+    (lambda: quorin.Morse(re=1.2, beta=float("inf"), de=1000), quorin.InputError, "beta (inf): must be a finite number"),
     (lambda: quorin.solve(quorin.Formula("1/x"), xmin=0, xmax=1, points=20, mass=1), quorin.InputError,
      "Formula: the formula is not a finite number (inf) at grid point 1, x = 0: change the formula, its "
      "parameters or the range"),
@@ -38,5 +46,5 @@ def test_refusals(make, exception, message):
     with pytest.raises(exception) as caught:
         make()
     assert str(caught.value) == message
-    if exception is quorin.InputError:
+    if exception is quorin.InputError and message.startswith("Formula"):
         assert caught.value.name == "bad-formula"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,70 @@ TEST(AtomicFile, ADeviceIsWrittenInPlaceAndItsErrorsReported)
 {
     EXPECT_EQ(writeFileAtomically("/dev/full", "x"), "/dev/full: cannot be written (No space left on device)");
     EXPECT_EQ(writeFileAtomically("/dev/null", "x"), "");
+}
+
+// A descriptor named through /proc (/dev/stdout is /proc/self/fd/1) stands for whatever file
+// the shell opened, at the place its redirection has got to: replacing the file behind it
+// would lose what the caller wrote before and after ({ echo header; ... -o /dev/stdout; echo
+// footer; } > f), and with >> a whole log.
+TEST(AtomicFile, AnOpenDescriptorIsWrittenWhereItStandsNotReplaced)
+{
+    Folder folder("descriptor");
+    for (const int flags : {O_TRUNC, O_APPEND}) {
+        SCOPED_TRACE(flags == O_TRUNC ? "> file" : ">> file");
+        const fs::path file = folder.path() / "g.txt";
+        std::ofstream(file) << "log\n";
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | flags, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "header\n", 7), 7);
+        EXPECT_EQ(writeFileAtomically("/dev/fd/" + std::to_string(fd), "levels\n"), "");
+        ASSERT_EQ(::write(fd, "footer\n", 7), 7);
+        ::close(fd);
+        EXPECT_EQ(contents(file), std::string(flags == O_APPEND ? "log\n" : "") + "header\nlevels\nfooter\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    }
+}
+
+// A link that names nothing, or a loop of links, would otherwise be replaced by a new regular
+// file: refused, the link left as it was.
+TEST(AtomicFile, ADanglingLinkOrALoopIsRefused)
+{
+    Folder folder("links");
+    const fs::path dangling = folder.path() / "dangling";
+    fs::create_symlink("missing.csv", dangling);
+    const fs::path loop = folder.path() / "loop";
+    fs::create_symlink("loop2", loop);
+    fs::create_symlink("loop", folder.path() / "loop2");
+    const struct {
+        fs::path link;
+        std::string error;
+    } cases[] = {
+        {dangling, dangling.string() + ": is a symbolic link to missing.csv, which does not exist; give the file itself, or remove the link"},
+        {loop, loop.string() + ": is a loop of symbolic links; give the file itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link.string());
+        EXPECT_EQ(writeFileAtomically(c.link, "levels\n"), c.error);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(c.link)));
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "missing.csv"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3);
+}
+
+// The temporary name adds 18 bytes to the target's: a name the folder takes must not fail
+// for that (238 to 255 bytes did).
+TEST(AtomicFile, ANameOfUpTo255BytesIsWritten)
+{
+    Folder folder("long_names");
+    for (const std::size_t length : {237u, 238u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const fs::path target = folder.path() / std::string(length, 'n');
+        EXPECT_EQ(writeFileAtomically(target, "new\n"), "");
+        EXPECT_EQ(contents(target), "new\n");
+        EXPECT_EQ(writeFileAtomically(target, "newer\n"), "");
+        EXPECT_EQ(contents(target), "newer\n");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 4);
 }
 
 } // namespace

@@ -37,6 +37,18 @@ TEST(FormulaText, EveryRefusalHasItsSentence)
         {"De*expp(-x)", "the formula calls \"expp\" at character 4, which is not one of its functions (" + functions +
                             "); did you mean \"exp\"?"},
         {std::string(2001, ' '), "the formula is 2001 characters long; at most 2000 are allowed"},
+        // A NUL cut the text short where the library read it ("x\0+1000" ran as x).
+        {std::string("x\0+1000", 7), "the formula holds a control character (U+0000) at character 2; a formula is "
+                                      "one line of plain text"},
+        {"De*\n(1-x)", "the formula holds a control character (U+000A) at character 4; a formula is one line of "
+                       "plain text"},
+        {"exp*x", "the formula uses the function \"exp\" at character 1 without an argument in parentheses, as in "
+                  "exp(x)"},
+        // The real fault, whatever name with no value stands before it (the window gives none).
+        {"De*(1-exp(-b*(x-re))^2", "the formula has a syntax error at the end: a \"(\" is not closed"},
+        {"b*x**2", "the formula has a syntax error at character 5: \"*\" cannot stand there"},
+        {"b*ln(x)", "the formula calls \"ln\" at character 3, which is not one of its functions (" + functions +
+                        "); did you mean \"log\"?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expr);
@@ -45,6 +57,11 @@ TEST(FormulaText, EveryRefusalHasItsSentence)
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(formulaErrorSentence(*e, f), c.sentence);
     }
+    // A parameter named after a function is not suggested for itself.
+    const Formula named{"exp*x", {{"exp", 1}}};
+    EXPECT_EQ(formulaErrorSentence(*checkFormula(named), named),
+              "the formula uses the function \"exp\" at character 1 without an argument in parentheses, as in exp(x); "
+              "a parameter cannot be called \"exp\": x, pi and the function names are taken");
     // Without parameters there is no name to suggest.
     const Formula none{"C6/x^6", {}};
     EXPECT_EQ(formulaErrorSentence(*checkFormula(none), none),

@@ -28,6 +28,13 @@ TEST(ProblemWarningText, OneLineEach)
         {MinimumAtEndWarning{GridEnd::First, 0.9, false},
          "The lowest grid value of V lies at the end of the grid at 0.9 \xC3\x85: the minimum may lie beyond it; widen the "
          "range."},
+        // A number of 309 digits buried the sentence: at most 6 significant digits.
+        {MinimumAtEndWarning{GridEnd::First, -1.5e300, false},
+         "The lowest grid value of V lies at the end of the grid at -1.5e+300 \xC3\x85: the minimum may lie beyond it; "
+         "widen the range."},
+        {BeyondDataWarning{0, 1e20, 0.8, 123456789012345678.0},
+         "The grid runs 1e+20 \xC3\x85 above the tabulated points (0.8 to 1.23457e+17 \xC3\x85): V there is extrapolated "
+         "by the spline."},
         {MinimumAtEndWarning{GridEnd::Last, 2.78, true, 2.78},
          "The lowest grid value of V lies at the end of the grid at 2.78 \xC3\x85, where the tabulated points end: the "
          "minimum may lie beyond the data."},
