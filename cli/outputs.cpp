@@ -139,9 +139,19 @@ std::string levelCsvRow(const LevelData& d, std::size_t v)
     return row;
 }
 
+std::string zeroCsvComments(const Result& r)
+{
+    return "# vmin_cm-1 = " + csvNumber(r.vmin()) +
+           " (the lowest grid value of V; the levels are not measured from it)\n"
+           "# shift_cm-1 = " +
+           csvNumber(r.shift()) +
+           " (subtracted from the potential as given: the double well's lowest grid value, 0 for every other "
+           "source; E_cm-1 + shift_cm-1, and V + shift_cm-1, are on the potential's own scale)\n";
+}
+
 void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const Result& r, int count,
                 bool vectors, const RotationalConstants* rotational, const LevelCheck* check,
-                VectorNormalization normalization)
+                VectorNormalization normalization, std::ostream* vectorsOut)
 {
     std::vector<std::vector<double>> psi;
     if (vectors && format != OutputFormat::Table)
@@ -172,28 +182,29 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
         for (std::size_t v = 0; v < data.energy.size(); ++v)
             out << levelCsvRow(data, v) << (rotational ? rotationCsvCells(*rotational, v) : std::string())
                 << (check ? checkCsvCells(*check, v) : std::string()) << "\n";
+        // What the run holds beside the table, as comments after the rows, so that a csv
+        // reader told of '#' comments reads the one table unaided.
+        out << zeroCsvComments(r);
         if (rotational)
-            out << "\n" << rotationCsvFit(*rotational);
+            out << rotationCsvFit(*rotational);
+        out << "# solver = " << solverName(r.solver()) << "\n";
+        // The eigenvectors are a table of their own (one row per grid point): their own file.
         if (vectors) {
-            out << "\nx_A,V_cm-1";
+            std::ostream& table = vectorsOut ? *vectorsOut : out;
+            table << "x_A,V_cm-1";
             for (int v = 0; v < count; ++v)
-                out << ",psi_" << v;
-            out << "\n";
+                table << ",psi_" << v;
+            table << "\n";
             for (int i = 0; i < r.points(); ++i) {
                 const auto k = static_cast<std::size_t>(i);
-                out << csvNumber(r.x()[k]) << "," << csvNumber(r.V()[k]);
+                table << csvNumber(r.x()[k]) << "," << csvNumber(r.V()[k]);
                 for (const std::vector<double>& column : psi)
-                    out << "," << csvNumber(column[k]);
-                out << "\n";
+                    table << "," << csvNumber(column[k]);
+                table << "\n";
             }
+            table << "# " << normalizationSentence(normalization) << "\n";
+            table << zeroCsvComments(r);
         }
-        // The zero of the levels, as json's "vmin": a comment after all the rows, so that a csv
-        // reader told of '#' comments still reads the table unaided.
-        out << "# vmin_cm-1 = " << csvNumber(r.vmin())
-            << " (the lowest grid value of V; E_cm-1 + vmin_cm-1 is the energy above V = 0)\n";
-        if (vectors)
-            out << "# " << normalizationSentence(normalization) << "\n";
-        out << "# solver = " << solverName(r.solver()) << "\n";
         break;
     case OutputFormat::Json: {
         JsonWriter json(out);
@@ -214,6 +225,8 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             checkJson(json, *check);
         json.key("vmin");
         json.value(r.vmin());
+        json.key("shift");
+        json.value(r.shift());
         json.key("solver");
         json.value(solverName(r.solver()));
         if (squareWell) {

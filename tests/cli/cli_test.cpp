@@ -241,7 +241,8 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
     };
     for (const FitCase& c : fits) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args{"fit"};
+        // --as-shown: the window fits the levels as its table shows them.
+        std::vector<std::string> args{"fit", "--as-shown"};
         if (c.fields == &morse60)
             args.insert(args.end(), morse60Args.begin(), morse60Args.end());
         args.insert(args.end(), c.options.begin(), c.options.end());
