@@ -81,6 +81,29 @@ std::optional<LevelRange> defaultFitRange(const std::vector<RotationalLevel>& le
     return range;
 }
 
+std::optional<RotationalFit> fitRotational(const std::vector<RotationalLevel>& levels, std::optional<LevelRange> fitRange)
+{
+    const int count = static_cast<int>(levels.size());
+    if (fitRange && (fitRange->first < 0 || fitRange->last >= count || fitRange->count() < 2))
+        return std::nullopt;
+    const std::optional<LevelRange> range = fitRange ? fitRange : defaultFitRange(levels);
+    if (!range)
+        return std::nullopt;
+    const int terms = std::min(range->count(), 3);
+    const auto a = fitPolynomial(levels, *range, terms);
+    RotationalFit fit;
+    fit.levels = range->count();
+    fit.range = *range;
+    fit.chosen = fitRange.has_value();
+    fit.Be = a[0];
+    fit.alphaE = -a[1];
+    if (terms == 3)
+        fit.gammaE = a[2];
+    if (!std::isfinite(fit.Be) || !std::isfinite(fit.alphaE) || (fit.gammaE && !std::isfinite(*fit.gammaE)))
+        return std::nullopt;
+    return fit;
+}
+
 std::variant<RotationalConstants, RotationRefusal> rotationalConstants(const Result& r, int count,
                                                                        std::optional<LevelRange> fitRange)
 {
@@ -92,6 +115,8 @@ std::variant<RotationalConstants, RotationRefusal> rotationalConstants(const Res
     if (std::any_of(x.begin(), x.end(), [](double xi) { return !(xi > 0); }))
         return RotationRefusal::NonPositiveX;
     count = std::clamp(count, 0, r.levelCount());
+    if (fitRange && (fitRange->first < 0 || fitRange->last >= count || fitRange->count() < 2))
+        return RotationRefusal::FitRange;
 
     // B(x) on the grid, 0-based like the result's spans.
     std::vector<double> b(static_cast<std::size_t>(n));
@@ -141,25 +166,7 @@ std::variant<RotationalConstants, RotationRefusal> rotationalConstants(const Res
             level.D = dv;
     }
 
-    std::optional<LevelRange> range = fitRange;
-    if (range && (range->first < 0 || range->last >= count || range->count() < 2))
-        return RotationRefusal::FitRange;
-    if (!range)
-        range = defaultFitRange(out.levels);
-    if (range) {
-        const int terms = std::min(range->count(), 3);
-        const auto a = fitPolynomial(out.levels, *range, terms);
-        RotationalFit fit;
-        fit.levels = range->count();
-        fit.range = *range;
-        fit.chosen = fitRange.has_value();
-        fit.Be = a[0];
-        fit.alphaE = -a[1];
-        if (terms == 3)
-            fit.gammaE = a[2];
-        if (std::isfinite(fit.Be) && std::isfinite(fit.alphaE) && (!fit.gammaE || std::isfinite(*fit.gammaE)))
-            out.fit = fit;
-    }
+    out.fit = fitRotational(out.levels, fitRange);
     return out;
 }
 

@@ -68,6 +68,17 @@ inline constexpr double kBvLineTolerance = 0.01;
  */
 std::optional<LevelRange> defaultFitRange(const std::vector<RotationalLevel>& levels);
 
+/**
+ * Be, alpha_e (gamma_e from three levels on) by least squares of B_v over a range of levels.
+ * \param[in] levels : the rotational constants of levels 0..count-1
+ * \param[in] fitRange : the levels to fit (within 0..count-1, two or more); nothing for
+ *                       defaultFitRange
+ * \returns the fit, or nothing when the range is not two or more of the levels, the default
+ *          finds none, or a constant is not finite
+ */
+std::optional<RotationalFit> fitRotational(const std::vector<RotationalLevel>& levels,
+                                           std::optional<LevelRange> fitRange = std::nullopt);
+
 /// Why a run has no rotational constants.
 enum class RotationRefusal {
     Angle,          ///< the cosine series: x is an angle, not a distance
