@@ -281,15 +281,20 @@ void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& pro
         break;
     }
     case OutputFormat::Csv: {
-        const auto term = [](bool on, double value) { return on ? csvNumber(value) : std::string(); };
-        out << "levels,coefficients,Te_cm-1,omega_cm-1,omega_x_cm-1,omega_y_cm-1,omega_z_cm-1,chi2_cm-2\n";
-        out << run.nfit << "," << run.fit.terms << "," << csvNumber(a[1]) << "," << csvNumber(a[2]) << ","
-            << term(t.x, -a[3]) << "," << term(t.y, a[4]) << "," << term(t.z, a[5]) << "," << csvNumber(run.fit.chi2)
-            << "\n\n";
+        // One table, the levels with the fit's values; the constants as comment lines after it.
         out << "v,E_cm-1,calc_cm-1,diff_cm-1\n";
         for (std::size_t v = 0; v < run.levels.size(); ++v)
             out << v << "," << csvNumber(run.levels[v]) << "," << csvNumber(run.fit.calc[v]) << ","
                 << csvNumber(run.fit.diff[v]) << "\n";
+        out << "# Te_cm-1 = " << csvNumber(a[1]) << "\n# omega_cm-1 = " << csvNumber(a[2]) << "\n";
+        if (t.x)
+            out << "# omega_x_cm-1 = " << csvNumber(-a[3]) << "\n";
+        if (t.y)
+            out << "# omega_y_cm-1 = " << csvNumber(a[4]) << "\n";
+        if (t.z)
+            out << "# omega_z_cm-1 = " << csvNumber(a[5]) << "\n";
+        out << "# chi2_cm-2 = " << csvNumber(run.fit.chi2) << "\n# levels = " << run.nfit
+            << ", coefficients = " << run.fit.terms << "; diff = calc - E\n";
         break;
     }
     case OutputFormat::Json: {
