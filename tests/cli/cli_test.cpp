@@ -564,7 +564,7 @@ TEST(CliErrors, LimitsAcceptTheirLastValues)
     // 10 points, and 712 (past the window's 710: the limit there is memory).
     const test::CliRun ten = runQuorinCli({"solve", "--points", "10", "--format", "csv"});
     EXPECT_EQ(ten.code, 0) << ten.err;
-    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 1 + 3 + 2); // header, 3 levels, vmin and solver comments
+    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 1 + 3 + 3); // header, 3 levels, vmin, shift and solver comments
     const test::CliRun large = runQuorinCli({"solve", "--points", "712", "--xmax", "3", "--levels", "1"});
     EXPECT_EQ(large.code, 0) << large.err;
 }
