@@ -167,6 +167,10 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             out << "\n" << rotationTable(*rotational);
         if (check)
             out << "\n" << checkTable(*check);
+        if (r.shift() != 0)
+            out << "\nshift = " << csvNumber(r.shift())
+                << " cm-1: the double well's lowest grid value, subtracted from it; E(v) + shift is on the "
+                   "polynomial's own scale\n";
         if (squareWell) {
             // The window's "Error" row of the square well, in percent.
             const auto e = r.errorPercent();
@@ -419,20 +423,23 @@ void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& ba
                 out << "\n";
             for (std::size_t k = 0; k < keys.size(); ++k)
                 out << (k > 0 ? ", " : "") << keys[k] << " = " << tableNumber(numberText(scanPoint.values[k]));
+            // The double well's zero moves with the grid: E + shift compares combinations.
+            if (scanPoint.shift != 0)
+                out << " (shift = " << csvNumber(scanPoint.shift) << " cm-1)";
             out << "\n" << levelTable(scanPoint.levels.texts);
         }
         break;
     case OutputFormat::Csv:
         for (const std::string& key : keys)
             out << key << ",";
-        out << kLevelCsvHeader << "\n";
+        out << kLevelCsvHeader << ",shift_cm-1\n";
         for (std::size_t p = 0; p < count; ++p) {
             const ScanPoint scanPoint = point(p);
             std::string prefix;
             for (const double value : scanPoint.values)
                 prefix += csvNumber(value) + ",";
             for (std::size_t v = 0; v < scanPoint.levels.energy.size(); ++v)
-                out << prefix << levelCsvRow(scanPoint.levels, v) << "\n";
+                out << prefix << levelCsvRow(scanPoint.levels, v) << "," << csvNumber(scanPoint.shift) << "\n";
         }
         break;
     case OutputFormat::Json: {
@@ -456,6 +463,8 @@ void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& ba
                     json.value(scanPoint.values[k]);
                 }
                 levelMembers(json, scanPoint.levels, v);
+                json.key("shift");
+                json.value(scanPoint.shift);
                 json.endObject();
             }
         }

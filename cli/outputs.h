@@ -66,6 +66,7 @@ struct ScanPoint {
     std::vector<double> values; ///< in the order of the keys
     LevelData levels;
     std::vector<std::string> warnings; ///< the run's problem warnings, each led by its combination
+    double shift = 0;                  ///< Result::shift(): the double well's lowest grid value, cm-1
 };
 /// Writes the scan's points 0..count-1, each made by point(p) when it is written.
 void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& base, const std::vector<std::string>& keys,
