@@ -74,7 +74,10 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     auto* file = c->add_option("PROBLEM.json", o.problem.file, "Problem file (JSON); options override its entries");
     if (fileRequired)
         file->required();
-    c->add_option("--source", o.source, "Potential: morse, double-well, cos, square-well, points or formula");
+    c->add_option("--source", o.source,
+                  "Potential: morse, double-well, cos, square-well, points or formula. Levels are on V's own scale; "
+                  "a double-well is shifted to its lowest grid value, stated as shift (E + shift on the polynomial's "
+                  "scale)");
     c->add_option("--param", o.problem.params,
                   "NAME=VALUE, repeatable: Re beta De | C2 C4 C6 C8 C10 C12 | V1 V2 V3 V4 V6 V12 V0 | x1 x2 | "
                   "any name the formula uses")
