@@ -46,6 +46,7 @@ FitRun fitCommand(const Result& result, double vmax, const FitTerms& terms, bool
     FitRun run;
     run.terms = terms;
     run.nfit = asked.levels;
+    run.asShown = asShown;
     if (asked.cut)
         run.note = "--vmax " + numberText(vmax) + ": " + fitTooFewLevelsText(asked.listed) + "; fitting v = 0 to " +
                    numberText(asked.listed - 1);

@@ -18,6 +18,7 @@ struct FitRun {
     int nfit = 0;               ///< levels fitted, v = 0 .. nfit-1
     FitTerms terms;             ///< the x, y, z boxes
     std::vector<double> levels; ///< the fitted levels, cm-1: as computed, or as the table shows them (one decimal)
+    bool asShown = false;       ///< levels as the table shows them (--as-shown)
     LevelFit fit;
     std::string note;           ///< the window's untitled message when fewer levels are listed than asked for
 };

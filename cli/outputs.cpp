@@ -298,7 +298,8 @@ void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& pro
         if (t.z)
             out << "# omega_z_cm-1 = " << csvNumber(a[5]) << "\n";
         out << "# chi2_cm-2 = " << csvNumber(run.fit.chi2) << "\n# levels = " << run.nfit
-            << ", coefficients = " << run.fit.terms << "; diff = calc - E\n";
+            << ", coefficients = " << run.fit.terms << "; E " << (run.asShown ? "as the table shows it, to 0.1 cm-1" : "as computed")
+            << "; diff = calc - E\n";
         break;
     }
     case OutputFormat::Json: {
@@ -308,6 +309,8 @@ void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& pro
         json.beginObject();
         json.key("levels");
         json.value(run.nfit);
+        json.key("levels_as");
+        json.value(run.asShown ? "shown" : "computed");
         json.key("terms");
         json.beginArray(true);
         for (const auto& [on, name] : {std::pair{t.x, "x"}, std::pair{t.y, "y"}, std::pair{t.z, "z"}})

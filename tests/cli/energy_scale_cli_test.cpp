@@ -88,6 +88,7 @@ TEST(CliEnergyScale, FitTakesTheLevelsAsComputed)
     EXPECT_NEAR(j["fit"]["omega_x"].get<double>(), wexe, 1e-3);
     EXPECT_NEAR(j["fit"]["omega_y"].get<double>(), 0, 1e-4);
     EXPECT_GE(j["fit"]["chi2"].get<double>(), 0);
+    EXPECT_EQ(j["fit"]["levels_as"], "computed");
     ASSERT_EQ(j["levels"].size(), 8u);
     for (const auto& level : j["levels"])
         EXPECT_EQ(level["diff"].get<double>(), level["calc"].get<double>() - level["energy"].get<double>());
@@ -95,6 +96,7 @@ TEST(CliEnergyScale, FitTakesTheLevelsAsComputed)
     const test::CliRun shown = runQuorinCli(std::vector<std::string>{"fit", "--as-shown", "--format", "json"} + kMorse);
     ASSERT_EQ(shown.code, 0) << shown.err;
     const auto s = nlohmann::json::parse(shown.out);
+    EXPECT_EQ(s["fit"]["levels_as"], "shown");
     EXPECT_GT(std::fabs(s["fit"]["omega"].get<double>() - we), 0.01);
     for (const auto& level : s["levels"]) {
         const double e = level["energy"].get<double>();
