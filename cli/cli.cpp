@@ -46,9 +46,11 @@ struct Options {
     bool vectors = false;
     std::string normalize = "sum"; // solve --normalize, the eigenvectors of --vectors
     bool rotational = false;
+    std::string rotationalFit; // solve --rotational-fit FROM:TO
     bool check = false;
     std::string J;
     std::string vmax = "7", terms = "x,y";
+    bool asShown = false; // fit --as-shown
     std::string temperature = "298.15", sigma = "1", maxLevel;
     std::string temperatureRange; // thermo --T-range FROM:TO:STEP
     std::vector<std::string> vary;
@@ -76,7 +78,10 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     auto* file = c->add_option("PROBLEM.json", o.problem.file, "Problem file (JSON); options override its entries");
     if (fileRequired)
         file->required();
-    c->add_option("--source", o.source, "Potential: morse, double-well, cos, square-well, points or formula");
+    c->add_option("--source", o.source,
+                  "Potential: morse, double-well, cos, square-well, points or formula. Levels are on V's own scale; "
+                  "a double-well is shifted to its lowest grid value, stated as shift (E + shift on the polynomial's "
+                  "scale)");
     c->add_option("--param", o.problem.params,
                   "NAME=VALUE, repeatable: Re beta De | C2 C4 C6 C8 C10 C12 | V1 V2 V3 V4 V6 V12 V0 | x1 x2 | "
                   "any name the formula uses")
@@ -166,6 +171,18 @@ LevelRequest levelsOption(const std::string& text)
     }
 }
 
+/// The eigenvector file of a csv run written to `levels`: levels.csv -> levels.vectors.csv
+/// (any other name gains ".vectors.csv").
+std::string vectorsFileName(const std::string& levels)
+{
+    const std::string csv = ".csv";
+    const std::size_t dir = levels.find_last_of('/');
+    const std::size_t name = dir == std::string::npos ? 0 : dir + 1;
+    if (levels.size() > name + csv.size() && levels.compare(levels.size() - csv.size(), csv.size(), csv) == 0)
+        return levels.substr(0, levels.size() - csv.size()) + ".vectors" + csv;
+    return levels + ".vectors.csv";
+}
+
 /// A problem from the options, checked and solved.
 struct Solved {
     ResolvedProblem problem;
@@ -224,7 +241,9 @@ CLI::App* addSolveCommand(CLI::App& app, Options& o)
                          "Levels to compute and list: a count, all, or bound (those below the lower grid-end "
                          "potential; a cosine series: below its maximum); default N/3 up to 710 points, as the "
                          "window, bound beyond");
-    solveCmd->add_flag("--vectors", o.vectors, "Add the grid x, the potential V and the eigenvectors");
+    solveCmd->add_flag("--vectors", o.vectors,
+                       "Add the grid x, the potential V and the eigenvectors (csv: a table of its own, written to "
+                       "FILE.vectors.csv beside -o FILE.csv)");
     solveCmd->add_option("--normalize", o.normalize,
                          "How --vectors scales the eigenvectors: sum (sum of psi^2 over the grid points = 1, as the "
                          "window's clipboard; the default) or integral (integral of psi^2 dx = 1 with x in angstrom)");
@@ -233,17 +252,24 @@ CLI::App* addSolveCommand(CLI::App& app, Options& o)
                        "range widened by a quarter at each end (changes below 0.05 cm-1), with the exact value where the "
                        "potential has one (none with --J above 0); the verdicts go to the output, a one-sentence summary to standard error");
     solveCmd->add_flag("--rotational", o.rotational,
-                       "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e, gamma_e fitted to the "
-                       "confined levels");
+                       "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e (gamma_e from three "
+                       "levels on) fitted to B_v = Be - alpha_e (v+1/2) + gamma_e (v+1/2)^2 over the lowest levels "
+                       "that one straight line describes (each B_v within 1 % of alpha_e of it; csv: as comment lines "
+                       "after the rows)");
+    solveCmd->add_option("--rotational-fit", o.rotationalFit,
+                         "FROM:TO: fit Be, alpha_e, gamma_e to B_v of v = FROM..TO instead (among the levels listed)");
     return solveCmd;
 }
 
 CLI::App* addFitCommand(CLI::App& app, Options& o)
 {
-    CLI::App* fitCmd = app.add_subcommand("fit", "Fit the listed levels to Te, omega, x, y, z as the window's Fit");
+    CLI::App* fitCmd = app.add_subcommand("fit", "Fit the listed levels, as computed, to Te, omega, x, y, z");
     addProblemOptions(fitCmd, o, false);
     fitCmd->add_option("--vmax", o.vmax, "Highest v fitted (the window's Max EigenValue; default 7)");
     fitCmd->add_option("--terms", o.terms, "Higher terms: a list of x, y, z (default x,y)");
+    fitCmd->add_flag("--as-shown", o.asShown,
+                     "Fit the levels as the window's table shows them, to 0.1 cm-1, for the window's Fit constants "
+                     "(default: every digit of the levels as computed)");
     return fitCmd;
 }
 
@@ -365,13 +391,24 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
                        suggestion(o.normalize, {"sum", "integral"}) + "'? (sum or integral)");
     if (given(command, "--normalize") && !o.vectors)
         throw badInput("--normalize: scales the eigenvectors of --vectors; add --vectors");
+    std::optional<LevelRange> fitRange;
+    if (given(command, "--rotational-fit")) {
+        if (!o.rotational)
+            throw badInput("--rotational-fit: chooses the levels of the --rotational fit; add --rotational");
+        fitRange = rotationalFitOption(o.rotationalFit);
+    }
+    // One table per csv file: the eigenvectors go to a file of their own beside -o.
+    const bool vectorsApart = o.vectors && format == OutputFormat::Csv;
+    if (vectorsApart && (!given(command, "--output") || o.output == "-"))
+        throw badInput("--vectors: csv holds one table per file, and the eigenvectors are a second table; give "
+                       "-o FILE.csv (they go to FILE.vectors.csv) or --format json");
     const std::optional<LevelRequest> levels =
         given(command, "--levels") ? std::optional(levelsOption(o.levels)) : std::nullopt;
     const Solved s = solveOptions(o, context, levels);
     const int count = s.result->listed();
     std::optional<RotationalConstants> rotational;
     if (o.rotational)
-        rotational = rotationalOption(*s.result, count);
+        rotational = rotationalOption(*s.result, count, fitRange);
     std::optional<LevelCheck> check;
     if (o.check)
         check = checkOption(*s.result, count);
@@ -379,8 +416,13 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
     writeWarnings(err, problemWarningLines(*s.result, count));
     if (check)
         err << levelSentence(check->hints) << "\n";
+    std::optional<ResultOutput> vectorsFile;
+    if (vectorsApart)
+        vectorsFile.emplace(result.stream(), vectorsFileName(o.output), context.outErrno);
     writeSolve(result.stream(), format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
-               check ? &*check : nullptr, *normalization);
+               check ? &*check : nullptr, *normalization, vectorsFile ? &vectorsFile->stream() : nullptr);
+    if (vectorsFile)
+        vectorsFile->finish();
 }
 
 void runFit(const Options& o, const CliContext& context, OutputFormat format, ResultOutput& result, std::ostream& err)
@@ -389,7 +431,7 @@ void runFit(const Options& o, const CliContext& context, OutputFormat format, Re
         "--vmax", o.vmax, [](double v) { return v >= 0; }, "a whole number of 0 or more (the highest v fitted)");
     const FitTerms terms = termsOption(o.terms);
     const Solved s = solveOptions(o, context);
-    const FitRun run = fitCommand(*s.result, vmax, terms);
+    const FitRun run = fitCommand(*s.result, vmax, terms, o.asShown);
     writeWarnings(err, problemWarningLines(*s.result, s.result->listed()));
     if (!run.note.empty())
         err << "quorin-cli: " << run.note << "\n";

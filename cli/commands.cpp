@@ -37,7 +37,7 @@ FitTerms termsOption(const std::string& text)
     return terms;
 }
 
-FitRun fitCommand(const Result& result, double vmax, const FitTerms& terms)
+FitRun fitCommand(const Result& result, double vmax, const FitTerms& terms, bool asShown)
 {
     const auto request = fitRequest(result, vmax, terms);
     if (const FitRefusal* refused = std::get_if<FitRefusal>(&request))
@@ -46,16 +46,24 @@ FitRun fitCommand(const Result& result, double vmax, const FitTerms& terms)
     FitRun run;
     run.terms = terms;
     run.nfit = asked.levels;
+    run.asShown = asShown;
     if (asked.cut)
         run.note = "--vmax " + numberText(vmax) + ": " + fitTooFewLevelsText(asked.listed) + "; fitting v = 0 to " +
                    numberText(asked.listed - 1);
-    // The window fits what its table shows: each level with one decimal, read back.
-    for (const LevelRowTexts& row : levelRowTexts(result, run.nfit))
-        run.levels.push_back(*strictNumber(row.energy));
+    if (asShown) {
+        // The window fits what its table shows: each level with one decimal, read back.
+        for (const LevelRowTexts& row : levelRowTexts(result, run.nfit))
+            run.levels.push_back(*strictNumber(row.energy));
+    } else {
+        const auto levels = result.levels().first(static_cast<std::size_t>(run.nfit));
+        run.levels.assign(levels.begin(), levels.end());
+    }
     std::optional<LevelFit> fit = fitLevels(run.levels, terms);
     if (!fit)
         throw CliFailure{kExitFailed, "fit: " + oneLine(kFitOverflowText)};
     run.fit = std::move(*fit);
+    if (!asShown)
+        run.fit.chi2 = residualChi2(run.levels, run.fit);
     return run;
 }
 

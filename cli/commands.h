@@ -17,7 +17,8 @@ namespace quorin::cli {
 struct FitRun {
     int nfit = 0;               ///< levels fitted, v = 0 .. nfit-1
     FitTerms terms;             ///< the x, y, z boxes
-    std::vector<double> levels; ///< the fitted levels as the table shows them (one decimal), cm-1
+    std::vector<double> levels; ///< the fitted levels, cm-1: as computed, or as the table shows them (one decimal)
+    bool asShown = false;       ///< levels as the table shows them (--as-shown)
     LevelFit fit;
     std::string note;           ///< the window's untitled message when fewer levels are listed than asked for
 };
@@ -27,14 +28,15 @@ struct FitRun {
 FitTerms termsOption(const std::string& text);
 
 /**
- * Fits the levels v = 0..vmax as the level table shows them, one decimal, the way the window
- * reads them back (strictNumber of the "0.0" text). The table lists floor(N/3) levels; a vmax
- * beyond them fits those listed and sets the note "Only L energy levels available".
+ * Fits the levels v = 0..vmax as computed (every digit), or with asShown as the level table
+ * shows them, one decimal, the way the window reads them back (strictNumber of the "0.0" text),
+ * which gives the window's constants. The table lists floor(N/3) levels; a vmax beyond them
+ * fits those listed and sets the note "Only L energy levels available".
  * \param[in] vmax : the "Max EigenValue" box, already a number
  * \throws CliFailure: kExitBadInput for a negative vmax, kExitFailed when the fit leaves the
  *         double range
  */
-FitRun fitCommand(const Result& result, double vmax, const FitTerms& terms);
+FitRun fitCommand(const Result& result, double vmax, const FitTerms& terms, bool asShown = false);
 
 /// The option a refused thermodynamic sum names ("--T", "--max-level", "--sigma").
 const char* thermoOption(ThermoRefusal refusal);

@@ -139,9 +139,19 @@ std::string levelCsvRow(const LevelData& d, std::size_t v)
     return row;
 }
 
+std::string zeroCsvComments(const Result& r)
+{
+    return "# vmin_cm-1 = " + csvNumber(r.vmin()) +
+           " (the lowest grid value of V; the levels are not measured from it)\n"
+           "# shift_cm-1 = " +
+           csvNumber(r.shift()) +
+           " (subtracted from the potential as given: the double well's lowest grid value, 0 for every other "
+           "source; E_cm-1 + shift_cm-1, and V + shift_cm-1, are on the potential's own scale)\n";
+}
+
 void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const Result& r, int count,
                 bool vectors, const RotationalConstants* rotational, const LevelCheck* check,
-                VectorNormalization normalization)
+                VectorNormalization normalization, std::ostream* vectorsOut)
 {
     std::vector<std::vector<double>> psi;
     if (vectors && format != OutputFormat::Table)
@@ -157,6 +167,10 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             out << "\n" << rotationTable(*rotational);
         if (check)
             out << "\n" << checkTable(*check);
+        if (r.shift() != 0)
+            out << "\nshift = " << csvNumber(r.shift())
+                << " cm-1: the double well's lowest grid value, subtracted from it; E(v) + shift is on the "
+                   "polynomial's own scale\n";
         if (squareWell) {
             // The window's "Error" row of the square well, in percent.
             const auto e = r.errorPercent();
@@ -172,28 +186,29 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
         for (std::size_t v = 0; v < data.energy.size(); ++v)
             out << levelCsvRow(data, v) << (rotational ? rotationCsvCells(*rotational, v) : std::string())
                 << (check ? checkCsvCells(*check, v) : std::string()) << "\n";
+        // What the run holds beside the table, as comments after the rows, so that a csv
+        // reader told of '#' comments reads the one table unaided.
+        out << zeroCsvComments(r);
         if (rotational)
-            out << "\n" << rotationCsvFit(*rotational);
+            out << rotationCsvFit(*rotational);
+        out << "# solver = " << solverName(r.solver()) << "\n";
+        // The eigenvectors are a table of their own (one row per grid point): their own file.
         if (vectors) {
-            out << "\nx_A,V_cm-1";
+            std::ostream& table = vectorsOut ? *vectorsOut : out;
+            table << "x_A,V_cm-1";
             for (int v = 0; v < count; ++v)
-                out << ",psi_" << v;
-            out << "\n";
+                table << ",psi_" << v;
+            table << "\n";
             for (int i = 0; i < r.points(); ++i) {
                 const auto k = static_cast<std::size_t>(i);
-                out << csvNumber(r.x()[k]) << "," << csvNumber(r.V()[k]);
+                table << csvNumber(r.x()[k]) << "," << csvNumber(r.V()[k]);
                 for (const std::vector<double>& column : psi)
-                    out << "," << csvNumber(column[k]);
-                out << "\n";
+                    table << "," << csvNumber(column[k]);
+                table << "\n";
             }
+            table << "# " << normalizationSentence(normalization) << "\n";
+            table << zeroCsvComments(r);
         }
-        // The zero of the levels, as json's "vmin": a comment after all the rows, so that a csv
-        // reader told of '#' comments still reads the table unaided.
-        out << "# vmin_cm-1 = " << csvNumber(r.vmin())
-            << " (the lowest grid value of V; E_cm-1 + vmin_cm-1 is the energy above V = 0)\n";
-        if (vectors)
-            out << "# " << normalizationSentence(normalization) << "\n";
-        out << "# solver = " << solverName(r.solver()) << "\n";
         break;
     case OutputFormat::Json: {
         JsonWriter json(out);
@@ -214,6 +229,8 @@ void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& p
             checkJson(json, *check);
         json.key("vmin");
         json.value(r.vmin());
+        json.key("shift");
+        json.value(r.shift());
         json.key("solver");
         json.value(solverName(r.solver()));
         if (squareWell) {
@@ -268,15 +285,21 @@ void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& pro
         break;
     }
     case OutputFormat::Csv: {
-        const auto term = [](bool on, double value) { return on ? csvNumber(value) : std::string(); };
-        out << "levels,coefficients,Te_cm-1,omega_cm-1,omega_x_cm-1,omega_y_cm-1,omega_z_cm-1,chi2_cm-2\n";
-        out << run.nfit << "," << run.fit.terms << "," << csvNumber(a[1]) << "," << csvNumber(a[2]) << ","
-            << term(t.x, -a[3]) << "," << term(t.y, a[4]) << "," << term(t.z, a[5]) << "," << csvNumber(run.fit.chi2)
-            << "\n\n";
+        // One table, the levels with the fit's values; the constants as comment lines after it.
         out << "v,E_cm-1,calc_cm-1,diff_cm-1\n";
         for (std::size_t v = 0; v < run.levels.size(); ++v)
             out << v << "," << csvNumber(run.levels[v]) << "," << csvNumber(run.fit.calc[v]) << ","
                 << csvNumber(run.fit.diff[v]) << "\n";
+        out << "# Te_cm-1 = " << csvNumber(a[1]) << "\n# omega_cm-1 = " << csvNumber(a[2]) << "\n";
+        if (t.x)
+            out << "# omega_x_cm-1 = " << csvNumber(-a[3]) << "\n";
+        if (t.y)
+            out << "# omega_y_cm-1 = " << csvNumber(a[4]) << "\n";
+        if (t.z)
+            out << "# omega_z_cm-1 = " << csvNumber(a[5]) << "\n";
+        out << "# chi2_cm-2 = " << csvNumber(run.fit.chi2) << "\n# levels = " << run.nfit
+            << ", coefficients = " << run.fit.terms << "; E " << (run.asShown ? "as the table shows it, to 0.1 cm-1" : "as computed")
+            << "; diff = calc - E\n";
         break;
     }
     case OutputFormat::Json: {
@@ -286,6 +309,8 @@ void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& pro
         json.beginObject();
         json.key("levels");
         json.value(run.nfit);
+        json.key("levels_as");
+        json.value(run.asShown ? "shown" : "computed");
         json.key("terms");
         json.beginArray(true);
         for (const auto& [on, name] : {std::pair{t.x, "x"}, std::pair{t.y, "y"}, std::pair{t.z, "z"}})
@@ -401,20 +426,23 @@ void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& ba
                 out << "\n";
             for (std::size_t k = 0; k < keys.size(); ++k)
                 out << (k > 0 ? ", " : "") << keys[k] << " = " << tableNumber(numberText(scanPoint.values[k]));
+            // The double well's zero moves with the grid: E + shift compares combinations.
+            if (scanPoint.shift != 0)
+                out << " (shift = " << csvNumber(scanPoint.shift) << " cm-1)";
             out << "\n" << levelTable(scanPoint.levels.texts);
         }
         break;
     case OutputFormat::Csv:
         for (const std::string& key : keys)
             out << key << ",";
-        out << kLevelCsvHeader << "\n";
+        out << kLevelCsvHeader << ",shift_cm-1\n";
         for (std::size_t p = 0; p < count; ++p) {
             const ScanPoint scanPoint = point(p);
             std::string prefix;
             for (const double value : scanPoint.values)
                 prefix += csvNumber(value) + ",";
             for (std::size_t v = 0; v < scanPoint.levels.energy.size(); ++v)
-                out << prefix << levelCsvRow(scanPoint.levels, v) << "\n";
+                out << prefix << levelCsvRow(scanPoint.levels, v) << "," << csvNumber(scanPoint.shift) << "\n";
         }
         break;
     case OutputFormat::Json: {
@@ -438,6 +466,8 @@ void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& ba
                     json.value(scanPoint.values[k]);
                 }
                 levelMembers(json, scanPoint.levels, v);
+                json.key("shift");
+                json.value(scanPoint.shift);
                 json.endObject();
             }
         }

@@ -45,12 +45,19 @@ std::string levelTable(const std::vector<LevelRowTexts>& rows);
 extern const char* const kLevelCsvHeader;
 std::string levelCsvRow(const LevelData& data, std::size_t v);
 
+/// The csv comment lines of a run's energy scale: "# vmin_cm-1 = ..." (the lowest grid value of
+/// V) and "# shift_cm-1 = ..." (Result::shift(): E + shift is on the potential's own scale).
+std::string zeroCsvComments(const Result& result);
+
 /// rotational: the rotational constants of the listed levels, added when given (--rotational).
 /// check: the level check of the listed levels, added when given (--check).
 /// normalization: how the eigenvectors of vectors are scaled, stated with them.
+/// vectorsOut: where csv writes the eigenvector table (x, V, psi_v), a file of its own so that
+/// each csv file is one table; nothing writes it after the levels' comment lines in out.
 void writeSolve(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const Result& result,
                 int count, bool vectors, const RotationalConstants* rotational = nullptr,
-                const LevelCheck* check = nullptr, VectorNormalization normalization = VectorNormalization::Sum);
+                const LevelCheck* check = nullptr, VectorNormalization normalization = VectorNormalization::Sum,
+                std::ostream* vectorsOut = nullptr);
 void writeFit(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const FitRun& run);
 void writeThermo(std::ostream& out, OutputFormat format, const ResolvedProblem& problem, const ThermoRun& run);
 
@@ -59,6 +66,7 @@ struct ScanPoint {
     std::vector<double> values; ///< in the order of the keys
     LevelData levels;
     std::vector<std::string> warnings; ///< the run's problem warnings, each led by its combination
+    double shift = 0;                  ///< Result::shift(): the double well's lowest grid value, cm-1
 };
 /// Writes the scan's points 0..count-1, each made by point(p) when it is written.
 void writeScan(std::ostream& out, OutputFormat format, const ResolvedProblem& base, const std::vector<std::string>& keys,

@@ -1,5 +1,8 @@
 #include "cli/rotation_output.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -7,16 +10,40 @@
 #include "cli/aligned_table.h"
 #include "cli/problem_options.h"
 #include "text/diatomic_text.h"
+#include "text/number_text.h"
 
 namespace quorin::cli {
 
 const char* const kRotationCsvColumns = ",B_v,B_v_MHz,D_v";
 
-RotationalConstants rotationalOption(const Result& result, int count)
+LevelRange rotationalFitOption(const std::string& text)
 {
-    auto outcome = rotationalConstants(result, count);
-    if (const RotationRefusal* refusal = std::get_if<RotationRefusal>(&outcome))
+    const std::size_t colon = text.find(':');
+    const auto whole = [](const std::string& part) -> std::optional<int> {
+        const std::optional<double> v = strictNumber(part);
+        if (!v || *v < 0 || *v != std::floor(*v) || *v > 1e6)
+            return std::nullopt;
+        return static_cast<int>(*v);
+    };
+    const std::optional<int> first = colon == std::string::npos ? std::nullopt : whole(text.substr(0, colon));
+    const std::optional<int> last = colon == std::string::npos ? std::nullopt : whole(text.substr(colon + 1));
+    if (!first || !last || *last <= *first)
+        throw CliFailure{kExitBadInput, "--rotational-fit: '" + text +
+                                            "' must be FROM:TO, two whole numbers v with FROM below TO (such as 0:5)"};
+    return {*first, *last};
+}
+
+RotationalConstants rotationalOption(const Result& result, int count, std::optional<LevelRange> fitRange)
+{
+    auto outcome = rotationalConstants(result, count, fitRange);
+    if (const RotationRefusal* refusal = std::get_if<RotationRefusal>(&outcome)) {
+        if (*refusal == RotationRefusal::FitRange)
+            throw CliFailure{kExitBadInput, "--rotational-fit: v = " + std::to_string(fitRange->first) + " to " +
+                                                std::to_string(fitRange->last) + " is not among the levels listed, v = 0 to " +
+                                                std::to_string(std::min(count, result.levelCount()) - 1) +
+                                                " (--levels lists more)"};
         throw CliFailure{kExitBadInput, "--rotational: " + rotationRefusalText(*refusal)};
+    }
     return std::move(std::get<RotationalConstants>(outcome));
 }
 
@@ -28,12 +55,12 @@ std::string rotationCsvCells(const RotationalConstants& c, std::size_t v)
 
 std::string rotationCsvFit(const RotationalConstants& c)
 {
-    std::string text = "Be_cm-1,alpha_e_cm-1,gamma_e_cm-1,fit_levels\n";
     if (!c.fit)
-        return text + ",,,0\n";
+        return "# rotational fit: " + rotationFitTexts(c).basis + "\n";
     const RotationalFit& f = *c.fit;
-    return text + roundTripText(f.Be) + "," + roundTripText(f.alphaE) + "," +
-           (f.gammaE ? roundTripText(*f.gammaE) : std::string()) + "," + std::to_string(f.levels) + "\n";
+    return "# Be_cm-1 = " + roundTripText(f.Be) + "\n# alpha_e_cm-1 = " + roundTripText(f.alphaE) +
+           "\n# gamma_e_cm-1 = " + (f.gammaE ? roundTripText(*f.gammaE) : std::string("none (a line through two levels)")) +
+           "\n# rotational fit: B_v = Be - alpha_e (v + 1/2) + gamma_e (v + 1/2)^2; " + rotationFitTexts(c).basis + "\n";
 }
 
 void rotationJsonMembers(JsonWriter& json, const RotationalConstants& c, std::size_t v)
@@ -69,6 +96,12 @@ void rotationJsonFit(JsonWriter& json, const RotationalConstants& c)
         json.null();
     json.key("levels");
     json.value(c.fit->levels);
+    json.key("v_first");
+    json.value(c.fit->range.first);
+    json.key("v_last");
+    json.value(c.fit->range.last);
+    json.key("range");
+    json.value(c.fit->chosen ? "chosen" : "default");
     json.endObject();
 }
 

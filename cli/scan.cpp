@@ -150,7 +150,7 @@ ScanPlan planScan(const ResolvedProblem& base, const std::vector<std::string>& v
 
 ScanPoint ScanResults::point(const ScanPlan& plan, std::size_t p, bool withTexts) const
 {
-    ScanPoint point{plan.combination(p), {}, {}};
+    ScanPoint point{plan.combination(p), {}, {}, shift[p]};
     LevelData& d = point.levels;
     d.energy = energy[p];
     d.xMean = xMean[p];
@@ -169,6 +169,7 @@ ScanResults runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels,
     results.energy.resize(total);
     results.xMean.resize(total);
     results.xRms.resize(total);
+    results.shift.resize(total);
     results.warnings.resize(total);
     std::vector<std::optional<RunError>> errors(total);
     std::atomic<std::size_t> next{0};
@@ -192,6 +193,7 @@ ScanResults runScan(const ScanPlan& plan, unsigned jobs, LevelCount levels,
                 results.energy[p].assign(result->levels().begin(), result->levels().begin() + n);
                 results.xMean[p].assign(result->xMean().begin(), result->xMean().begin() + n);
                 results.xRms[p].assign(result->xRms().begin(), result->xRms().begin() + n);
+                results.shift[p] = result->shift();
                 for (const std::string& line : problemWarningLines(*result, count))
                     results.warnings[p].push_back(combinationText(plan, plan.combination(p)) + ": " + line);
             } else {

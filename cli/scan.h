@@ -49,6 +49,7 @@ struct ScanResults {
     std::vector<std::vector<double>> energy; ///< cm-1
     std::vector<std::vector<double>> xMean;  ///< angstrom
     std::vector<std::vector<double>> xRms;   ///< angstrom
+    std::vector<double> shift;               ///< Result::shift() of each combination, cm-1
     std::vector<std::vector<std::string>> warnings; ///< of each combination, each led by it
 
     /// Combination p as the output writes it, with the window's texts when asked for.

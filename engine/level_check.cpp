@@ -150,8 +150,8 @@ std::vector<std::optional<double>> exactLevels(const Result& r, int count)
             return out;
         const double k = 2 * well->c[0] / kHartree * (kBohr * kBohr); // force constant, hartree/bohr^2
         const double w = std::sqrt(k / m) * kHartree;                // cm-1
-        // The double well is shifted so that its lowest grid value is 0.
-        const double lowest = potentialShift(r.problem());
+        // The double well is shifted so that its lowest grid value is 0: the run's shift.
+        const double lowest = r.shift();
         for (int lv = 0; lv < count; ++lv)
             out[static_cast<std::size_t>(lv)] = w * (lv + 0.5) - lowest;
     }
@@ -242,7 +242,7 @@ std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunOb
     check.doubled = doubledProblem(r.problem());
     check.widened = widenedProblem(r.problem(), &check.clipped);
     check.wideApplies = check.widened.has_value();
-    check.zero = potentialShift(r.problem());
+    check.zero = r.shift();
 
     // A level that is not bound on the run's grid is judged so whatever the re-solves give:
     // they need only the levels up to the last one that is not, and on grids beyond the

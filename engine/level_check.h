@@ -130,7 +130,8 @@ struct LevelCheck {
     /// The wider range of a rotating molecule stops at the smallest positive point of its grid
     /// instead of reaching x <= 0, where the centrifugal term is infinite.
     bool clipped = false;
-    /// potentialShift of the run: E(v) + zero is the level above the potential's own V = 0, cm-1.
+    /// The run's Result::shift() (potentialShift of its problem, the same bits): E(v) + zero is
+    /// the level above the potential's own V = 0, cm-1.
     double zero = 0;
 };
 

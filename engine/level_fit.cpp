@@ -57,4 +57,19 @@ std::optional<LevelFit> fitLevels(std::span<const double> levels, const FitTerms
     return fit;
 }
 
+double residualChi2(std::span<const double> levels, const LevelFit& fit)
+{
+    const int count = static_cast<int>(levels.size());
+    double sum = 0;
+    for (int v = 0; v < count; ++v) {
+        const double s = v + 0.5;
+        double p = 0;
+        for (int k = fit.terms; k >= 1; --k)
+            p = p * s + fit.a[static_cast<std::size_t>(k)];
+        const double r = p - levels[static_cast<std::size_t>(v)];
+        sum += r * r;
+    }
+    return count > fit.terms ? sum / (count - fit.terms) : 0.0;
+}
+
 } // namespace quorin

@@ -36,4 +36,13 @@ struct LevelFit {
  */
 std::optional<LevelFit> fitLevels(std::span<const double> levels, const FitTerms& terms);
 
+/**
+ * The reduced chi-square of a fit from its residuals: Sum (P(v) - E(v))^2 / (levels - terms),
+ * P the polynomial of all fit.terms coefficients, cm-2 (0 when levels == terms). polfit's own
+ * chi2 expands the square into sums of E^2 and cancels them, which leaves a noise of about
+ * 1e-16 Sum E^2 (negative, even): right for levels rounded to 0.1 cm-1, too coarse for levels
+ * with every digit.
+ */
+double residualChi2(std::span<const double> levels, const LevelFit& fit);
+
 } // namespace quorin

@@ -46,8 +46,8 @@ void Morse(const Grid& grid, double re, double beta, double de, std::vector<doub
     });
 }
 
-void DoubleWell(const Grid& grid, const std::array<double, 6>& c, std::vector<double>& xgrid,
-                std::vector<double>& vgrid)
+double DoubleWell(const Grid& grid, const std::array<double, 6>& c, std::vector<double>& xgrid,
+                  std::vector<double>& vgrid)
 {
     double lowest = 1e33;
     fillGrid(grid, xgrid, vgrid, [&](double x) {
@@ -61,6 +61,7 @@ void DoubleWell(const Grid& grid, const std::array<double, 6>& c, std::vector<do
     const int count = std::min(gridCount(grid.points), room);
     for (int i = 1; i <= count; ++i)
         vgrid[i] = vgrid[i] - lowest;
+    return lowest;
 }
 
 void sinpot(const Grid& grid, const std::array<double, 7>& p, std::vector<double>& xgrid,

@@ -29,7 +29,9 @@ void Morse(const Grid& grid, double re, double beta, double de, std::vector<doub
 
 /// Even polynomial C2 x^2 + ... + C12 x^12 (c = {C2, C4, C6, C8, C10, C12}, cm-1 A^-2k) in
 /// nested form, then shifted so the lowest grid value is exactly 0 (start value 1e33).
-void DoubleWell(const Grid& grid, const std::array<double, 6>& c, std::vector<double>& xgrid,
+/// \returns the value subtracted from every point (the polynomial's lowest grid value, or
+///          1e33 when no value is below it), cm-1: V + it is the polynomial as given
+double DoubleWell(const Grid& grid, const std::array<double, 6>& c, std::vector<double>& xgrid,
                 std::vector<double>& vgrid);
 
 /// Cosine series in the coordinate taken as an angle in radians. p = {V1, V2, V3, V4, V6, V12, V0},

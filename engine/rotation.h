@@ -28,10 +28,19 @@ struct RotationalLevel {
     bool confined = false;    ///< the level counts as bound on this grid (used by the fit)
 };
 
-/// B_v = Be - alpha_e (v + 1/2) + gamma_e (v + 1/2)^2, fitted by least squares to the confined
-/// levels 0, 1, 2, ... (those below the first level that is not confined).
+/// A range of levels v = first..last (0-based, both included).
+struct LevelRange {
+    int first = 0;
+    int last = 0;
+    int count() const { return last - first + 1; }
+};
+
+/// B_v = Be - alpha_e (v + 1/2) + gamma_e (v + 1/2)^2, fitted by least squares to the B_v of a
+/// range of levels: a straight line (Be, alpha_e) through two, with gamma_e from three on.
 struct RotationalFit {
-    int levels = 0;                ///< levels fitted (v = 0 .. levels - 1), 2 or more
+    int levels = 0;                ///< levels fitted, 2 or more (range.count())
+    LevelRange range;              ///< the levels fitted
+    bool chosen = false;           ///< the caller chose the range; else the default rule (defaultFitRange)
     double Be = 0;                 ///< cm-1
     double alphaE = 0;             ///< cm-1
     std::optional<double> gammaE;  ///< cm-1; fitted from 3 levels on
@@ -39,26 +48,60 @@ struct RotationalFit {
 
 struct RotationalConstants {
     std::vector<RotationalLevel> levels; ///< 0-based, index v
-    std::optional<RotationalFit> fit;    ///< nothing when fewer than 2 levels from v = 0 are confined
+    std::optional<RotationalFit> fit;    ///< nothing when the default range finds fewer than 2 confined levels from v = 0
 };
+
+/// The default range's tolerance, relative to the line's slope alpha_e: a straight line through
+/// B_v, v = 0..k, describes them while each B_v lies within kBvLineTolerance alpha_e of the
+/// least-squares line (the curvature moves no level by more than a hundredth of a step in v).
+inline constexpr double kBvLineTolerance = 0.01;
+
+/**
+ * The default v range of the Be, alpha_e fit: the lowest levels that one straight line
+ * B_v = Be - alpha_e (v + 1/2) describes. The range starts at v = 0..1 and takes the next level
+ * while that level is confined and the least-squares line through B_0..B_k leaves no B_v
+ * farther from it than kBvLineTolerance times the line's slope. Higher levels curve away from the line (the
+ * (v + 1/2)^2 and higher terms of a real curve), and fitting them pulls Be and alpha_e from
+ * their values at the minimum.
+ * \param[in] levels : the rotational constants of levels 0..count-1 (fit not read)
+ * \returns the range, or nothing when v = 0 and 1 are not both confined
+ */
+std::optional<LevelRange> defaultFitRange(const std::vector<RotationalLevel>& levels);
+
+/**
+ * Be, alpha_e (gamma_e from three levels on) by least squares of B_v over a range of levels.
+ * \param[in] levels : the rotational constants of levels 0..count-1
+ * \param[in] fitRange : the levels to fit (within 0..count-1, two or more); nothing for
+ *                       defaultFitRange
+ * \returns the fit, or nothing when the range is not two or more of the levels, the default
+ *          finds none, or a constant is not finite
+ */
+std::optional<RotationalFit> fitRotational(const std::vector<RotationalLevel>& levels,
+                                           std::optional<LevelRange> fitRange = std::nullopt);
 
 /// Why a run has no rotational constants.
 enum class RotationRefusal {
     Angle,          ///< the cosine series: x is an angle, not a distance
     NonPositiveX,   ///< the grid reaches x <= 0, where B(x) is infinite
+    FitRange,       ///< a chosen fit range that is not two or more of the levels asked for
 };
 
 /// MHz per cm-1: the speed of light in cm/s, 29979245800 (exact), times 1e-6.
 inline constexpr double kMHzPerWavenumber = 29979.2458;
 
 /**
- * B_v, D_v of levels 0..count-1 of a run (count cut to N) and the fitted Be, alpha_e,
- * gamma_e. A level is confined when it lies below the potential at both ends of the grid and
- * holds little probability near them (classifyLevels). The cost is count N^2 operations.
+ * B_v, D_v of levels 0..count-1 of a run (count cut to the levels it holds) and the fitted Be,
+ * alpha_e, gamma_e. A level is confined when it lies below the potential at both ends of the
+ * grid and holds little probability near them (classifyLevels). The cost is count N^2
+ * operations.
  * \param[in] r : a completed run (its mass, grid and eigenvectors)
  * \param[in] count : number of levels, from v = 0
- * \returns the constants, or why they do not apply to this run
+ * \param[in] fitRange : the levels the fit takes (within 0..count-1, two or more; confined or
+ *                       not, as chosen); nothing for defaultFitRange
+ * \returns the constants, or why they do not apply to this run (FitRange for a chosen range
+ *          outside the levels or of fewer than two)
  */
-std::variant<RotationalConstants, RotationRefusal> rotationalConstants(const Result& r, int count);
+std::variant<RotationalConstants, RotationRefusal> rotationalConstants(const Result& r, int count,
+                                                                       std::optional<LevelRange> fitRange = std::nullopt);
 
 } // namespace quorin

@@ -45,6 +45,7 @@ bool matrixFinite(const Matrix& h, int n)
 // that is not finite on the grid. The square well's error estimate goes to error.
 std::optional<RunError> fillPotential(const Problem& p, Workspace& w, std::optional<double>& error)
 {
+    w.shift = 0;
     if (const auto* formula = std::get_if<Formula>(&p.potential)) {
         if (kernels::formulapot(p.grid, *formula, w.xgrid, w.vgrid, formulaPi(p)))
             return RunError::BadFormula;
@@ -61,7 +62,7 @@ std::optional<RunError> fillPotential(const Problem& p, Workspace& w, std::optio
         }
         bool operator()(const DoubleWell& dw) const
         {
-            kernels::DoubleWell(grid, dw.c, w.xgrid, w.vgrid);
+            w.shift = kernels::DoubleWell(grid, dw.c, w.xgrid, w.vgrid);
             return true;
         }
         bool operator()(const CosSeries& c) const

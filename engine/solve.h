@@ -62,6 +62,11 @@ public:
     std::span<const double> xRms() const { return {m_xRms.data(), m_xRms.size()}; }
     /// Smallest potential value on the grid, cm-1 (1e8 when every value is at or above it).
     double vmin() const { return m_w.vmin; }
+    /// What the source subtracted from the potential it was given, cm-1: the double well's
+    /// lowest grid value (it moves with the grid, by C2 (dx/2)^2 for a harmonic well); 0 for
+    /// every other source, whose levels are on the potential's own scale. E(v) + shift() and
+    /// V(i) + shift() are on the curve's scale as the user gave it.
+    double shift() const { return m_w.shift; }
     /// The square well's discretisation error estimate, percent; nothing for other sources
     /// and when the estimate is not a finite number.
     std::optional<double> errorPercent() const { return m_errorPercent; }

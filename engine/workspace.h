@@ -122,6 +122,7 @@ struct Workspace {
     std::vector<double> vgrid;  ///< V(1..N), cm-1
     std::vector<double> y2;     ///< spline second derivatives of a point list (cm-1/A^2)
     double vmin = 0;            ///< smallest V(i) of the Hamiltonian build, cm-1 (1e8 when none below)
+    double shift = 0;           ///< what the source subtracted from its V(i), cm-1 (the double well's lowest grid value; else 0)
     std::vector<double> d;      ///< diagonal, then the levels (cm-1, ascending) after a run
     std::vector<double> e;      ///< sub-diagonal; scratch after the run
     Matrix hmat;                ///< Hamiltonian (hartree), then Q, then hmat(k, j) = component k of level j

@@ -413,7 +413,6 @@ std::optional<FitColumns> FileActions::shownFit()
     }
     if (same) {
         columns.calc.assign(fit->calc.begin(), fit->calc.begin() + n);
-        columns.diff.assign(fit->diff.begin(), fit->diff.begin() + n);
         return columns;
     }
     for (int r = 1; r <= n; ++r) {
@@ -422,7 +421,6 @@ std::optional<FitColumns> FileActions::shownFit()
         if (!calc || !diff)
             break;
         columns.calc.push_back(*calc);
-        columns.diff.push_back(*diff);
     }
     return columns;
 }

@@ -44,7 +44,13 @@ marks; the results stay until the next run completes.</p>
 <li><b>Double Well</b>: V(x) = C2 x<sup>2</sup> + C4 x<sup>4</sup> + C6 x<sup>6</sup> +
 C8 x<sup>8</sup> + C10 x<sup>10</sup> + C12 x<sup>12</sup>, shifted so that its lowest grid
 value is 0; x in &Aring;, each Cn in cm<sup>&minus;1</sup> &Aring;<sup>&minus;n</sup>. With
-C2 &lt; 0 and C4 &gt; 0 it has two minima; with C2 alone it is a harmonic oscillator.</li>
+C2 &lt; 0 and C4 &gt; 0 it has two minima; with C2 alone it is a harmonic oscillator. Its levels
+are measured on the shifted curve, and the value subtracted (the polynomial's lowest grid value)
+moves with the grid: for C2 alone it is C2 (dx/2)<sup>2</sup>, dx the grid spacing, so E(0) of
+a harmonic well lies below &omega;/2 by that much. Add it back to compare with the polynomial as
+written or with another grid: <tt>quorin-cli</tt> gives it as <tt>shift</tt>, Python as
+<tt>Result.shift</tt>, and the level check compares every grid on that one scale. Every other
+source keeps V as given: its levels are on the potential's own energy scale.</li>
 <li><b>cos(nx)</b>: V(x) = V0 + &Sigma; (Vn/2)(1 &minus; cos nx) for n = 1, 2, 3, 4, 6, 12, all
 in cm<sup>&minus;1</sup>. Here x is a torsion angle in radians and the Mass field holds the
 reduced moment of inertia in amu &Aring;<sup>2</sup>. Choosing it sets the range to one
@@ -146,7 +152,10 @@ level touches the edge;</li>
 </ul>
 <p><b>Tools &gt; Check Levels...</b> shows the check as a table, each level at twice the points and
 on the wider range with the changes. Where the potential has a closed form (Morse; a double
-well with C2 alone) the exact level and the error are shown beside. <b>Copy</b> copies the table
+well with C2 alone) the exact level and the error are shown beside. Every column is on the
+level table's scale: for the double well the re-solves' levels and the exact
+(v + &frac12;)&omega; are moved by the shifts of their grids, so the exact column shows
+(v + &frac12;)&omega; less this grid's shift. <b>Copy</b> copies the table
 as tab-separated text.</p>
 <p>The same line says what the run finds wrong with its own problem: a grid that runs beyond the
 tabulated points of a point list (V there is the spline's extrapolation), and a cosine series
@@ -187,8 +196,13 @@ internuclear distance in &Aring; and the reduced mass in amu, the rotational con
 B<sub>v</sub> = &lt;v|&#295;<sup>2</sup>/(2&mu;x<sup>2</sup>)|v&gt; in cm<sup>&minus;1</sup> and
 MHz and the centrifugal distortion constant D<sub>v</sub>, and fits
 B<sub>v</sub> = B<sub>e</sub> &minus; &alpha;<sub>e</sub>(v + &frac12;) +
-&gamma;<sub>e</sub>(v + &frac12;)<sup>2</sup> to the confined levels. <b>Copy</b> copies the
-table and the fitted constants as tab-separated text.</p>
+&gamma;<sub>e</sub>(v + &frac12;)<sup>2</sup> (&gamma;<sub>e</sub> from three levels on) over a
+range of levels: by default the lowest ones that one straight line B<sub>e</sub> &minus;
+&alpha;<sub>e</sub>(v + &frac12;) describes, each B<sub>v</sub> within 1 % of &alpha;<sub>e</sub>
+of it (higher levels curve away from the line and would pull B<sub>e</sub> and
+&alpha;<sub>e</sub> from their values at the minimum). <b>Fit v from</b> ... <b>to</b> sets the
+range yourself; <b>Default</b> goes back to the default one. <b>Copy</b> copies the table and
+the fitted constants as tab-separated text.</p>
 )"},
 {"franck", "Franck-Condon factors", R"(
 <p><b>Tools &gt; Franck-Condon...</b> puts two curves together as an electronic transition.
@@ -258,7 +272,7 @@ const char* const kCommandLine = R"(
 colleague can repeat, and prints exactly the numbers the window shows for the same inputs. It
 is installed beside <tt>quorin</tt> (<tt>/usr/bin/quorin-cli</tt> from the Debian package; in a
 build folder <tt>build/cli/quorin-cli</tt>). <tt>quorin-cli help solve</tt> (or <tt>fit</tt>,
-<tt>thermo</tt>, <tt>scan</tt>) lists every option, and <tt>man quorin-cli</tt> shows them
+<tt>thermo</tt>, <tt>scan</tt>, <tt>fcf</tt>) lists every option, and <tt>man quorin-cli</tt> shows them
 all:</p>
 <pre>quorin-cli solve --source morse --param Re=1.2746 --param beta=1.8677 --param De=37244 \
                  --xmin 0.8 --xmax 3.0 --points 400 --mass 0.979593</pre>

@@ -1,11 +1,15 @@
 #include "gui/rotation_window.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -59,15 +63,45 @@ RotationWindow::RotationWindow(Services& services, QWidget* parent) : QWidget(pa
     fit->addRow(QStringLiteral("B\u2091 (cm-1)"), m_be);
     fit->addRow(QStringLiteral("\u03B1\u2091 (cm-1)"), m_alpha);
     fit->addRow(QStringLiteral("\u03B3\u2091 (cm-1)"), m_gamma);
+    // The levels the fit takes: From..To, or the default range.
+    auto* range = new QHBoxLayout;
+    m_fitFrom = new QSpinBox(this);
+    m_fitFrom->setObjectName(QStringLiteral("RotationFitFrom"));
+    m_fitFrom->setAccessibleName(QStringLiteral("Fit from v"));
+    m_fitTo = new QSpinBox(this);
+    m_fitTo->setObjectName(QStringLiteral("RotationFitTo"));
+    m_fitTo->setAccessibleName(QStringLiteral("Fit to v"));
+    m_fitDefault = new QPushButton(QStringLiteral("Default"), this);
+    m_fitDefault->setObjectName(QStringLiteral("RotationFitDefault"));
+    m_fitDefault->setToolTip(QStringLiteral("Fit the lowest levels that one straight line B_v = Be - alpha_e (v + 1/2) "
+                                            "describes (each within 1 % of alpha_e of it)"));
+    range->addWidget(m_fitFrom);
+    range->addWidget(new QLabel(QStringLiteral("to"), this));
+    range->addWidget(m_fitTo);
+    range->addWidget(m_fitDefault);
+    range->addStretch(1);
+    fit->addRow(QStringLiteral("Fit v from"), range);
+    // A From at or above To moves To up past it, and a To at or below From moves From down.
+    m_fitFrom->setEnabled(false);
+    m_fitTo->setEnabled(false);
+    connect(m_fitFrom, &QSpinBox::valueChanged, this, [this](int from) {
+        fitRange(LevelRange{from, std::max(from + 1, m_fitTo->value())});
+    });
+    connect(m_fitTo, &QSpinBox::valueChanged, this, [this](int to) {
+        fitRange(LevelRange{std::min(to - 1, m_fitFrom->value()), to});
+    });
+    m_fitDefault->setEnabled(false);
+    connect(m_fitDefault, &QPushButton::clicked, this, [this] { fitRange(std::nullopt); });
     m_basis = new QLabel(this);
     m_basis->setObjectName(QStringLiteral("RotationFitBasis"));
     m_basis->setWordWrap(true);
-    fit->addRow(m_basis);
     auto* fitRow = new QHBoxLayout;
     auto* formula = new QLabel(QStringLiteral("B\u1D65 = B\u2091 \u2212 \u03B1\u2091(v + \u00BD) + \u03B3\u2091(v + \u00BD)\u00B2"), this);
     fitRow->addLayout(fit, 1);
     fitRow->addWidget(formula, 0, Qt::AlignTop);
     layout->addLayout(fitRow);
+    // Across the whole width: the sentence runs to two lines in the form's narrow column.
+    layout->addWidget(m_basis);
 
     m_note = new QLabel(QString::fromLatin1(kRotationNote), this);
     m_note->setObjectName(QStringLiteral("RotationNote"));
@@ -90,6 +124,43 @@ void RotationWindow::clearTable()
     m_gamma->clear();
     m_basis->clear();
     m_copy->setEnabled(false);
+    for (QSpinBox* box : {m_fitFrom, m_fitTo}) {
+        const QSignalBlocker quiet(box);
+        box->setRange(0, 0);
+        box->setEnabled(false);
+    }
+    m_fitDefault->setEnabled(false);
+}
+
+void RotationWindow::fitRange(std::optional<LevelRange> range)
+{
+    if (!m_constants)
+        return;
+    m_constants->fit = fitRotational(m_constants->levels, range);
+    showFit();
+}
+
+void RotationWindow::showFit()
+{
+    const RotationalConstants& c = *m_constants;
+    const RotationFitTexts fit = rotationFitTexts(c);
+    m_be->setText(q(fit.be));
+    m_alpha->setText(q(fit.alpha));
+    m_gamma->setText(q(fit.gamma));
+    m_basis->setText(q(fit.basis));
+    // The boxes follow the range fitted; each keeps at least one level to the other's side.
+    const int last = static_cast<int>(c.levels.size()) - 1;
+    const QSignalBlocker quietFrom(m_fitFrom);
+    const QSignalBlocker quietTo(m_fitTo);
+    m_fitFrom->setEnabled(last >= 1);
+    m_fitTo->setEnabled(last >= 1);
+    m_fitDefault->setEnabled(last >= 1);
+    m_fitFrom->setRange(0, std::max(0, last - 1));
+    m_fitTo->setRange(std::min(1, last), std::max(0, last));
+    if (c.fit) {
+        m_fitFrom->setValue(c.fit->range.first);
+        m_fitTo->setValue(c.fit->range.last);
+    }
 }
 
 void RotationWindow::showRun(std::shared_ptr<const Result> result, int count)
@@ -134,17 +205,13 @@ void RotationWindow::showConstants(const RotationalConstants& c)
             if (!confined) {
                 item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
                 item->setToolTip(QStringLiteral("Not confined on this grid (at or above the potential at an end, or "
-                                                "touching an end): not used in the fit"));
+                                                "touching an end): not used in the default fit"));
             }
             m_table->setItem(v, col, item);
         }
     }
     m_table->resizeColumnsToContents();
-    const RotationFitTexts fit = rotationFitTexts(c);
-    m_be->setText(q(fit.be));
-    m_alpha->setText(q(fit.alpha));
-    m_gamma->setText(q(fit.gamma));
-    m_basis->setText(q(fit.basis));
+    showFit();
     m_copy->setEnabled(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // "Quorin rotational constants": B_v (cm-1 and MHz) and D_v of each listed level of the last
-// completed run, and Be, alpha_e, gamma_e fitted to its confined levels.
+// completed run, and Be, alpha_e, gamma_e fitted over a range of levels: by default the lowest
+// levels that one straight line describes, or From..To as the user sets them.
 #include <QWidget>
 
 #include <memory>
@@ -11,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 namespace quorin {
@@ -30,8 +32,13 @@ public:
     /// The run they belong to.
     const Result* run() const { return m_result.get(); }
 
+    /// Fits Be, alpha_e, gamma_e again over levels first..last (as the From and To boxes do), or
+    /// over the default range (the Default button).
+    void fitRange(std::optional<LevelRange> range);
+
 private:
     void showConstants(const RotationalConstants& c);
+    void showFit();
     void clearTable();
 
     Services& m_services;
@@ -41,6 +48,9 @@ private:
     QLineEdit* m_alpha = nullptr;
     QLineEdit* m_gamma = nullptr;
     QLabel* m_basis = nullptr;
+    QSpinBox* m_fitFrom = nullptr;
+    QSpinBox* m_fitTo = nullptr;
+    QPushButton* m_fitDefault = nullptr;
     QLabel* m_note = nullptr;
     QPushButton* m_copy = nullptr;
     std::shared_ptr<const Result> m_result;

@@ -9,11 +9,13 @@
 
 #include "engine/level_check.h"
 #include "engine/level_fit.h"
+#include "engine/rotation.h"
 #include "engine/analysis_rules.h"
 #include "engine/thermo.h"
 #include "engine/thermo_table.h"
 #include "python/bindings.h"
 #include "python/interrupt.h"
+#include "text/diatomic_text.h"
 #include "text/error_sentences.h"
 #include "text/level_check_text.h"
 #include "text/level_texts.h"
@@ -64,7 +66,8 @@ FitTerms termsArgument(const py::object& value)
     return t;
 }
 
-FitView fitResult(const py::object& result, const py::object& vmaxArgument, const py::object& termsArgumentValue)
+FitView fitResult(const py::object& result, const py::object& vmaxArgument, const py::object& termsArgumentValue,
+                  bool asShown)
 {
     const ResultHolder& h = resultArgument(result);
     const double vmax = wholeArgument(vmaxArgument, "vmax", "bad-vmax", "a whole number, 0 or more");
@@ -82,13 +85,17 @@ FitView fitResult(const py::object& result, const py::object& vmaxArgument, cons
 
     FitView view;
     view.terms = (terms.x ? "x" : "") + std::string(terms.y ? "y" : "") + (terms.z ? "z" : "");
-    // The window fits what its table shows: each level with one decimal, read back.
-    for (int v = 0; v < nfit; ++v)
-        view.levels.push_back(*strictNumber(format(r.levels()[static_cast<std::size_t>(v)], "0.0")));
+    // As computed; or as the window's table shows them, each level with one decimal, read back.
+    for (int v = 0; v < nfit; ++v) {
+        const double e = r.levels()[static_cast<std::size_t>(v)];
+        view.levels.push_back(asShown ? *strictNumber(format(e, "0.0")) : e);
+    }
     std::optional<LevelFit> fit = fitLevels(view.levels, terms);
     if (!fit)
         raiseComputation("fit: " + oneLine(kFitOverflowText), "fit-out-of-range");
     view.fit = std::move(*fit);
+    if (!asShown)
+        view.fit.chi2 = residualChi2(view.levels, view.fit);
     view.coefficients = view.fit.terms;
     return view;
 }
@@ -214,6 +221,52 @@ py::array_t<double> checkColumn(const CheckView& c, Get get)
     return toArray(values);
 }
 
+// ---- rotational constants
+
+struct RotationView {
+    RotationalConstants c;
+};
+
+RotationView rotationalResult(const py::object& result, const py::object& fit)
+{
+    const ResultHolder& h = resultArgument(result);
+    std::optional<LevelRange> range;
+    if (!fit.is_none()) {
+        const std::string refused = "fit (" + argumentText(fit) + "): must be a pair (first, last) of whole numbers v, "
+                                    "first below last, such as (0, 5)";
+        if (PyUnicode_Check(fit.ptr()) || !PySequence_Check(fit.ptr()) || PySequence_Size(fit.ptr()) != 2) {
+            PyErr_Clear();
+            raiseInput(refused, "bad-fit-range");
+        }
+        const py::sequence pair = py::reinterpret_borrow<py::sequence>(fit);
+        const double first = wholeArgument(pair[0], "fit[0]", "bad-fit-range", "a whole number, 0 or more");
+        const double last = wholeArgument(pair[1], "fit[1]", "bad-fit-range", "a whole number, 0 or more");
+        if (!(first >= 0) || !(last > first) || last > 1e6)
+            raiseInput(refused, "bad-fit-range");
+        range = LevelRange{static_cast<int>(first), static_cast<int>(last)};
+    }
+    auto outcome = rotationalConstants(*h.result, h.count, range);
+    if (const RotationRefusal* refusal = std::get_if<RotationRefusal>(&outcome)) {
+        if (*refusal == RotationRefusal::FitRange)
+            raiseInput("fit (" + argumentText(fit) + "): v = " + std::to_string(range->first) + " to " +
+                           std::to_string(range->last) + " is not among the levels of the result, v = 0 to " +
+                           std::to_string(std::min(h.count, h.result->levelCount()) - 1),
+                       "bad-fit-range");
+        raiseInput("rotational: " + rotationRefusalText(*refusal),
+                   *refusal == RotationRefusal::Angle ? "rotation-of-angle" : "rotation-needs-positive-x");
+    }
+    return RotationView{std::move(std::get<RotationalConstants>(outcome))};
+}
+
+template <typename Get>
+py::array_t<double> rotationColumn(const RotationView& r, Get get)
+{
+    std::vector<double> values;
+    for (const RotationalLevel& level : r.c.levels)
+        values.push_back(get(level));
+    return toArray(values);
+}
+
 } // namespace
 
 void defineAnalysis(py::module_& m)
@@ -226,7 +279,8 @@ what it shows).)")
         .def_readonly("coefficients", &FitView::coefficients,
                       "number of coefficients fitted, 2..5 (the highest term asked for decides)")
         .def_property_readonly("levels", [](const FitView& f) { return toArray(f.levels); },
-                               "the levels fitted, v = 0.., cm-1, with one decimal as the window's table shows them")
+                               "the levels fitted, v = 0.., cm-1: as computed, or with as_shown=True with one decimal "
+                               "as the window's table shows them")
         .def_property_readonly("Te", [](const FitView& f) { return f.fit.a[1]; }, "cm-1")
         .def_property_readonly("omega", [](const FitView& f) { return f.fit.a[2]; }, "cm-1")
         .def_property_readonly(
@@ -255,8 +309,8 @@ what it shows).)")
             return text + ", chi2=" + valueText(f.fit.chi2) + ", levels=" + std::to_string(f.levels.size()) + ")";
         });
 
-    m.def("fit", &fitResult, "result"_a, "vmax"_a = 7, "terms"_a = "xy",
-          R"(Fits the levels v = 0..vmax of a result as the window's Fit button does.
+    m.def("fit", &fitResult, "result"_a, "vmax"_a = 7, "terms"_a = "xy", py::kw_only(), "as_shown"_a = false,
+          R"(Fits the levels v = 0..vmax of a result to the term expansion of the window's Fit button.
 
 result  a quorin.Result
 vmax    highest v fitted, a whole number (default 7); past the N // 3 levels the window
@@ -264,9 +318,11 @@ vmax    highest v fitted, a whole number (default 7); past the N // 3 levels the
 terms   the higher terms: any of 'x' ((v+1/2)^2), 'y' ((v+1/2)^3), 'z' ((v+1/2)^4); default
         'xy'. The highest one decides the number of coefficients; a lower one left out is
         fitted but not used in calc, as in the window.
+as_shown  False (default): the levels enter as computed, every digit; True: as the window's
+          table shows them, rounded to 0.1 cm-1, so the constants are the window's Fit's (and
+          quorin-cli fit --as-shown's) to the last digit.
 
-The levels enter as the window's table shows them, rounded to 0.1 cm-1, so the constants are
-the window's and quorin-cli's to the last digit. Returns a quorin.LevelFit (cm-1). Raises
+diff is calc - levels for the levels fitted. Returns a quorin.LevelFit (cm-1). Raises
 quorin.InputError for a vmax that is not a whole number 0 or more, unknown terms or a result
 that is not a quorin.Result, quorin.ComputationError when a result of the fit leaves the
 double range.)");
@@ -307,11 +363,74 @@ quorin.InputError with the window's sentence for a refused T, max_level or sigma
 max_level or sigma that is not a whole number, or an argument of the wrong type), and
 quorin.ComputationError when a result leaves the double range.)");
 
+    py::class_<RotationView>(m, "Rotational", R"(Rotational constants of the levels of a run whose x is the internuclear
+distance: B_v = <v|hbar^2/(2 mu x^2)|v>, D_v by second-order perturbation over all the run's
+states, and B_v = Be - alpha_e (v+1/2) + gamma_e (v+1/2)^2 fitted over a range of levels.)")
+        .def_property_readonly("B", [](const RotationView& r) { return rotationColumn(r, [](const RotationalLevel& l) { return l.B; }); },
+                               "B_v of each level, cm-1")
+        .def_property_readonly("B_MHz", [](const RotationView& r) { return rotationColumn(r, [](const RotationalLevel& l) { return l.BMHz; }); },
+                               "B_v of each level, MHz")
+        .def_property_readonly(
+            "D",
+            [](const RotationView& r) {
+                return rotationColumn(r, [](const RotationalLevel& l) { return l.D ? *l.D : std::numeric_limits<double>::quiet_NaN(); });
+            },
+            "D_v of each level, cm-1 (NaN where not defined)")
+        .def_property_readonly(
+            "confined",
+            [](const RotationView& r) {
+                py::list out;
+                for (const RotationalLevel& l : r.c.levels)
+                    out.append(l.confined);
+                return py::tuple(out);
+            },
+            "whether each level is confined on the grid (the default fit range takes only those)")
+        .def_property_readonly("Be", [](const RotationView& r) { return r.c.fit ? py::object(py::float_(r.c.fit->Be)) : py::none(); },
+                               "cm-1; None when there is no fit")
+        .def_property_readonly("alpha_e", [](const RotationView& r) { return r.c.fit ? py::object(py::float_(r.c.fit->alphaE)) : py::none(); },
+                               "cm-1; None when there is no fit")
+        .def_property_readonly(
+            "gamma_e",
+            [](const RotationView& r) { return r.c.fit && r.c.fit->gammaE ? py::object(py::float_(*r.c.fit->gammaE)) : py::none(); },
+            "cm-1; fitted from three levels on, else None")
+        .def_property_readonly(
+            "fit_range",
+            [](const RotationView& r) {
+                return r.c.fit ? py::object(py::make_tuple(r.c.fit->range.first, r.c.fit->range.last)) : py::none();
+            },
+            "(first, last): the levels v the fit took, both included; None when there is no fit")
+        .def_property_readonly(
+            "fit_chosen", [](const RotationView& r) { return r.c.fit && r.c.fit->chosen; },
+            "True when the range was given (fit=...), False for the default rule")
+        .def_property_readonly("basis", [](const RotationView& r) { return rotationFitTexts(r.c).basis; },
+                               "one sentence: what the fit took, or why there is none")
+        .def("__repr__", [](const RotationView& r) {
+            if (!r.c.fit)
+                return std::string("Rotational(no fit)");
+            return "Rotational(Be=" + valueText(r.c.fit->Be) + ", alpha_e=" + valueText(r.c.fit->alphaE) + ", v=" +
+                   std::to_string(r.c.fit->range.first) + ".." + std::to_string(r.c.fit->range.last) + ")";
+        });
+
+    m.def("rotational", &rotationalResult, "result"_a, "fit"_a = py::none(),
+          R"(Rotational constants B_v, D_v of the levels a result shows, and Be, alpha_e (gamma_e from
+three levels on) fitted to B_v = Be - alpha_e (v+1/2) + gamma_e (v+1/2)^2, as quorin-cli
+solve --rotational and the window's Rotational Constants give them.
+
+result  a quorin.Result whose grid lies at x above 0 (not a CosSeries)
+fit     None (default): the lowest levels, from v = 0, that one straight line
+        B_v = Be - alpha_e (v+1/2) describes: each B_v within 1 % of alpha_e of the
+        least-squares line, all of them confined; or a pair (first, last) of levels v to fit
+        instead, among those the result shows
+
+Returns a quorin.Rotational (cm-1). Raises quorin.InputError for a CosSeries, a grid that
+reaches x <= 0, or a fit range that is not two or more of the result's levels.)");
+
     py::class_<CheckView>(m, "LevelCheck", R"(How far to trust each level of a run: the result solved again at twice the
 points and on a range widened by a quarter at each end, and the closed-form levels where the
 potential has them. Arrays hold NaN where a check does not apply.)")
         .def_property_readonly("energy", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return std::optional(r.energy); }); },
-                               "E(v) of the run, cm-1")
+                               "E(v) of the run, cm-1, on the result's scale (every column here is: + Result.shift "
+                               "for the potential as given)")
         .def_property_readonly("energy_2n", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return r.energy2N; }); },
                                "E(v) at twice the points, cm-1")
         .def_property_readonly("energy_wide", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return r.energyWide; }); },

@@ -177,14 +177,17 @@ PYBIND11_MODULE(quorin, m)
 potential by the Fourier grid Hamiltonian method, the same engine and the same numbers as the
 Quorin window and quorin-cli.
 
-Units: x in angstrom, energies in cm-1, mass in amu.
+Units: x in angstrom, energies in cm-1, mass in amu. Potentials: Morse, DoubleWell, CosSeries,
+SquareWell, Points, Formula. Levels are on the potential's own energy scale; a DoubleWell
+subtracts its lowest grid value, Result.shift (see help(quorin.solve)).
 
     import numpy as np, quorin
     r = quorin.solve(quorin.Morse(re=1.2746, beta=1.8677, de=37244),
                      xmin=0.8, xmax=3.0, points=400, mass=0.979593)
     r.levels[:5]        # cm-1
     r.vectors[:, 0]     # eigenvector of v = 0 on the grid r.x
-    quorin.fit(r)       # Te, omega, omega_x, omega_y as the window's Fit
+    quorin.fit(r)       # Te, omega, omega_x, omega_y of the levels as computed
+    quorin.rotational(r)  # B_v, D_v; Be, alpha_e, gamma_e
     quorin.thermo(r, T=np.arange(100, 1001, 100))
     up = quorin.solve(quorin.Morse(re=1.52, beta=1.55, de=21000),
                       xmin=0.8, xmax=3.0, points=400, mass=0.979593)

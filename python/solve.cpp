@@ -264,7 +264,13 @@ for any other normalization.)")
             "sqrt(<x^2>) of each level, angstrom, shape (K,)")
         .def_property_readonly(
             "vmin", [](const ResultHolder& h) { return h.result->vmin(); },
-            "lowest potential value on the grid, cm-1 (1e8 when none is below it)")
+            "lowest potential value on the grid, cm-1 (1e8 when none is below it); the levels are not measured "
+            "from it")
+        .def_property_readonly(
+            "shift", [](const ResultHolder& h) { return h.result->shift(); },
+            "what the source subtracted from the potential as given, cm-1: a DoubleWell's lowest grid value "
+            "(it moves with the grid), 0 for every other potential. levels + shift and V + shift are on the "
+            "potential's own scale")
         .def_property_readonly(
             "solver", [](const ResultHolder& h) { return std::string(solverName(h.result->solver())); },
             "the eigensolver that ran: 'dense' (every level of the N x N matrix) or 'iterative' (the lowest levels)")
@@ -288,7 +294,7 @@ for any other normalization.)")
           "mass"_a = py::none(), "levels"_a = py::none(), "solver"_a = "auto",
           R"(Solves for the bound levels of a particle in a one-dimensional potential.
 
-potential  quorin.Morse, DoubleWell, CosSeries, SquareWell or Points
+potential  quorin.Morse, DoubleWell, CosSeries, SquareWell, Points or Formula
 xmin, xmax the grid's first and last point, angstrom (xmax below xmin runs the grid downwards);
            required, except for a CosSeries: without them it runs on one period, xmin = 0 to
            xmax = 2 pi (N - 1) / N rad, as the window's Force 2 pi gives it (the grid repeats
@@ -309,9 +315,12 @@ solver     'auto' (default), 'dense' or 'iterative'. Dense diagonalises the N x 
            wanted are at most N / 8. Result.solver says which ran.
 
 Returns a quorin.Result (levels in cm-1, vectors, <x>, sqrt(<x^2>)), the same doubles as the
-window and quorin-cli give for the same inputs. Levels are measured from the lowest grid value
-of V (Result.vmin); levels + vmin are the energies above V = 0, the zero to compare runs on
-different grids with.
+window and quorin-cli give for the same inputs. Levels are on the potential's own energy scale
+(V enters the Hamiltonian unchanged, a Morse curve's V = 0 at Re, a Points curve's as given),
+with one exception: a DoubleWell is shifted so that its lowest grid value is 0, and that value,
+which moves with the grid, is Result.shift; levels + Result.shift are on the polynomial's own
+scale, the zero to compare its runs on different grids with (Result.shift is 0 for every other
+potential).
 
 Pi in the kinetic energy: grids of up to 710 points (all the window runs) use the ten-digit
 pi 3.141592654 of the original method, so every digit the window shows is kept; larger grids,

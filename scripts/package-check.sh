@@ -62,6 +62,11 @@ done
 desktop-file-validate "/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml"
 [ "$(man -w quorin)" = /usr/share/man/man1/quorin.1.gz ] || fail "man quorin does not find the page"
+# The pages name the folder the README was installed in, not a build's default prefix.
+for page in /usr/share/man/man1/quorin*.1.gz; do
+  zcat "$page" | grep -q '/usr/share/doc/quorin' || fail "$page does not name /usr/share/doc/quorin"
+  ! zcat "$page" | grep -q '/usr/local' || fail "$page names /usr/local"
+done
 
 # The installed programs, from a clean environment in an empty folder, found on the PATH.
 run() { (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$work" LANG=C.UTF-8 "$@"); }

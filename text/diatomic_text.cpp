@@ -134,7 +134,10 @@ RotationFitTexts rotationFitTexts(const RotationalConstants& c)
     t.alpha = format(c.fit->alphaE, "0.0000000");
     if (c.fit->gammaE)
         t.gamma = scientificText(*c.fit->gammaE);
-    t.basis = "Fitted to the confined levels v = 0.." + numberText(c.fit->levels - 1) + ".";
+    const std::string range = numberText(c.fit->range.first) + ".." + numberText(c.fit->range.last);
+    t.basis = c.fit->chosen ? "Fitted to v = " + range + ", as chosen."
+                            : "Fitted to v = " + range + ": the lowest levels that one line B_v = Be - alpha_e (v + 1/2) "
+                              "describes (each within 1 % of alpha_e of it).";
     return t;
 }
 
@@ -166,6 +169,8 @@ std::string rotationRefusalText(RotationRefusal refusal)
     case RotationRefusal::NonPositiveX:
         return "Rotational constants need the whole grid at x above 0: B(x) = hbar^2/(2 mu x^2) is infinite at x = 0, "
                "and this run's grid reaches x <= 0.";
+    case RotationRefusal::FitRange:
+        return "The fit takes a range of two or more of the levels shown, from v = 0 up.";
     }
     return {};
 }

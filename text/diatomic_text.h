@@ -52,7 +52,8 @@ inline constexpr const char* kRotationColumns[] = {"v", "E(v)", "B_v (cm-1)", "B
 std::vector<RotationRowTexts> rotationRowTexts(const RotationalConstants& c);
 
 /// Texts of the fitted constants: Be and alpha_e "0.0000000", gamma_e scientific (empty when
-/// not fitted), and what the fit used ("confined levels v = 0..11") or why there is none.
+/// not fitted), and what the fit used ("Fitted to v = 0..3: the lowest levels that one line ...",
+/// or "Fitted to v = 2..6, as chosen.") or why there is none.
 struct RotationFitTexts {
     std::string be;
     std::string alpha;

@@ -284,6 +284,11 @@ std::string levelCheckNote(const LevelCheck& c)
                " \xC3\x85, its smallest point above x = 0, where the centrifugal term of a rotating molecule is infinite.";
     if (c.doubled.J > 0)
         out += " There is no closed form with J above 0: the exact column is empty.";
+    // The double well's own zero moves with the grid; say which zero every column is on.
+    if (std::holds_alternative<DoubleWell>(c.doubled.potential))
+        out += " Every energy is on the level table's scale, the double well less its lowest grid value (" +
+               format(c.zero, "0.0#####") + " cm-1 here); the other grids' levels are moved onto it, and the exact "
+               "levels of C2 alone are (v + 1/2) w less it.";
     if (!c.widened) {
         if (std::holds_alternative<PointCurve>(c.doubled.potential))
             out += " The wider range does not apply to a point list: its spline would extrapolate beyond the points.";

@@ -99,8 +99,8 @@ std::string resultsFileText(const Result& r, int levels, const std::optional<Fit
             if (i < fit->calc.size())
                 appendNumber(out, fit->calc[i]);
             out += separator;
-            if (i < fit->diff.size())
-                appendNumber(out, fit->diff[i]);
+            if (i < fit->calc.size())
+                appendNumber(out, fit->calc[i] - e[i]);
             out += separator;
         }
         out += i < hints.levels.size() ? hintName(hints.levels[i].kind) : "";
@@ -111,6 +111,14 @@ std::string resultsFileText(const Result& r, int levels, const std::optional<Fit
     appendComment(out, "problem, as a problem file holds it:");
     appendComment(out, header.problem);
     appendComment(out, "energies in cm-1; <x> and sqrt<x^2> in angstrom");
+    if (fit)
+        appendComment(out, "Diff = Calc E(v) - E(v)");
+    if (r.shift() != 0) {
+        std::string shift = "shift = ";
+        appendNumber(shift, r.shift());
+        appendComment(out, shift + " cm-1: the double well's lowest grid value, subtracted from it; E(v) + shift is the "
+                               "level on the polynomial's own scale");
+    }
     appendComment(out, "status: confined (the ends of the grid move it by far less than 0.05 cm-1); touches-edge "
                        "(close enough to an end that it may move it: the level check tells); not-bound (at or above "
                        "the potential at an end of the grid)");

@@ -21,11 +21,12 @@ char tableSeparator(std::string_view fileName);
 /// "1e+20", "-0". NaN and infinities are written "nan", "inf", "-inf".
 void appendNumber(std::string& out, double value);
 
-/// The calculated levels and residuals of the fit the level table shows, cm-1, 0-based
-/// (level v = index); levels beyond the fitted ones have none.
+/// The calculated levels of the fit the level table shows, cm-1, 0-based (level v = index);
+/// levels beyond the fitted ones have none. The file's "Diff" is calc - E(v) of its own E(v)
+/// column, so that the file agrees with itself (the window's Diff is against the level as the
+/// table shows it, to 0.1 cm-1).
 struct FitColumns {
     std::vector<double> calc; ///< "Calc E(v)"
-    std::vector<double> diff; ///< "Diff": calc - level as the table shows it
 };
 
 /// What the comment lines after the rows of a results or eigenvector file say.

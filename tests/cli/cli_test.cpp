@@ -241,7 +241,8 @@ TEST(CliAnalysis, FitAndThermoShowTheWindowsTexts)
     };
     for (const FitCase& c : fits) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args{"fit"};
+        // --as-shown: the window fits the levels as its table shows them.
+        std::vector<std::string> args{"fit", "--as-shown"};
         if (c.fields == &morse60)
             args.insert(args.end(), morse60Args.begin(), morse60Args.end());
         args.insert(args.end(), c.options.begin(), c.options.end());
@@ -341,12 +342,20 @@ TEST(CliNumbers, CsvAndJsonReadBackToTheRunsDoubles)
     const auto n = static_cast<std::size_t>(window.points());
     const auto E = window.levels();
 
-    // CSV: the level block, a blank line, the grid block with one column per vector.
+    // CSV: the level table in the -o file, the grid table with one column per vector in the
+    // file beside it.
+    const std::filesystem::path csvPath = std::filesystem::path(::testing::TempDir()) / "numbers.csv";
     std::vector<std::string> args2 = args;
-    args2.insert(args2.end(), {"--format", "csv"});
+    args2.insert(args2.end(), {"--format", "csv", "-o", csvPath.string()});
     const test::CliRun csv = runQuorinCli(args2);
     ASSERT_EQ(csv.code, 0) << csv.err;
-    std::istringstream in(csv.out);
+    const auto slurp = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    std::istringstream in(slurp(csvPath));
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "v,E_cm-1,E_minus_E0_cm-1,spacing_cm-1,x_mean_A,x_rms_A");
@@ -367,11 +376,12 @@ TEST(CliNumbers, CsvAndJsonReadBackToTheRunsDoubles)
         expectSameBits(readDouble(cells[5]), window.xRms()[v], "sqrt<x^2>");
     }
     std::getline(in, line);
-    EXPECT_EQ(line, "");
-    std::getline(in, line);
+    EXPECT_TRUE(line.starts_with("# vmin_cm-1 = ")) << line;
+    std::istringstream vectors(slurp(std::filesystem::path(::testing::TempDir()) / "numbers.vectors.csv"));
+    std::getline(vectors, line);
     EXPECT_EQ(csvCells(line).size(), n + 2);
     for (std::size_t i = 0; i < n; ++i) {
-        ASSERT_TRUE(std::getline(in, line));
+        ASSERT_TRUE(std::getline(vectors, line));
         const auto cells = csvCells(line);
         ASSERT_EQ(cells.size(), n + 2);
         expectSameBits(readDouble(cells[0]), window.x()[i], "x");
@@ -439,8 +449,12 @@ TEST(CliNumbers, EigenvectorsInEitherNormalisation)
         }
         EXPECT_NEAR(total, 1, 1e-12) << "v = " << v;
     }
-    EXPECT_NE(with({"--format", "csv", "--normalize", "integral"})
-                  .find("\n# normalisation: integral of psi^2 dx = 1 with x in angstrom (psi in angstrom^-1/2)\n"),
+    const std::filesystem::path csv = std::filesystem::path(::testing::TempDir()) / "integral.csv";
+    with({"--format", "csv", "--normalize", "integral", "-o", csv.string()});
+    std::ifstream vectors(std::filesystem::path(::testing::TempDir()) / "integral.vectors.csv");
+    std::ostringstream text;
+    text << vectors.rdbuf();
+    EXPECT_NE(text.str().find("\n# normalisation: integral of psi^2 dx = 1 with x in angstrom (psi in angstrom^-1/2)\n"),
               std::string::npos);
     EXPECT_NE(with({}).find("\nnormalisation: sum over the grid points of psi^2 = 1\n"), std::string::npos);
 }
@@ -563,7 +577,7 @@ TEST(CliErrors, LimitsAcceptTheirLastValues)
     // 10 points, and 712 (past the window's 710: the limit there is memory).
     const test::CliRun ten = runQuorinCli({"solve", "--points", "10", "--format", "csv"});
     EXPECT_EQ(ten.code, 0) << ten.err;
-    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 1 + 3 + 2); // header, 3 levels, vmin and solver comments
+    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 1 + 3 + 3); // header, 3 levels, vmin, shift and solver comments
     const test::CliRun large = runQuorinCli({"solve", "--points", "712", "--xmax", "3", "--levels", "1"});
     EXPECT_EQ(large.code, 0) << large.err;
 }

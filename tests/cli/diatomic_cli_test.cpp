@@ -118,7 +118,11 @@ TEST(CliDiatomic, RotatingMoleculeAndRotationalConstants)
     EXPECT_EQ(j["rotational_fit"]["alpha_e"].get<double>(), expected.fit->alphaE);
     EXPECT_EQ(j["rotational_fit"]["levels"].get<int>(), expected.fit->levels);
 
-    // CSV: the level columns and then B_v, B_v_MHz, D_v; the fit after a blank line.
+    EXPECT_EQ(j["rotational_fit"]["v_first"].get<int>(), 0);
+    EXPECT_EQ(j["rotational_fit"]["v_last"].get<int>(), expected.fit->range.last);
+    EXPECT_EQ(j["rotational_fit"]["range"].get<std::string>(), "default");
+
+    // CSV: the level columns and then B_v, B_v_MHz, D_v; the fit as comment lines after the rows.
     const test::CliRun csv = runQuorinCli(with(kHcl, {"--mass", "H-1,Cl-35", "--rotational", "--format", "csv"}));
     ASSERT_EQ(csv.code, 0) << csv.err;
     std::istringstream in(csv.out);
@@ -129,8 +133,18 @@ TEST(CliDiatomic, RotatingMoleculeAndRotationalConstants)
     EXPECT_NE(first.find("," + roundTripText(expected.levels[0].B) + "," + roundTripText(expected.levels[0].BMHz) +
                          "," + roundTripText(*expected.levels[0].D)),
               std::string::npos);
-    EXPECT_NE(csv.out.find("\n\nBe_cm-1,alpha_e_cm-1,gamma_e_cm-1,fit_levels\n" + roundTripText(expected.fit->Be) + ","),
+    EXPECT_NE(csv.out.find("\n# Be_cm-1 = " + roundTripText(expected.fit->Be) + "\n# alpha_e_cm-1 = " +
+                           roundTripText(expected.fit->alphaE) + "\n"),
               std::string::npos);
+    EXPECT_EQ(csv.out.find("\n\n"), std::string::npos);
+    // --rotational-fit: the engine's fit over the chosen range.
+    const auto chosen = std::get<RotationalConstants>(rotationalConstants(std::get<Result>(still), 20, LevelRange{1, 5}));
+    const test::CliRun fitted =
+        runQuorinCli(with(kHcl, {"--mass", "H-1,Cl-35", "--rotational", "--rotational-fit", "1:5", "--format", "json"}));
+    ASSERT_EQ(fitted.code, 0) << fitted.err;
+    const auto f = nlohmann::json::parse(fitted.out)["rotational_fit"];
+    EXPECT_EQ(f["Be"].get<double>(), chosen.fit->Be);
+    EXPECT_EQ(f["range"].get<std::string>(), "chosen");
     // The table: the window's texts of the rotational constants.
     const test::CliRun table = runQuorinCli(with(kHcl, {"--mass", "H-1,Cl-35", "--rotational"}));
     ASSERT_EQ(table.code, 0) << table.err;
@@ -150,6 +164,11 @@ TEST(CliDiatomic, RotatingMoleculeAndRotationalConstants)
         {{"solve", "--rotational", "--source", "cos"}, "--rotational: " + rotationRefusalText(RotationRefusal::Angle)},
         {{"solve", "--rotational", "--xmin", "-0.5"},
          "--rotational: " + rotationRefusalText(RotationRefusal::NonPositiveX)},
+        {{"solve", "--rotational-fit", "0:3"}, "--rotational-fit: chooses the levels of the --rotational fit; add --rotational"},
+        {{"solve", "--rotational", "--rotational-fit", "3:3"},
+         "--rotational-fit: '3:3' must be FROM:TO, two whole numbers v with FROM below TO (such as 0:5)"},
+        {{"solve", "--rotational", "--rotational-fit", "0:6"},
+         "--rotational-fit: v = 0 to 6 is not among the levels listed, v = 0 to 5 (--levels lists more)"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.error);

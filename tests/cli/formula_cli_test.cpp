@@ -72,7 +72,7 @@ TEST(CliFormula, ScanOverAParameterEqualsTheRunsOneByOne)
     std::ofstream(problem) << R"({"source": "formula", "expr": "De*(1-exp(-a*(x-re)))^2 - C6/x^6",
                                  "params": {"De": 37244, "a": 1.8677, "re": 1.2746, "C6": 0}})";
     const std::vector<std::string> c6{"0", "20000", "40000"};
-    std::string expected = "C6,v,E_cm-1,E_minus_E0_cm-1,spacing_cm-1,x_mean_A,x_rms_A\n";
+    std::string expected = "C6,v,E_cm-1,E_minus_E0_cm-1,spacing_cm-1,x_mean_A,x_rms_A,shift_cm-1\n";
     for (const std::string& value : c6) {
         const test::CliRun one = runQuorinCli(with({"solve", problem, "--param", "C6=" + value}, grid));
         ASSERT_EQ(one.code, 0) << one.err;
@@ -80,7 +80,7 @@ TEST(CliFormula, ScanOverAParameterEqualsTheRunsOneByOne)
         std::string line;
         std::getline(in, line); // header
         while (std::getline(in, line) && !line.starts_with("# vmin"))
-            expected += value + "," + line + "\n";
+            expected += value + "," + line + ",0\n"; // a formula keeps V as given: no shift
     }
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(std::string("-j ") + jobs);

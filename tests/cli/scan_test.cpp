@@ -22,7 +22,7 @@ TEST(CliScan, EqualsTheRunsOneByOneInOrder)
     const std::vector<double> points{20, 36};
 
     // One solve per combination, the first --vary key varying slowest.
-    std::string expected = "mass,points,v,E_cm-1,E_minus_E0_cm-1,spacing_cm-1,x_mean_A,x_rms_A\n";
+    std::string expected = "mass,points,v,E_cm-1,E_minus_E0_cm-1,spacing_cm-1,x_mean_A,x_rms_A,shift_cm-1\n";
     for (const double m : masses) {
         for (const double n : points) {
             const test::CliRun one = runQuorinCli(
@@ -32,7 +32,7 @@ TEST(CliScan, EqualsTheRunsOneByOneInOrder)
             std::string line;
             std::getline(in, line); // header
             while (std::getline(in, line) && !line.starts_with("# vmin"))
-                expected += roundTripText(m) + "," + roundTripText(n) + "," + line + "\n";
+                expected += roundTripText(m) + "," + roundTripText(n) + "," + line + ",0\n"; // a Morse: no shift
         }
     }
 

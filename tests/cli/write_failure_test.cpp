@@ -92,8 +92,9 @@ TEST(CliWriteFailure, OldFileStaysAndTheStatusIsTheDocumentedOne)
         int code;
         std::string message; // the line on standard error ($D: the folder); empty: none
     };
-    // Large enough for any tmpfs of 64 KB: 400 levels of 400 points as csv.
-    const std::string vectors = "\"$Q\" solve --points 400 --xmax 3 --levels all --vectors --format csv";
+    // Large enough for any tmpfs of 64 KB: 400 levels of 400 points as json (one file; csv puts
+    // the vectors in a second one).
+    const std::string vectors = "\"$Q\" solve --points 400 --xmax 3 --levels all --vectors --format json";
     const Case cases[] = {
         {"full", Setup::Full, vectors + " -o \"$D/res.csv\"", 2,
          "-o $D/res.csv: cannot be written (No space left on device); the old file is unchanged"},

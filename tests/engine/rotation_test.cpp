@@ -78,12 +78,71 @@ TEST(Rotation, MorseAgainstPekerisAndKratzer)
     EXPECT_GT(*c.levels[0].D, 0);
     EXPECT_NEAR(*c.levels[0].D, kratzer, 0.005 * kratzer);
 
+    // The default range, the lowest levels one line describes, gives Be within 1e-4 cm-1 of the
+    // rigid value and alpha_e within 0.1 % of Pekeris'. Every confined level (here 12), as the
+    // fit took before, pulls Be down by 4e-4 cm-1 and alpha_e by 0.1 %.
     ASSERT_TRUE(c.fit.has_value());
+    EXPECT_FALSE(c.fit->chosen);
+    EXPECT_EQ(c.fit->range.first, 0);
     EXPECT_GE(c.fit->levels, 3);
-    EXPECT_NEAR(c.fit->Be, Be, order2);
-    EXPECT_NEAR(c.fit->alphaE, alpha, 0.02 * alpha);
+    EXPECT_NEAR(c.fit->Be, Be, 1e-4);
+    EXPECT_NEAR(c.fit->alphaE, alpha, 1e-3 * alpha);
     ASSERT_TRUE(c.fit->gammaE.has_value());
     EXPECT_LT(std::fabs(*c.fit->gammaE), order2);
+    const std::optional<RotationalFit> all = fitRotational(c.levels, LevelRange{0, 11});
+    ASSERT_TRUE(all.has_value());
+    EXPECT_TRUE(all->chosen);
+    EXPECT_GT(std::fabs(all->Be - Be), std::fabs(c.fit->Be - Be));
+}
+
+// The default range on B_v made by hand: a straight line is taken whole; a curvature stops it
+// where a level lies 1 % of alpha_e off the line through v = 0..k; a level that is not confined
+// ends it; without two confined levels from v = 0 there is none. A chosen range must be two or
+// more of the levels.
+TEST(Rotation, DefaultFitRangeTakesWhatOneLineDescribes)
+{
+    const auto levels = [](double gamma, int notConfined) {
+        std::vector<RotationalLevel> out(10);
+        for (int v = 0; v < 10; ++v) {
+            const double s = v + 0.5;
+            out[static_cast<std::size_t>(v)].B = 10 - 0.3 * s + gamma * s * s;
+            out[static_cast<std::size_t>(v)].confined = v < notConfined;
+        }
+        return out;
+    };
+    // The least-squares line through v = 0..k of gamma s^2 misses its end points by
+    // gamma k (k - 1) / 6 (by hand; for k = 2 the middle one, by 2 gamma / 3): with gamma = 1e-3
+    // and a slope near 0.3 (tolerance 2.95e-3) k = 4 leaves 2e-3 and k = 5 3.3e-3, over.
+    const struct {
+        const char* name;
+        double gamma;
+        int notConfined;
+        std::optional<int> last;
+    } cases[] = {
+        {"a line", 0, 10, 9},
+        {"a curve", 1e-3, 10, 4},
+        {"v = 3 not confined", 0, 3, 2},
+        {"v = 1 not confined", 0, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto range = defaultFitRange(levels(c.gamma, c.notConfined));
+        ASSERT_EQ(range.has_value(), c.last.has_value());
+        if (range) {
+            EXPECT_EQ(range->first, 0);
+            EXPECT_EQ(range->last, *c.last);
+        }
+    }
+    // On the line every range gives its Be and alpha_e back.
+    const auto fit = fitRotational(levels(0, 10), LevelRange{3, 7});
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_NEAR(fit->Be, 10, 1e-12);
+    EXPECT_NEAR(fit->alphaE, 0.3, 1e-12);
+    EXPECT_NEAR(*fit->gammaE, 0, 1e-12);
+    EXPECT_FALSE(fitRotational(levels(0, 10), LevelRange{8, 10}).has_value());
+    EXPECT_FALSE(fitRotational(levels(0, 10), LevelRange{4, 4}).has_value());
+    const Result r = solved(hcl(0, 40));
+    EXPECT_EQ(std::get<RotationRefusal>(rotationalConstants(r, 6, LevelRange{2, 6})), RotationRefusal::FitRange);
 }
 
 // The rotating molecule's levels E(v, J), solved with the centrifugal term on the grid, follow

@@ -1,5 +1,6 @@
 #include "engine/solve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/level_check.h"
+#include "engine/units.h"
 #include "support/pump_counter.h"
 
 namespace quorin {
@@ -132,6 +135,35 @@ TEST(Solve, LargeGridAgreesWithHalfGridAndMorseFormula)
     }
     EXPECT_EQ(r.problem().grid.points, 1420);
     EXPECT_FALSE(r.errorPercent());
+}
+
+// The double well is the one source that moves its potential: it subtracts its lowest grid
+// value, which for C2 alone is C2 (dx/2)^2 on a grid symmetric about 0 (1.15 cm-1 at 100 points
+// here, 0.071 at 400). The result carries it as shift(), so that E + shift is the harmonic
+// (v + 1/2) w on every grid, while E alone moves with the grid. Every other source keeps V as
+// given (shift 0): a cosine series' E(0) includes its V0.
+TEST(Solve, DoubleWellCarriesItsShift)
+{
+    const double c2 = 5000;
+    const double w = std::sqrt(2 * c2 / kHartree * (kBohr * kBohr) / kAmu) * kHartree; // cm-1, mass 1 amu
+    for (const double points : {100.0, 400.0}) {
+        SCOPED_TRACE(points);
+        Problem p = withPotential(DoubleWell{{c2, 0, 0, 0, 0, 0}}, points, -1.5, 1.5);
+        p.mass = 1;
+        const Result r = std::get<Result>(solve(p));
+        const double dx = 3.0 / (points - 1);
+        EXPECT_NEAR(r.shift(), c2 * (dx / 2) * (dx / 2), 1e-12);
+        EXPECT_EQ(r.shift(), potentialShift(p));
+        EXPECT_EQ(*std::min_element(r.V().begin(), r.V().end()), 0.0);
+        for (int v = 0; v < 5; ++v)
+            EXPECT_NEAR(r.levels()[static_cast<std::size_t>(v)] + r.shift(), w * (v + 0.5), 1e-3) << v;
+        if (points == 100)
+            EXPECT_GT(std::fabs(r.levels()[0] - w / 2), 1.0);
+    }
+    for (const Potential& other : {Potential{Morse{}}, Potential{CosSeries{{400, 0, 300, 0, 0, 0, 5000}}}}) {
+        const Result r = std::get<Result>(solve(withPotential(other, 40, 0.1, 1.8)));
+        EXPECT_EQ(r.shift(), 0.0);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include "gui/diatomic_tools.h"
@@ -110,6 +111,38 @@ TEST_F(DiatomicToolsTest, RotationalConstantsOfTheLastRun)
     start();
     EXPECT_EQ(t->rowCount(), 30);
     EXPECT_EQ(w.run(), window->state().result.get());
+}
+
+// The fit's v range: the boxes show the default range, a range typed into them refits at once
+// (To follows a From moved past it), and Default goes back.
+TEST_F(DiatomicToolsTest, RotationalFitOverTheChosenRange)
+{
+    RotationWindow& w = openRotation();
+    hcl("120");
+    start();
+    ASSERT_TRUE(w.constants() && w.constants()->fit);
+    auto* from = w.findChild<QSpinBox*>("RotationFitFrom");
+    auto* to = w.findChild<QSpinBox*>("RotationFitTo");
+    const auto be = [&] { return w.findChild<QLineEdit*>("RotationBe")->text().toStdString(); };
+    const auto fitted = [&](std::optional<LevelRange> range) {
+        return rotationFitTexts(RotationalConstants{w.constants()->levels, fitRotational(w.constants()->levels, range)});
+    };
+    const RotationalFit defaultFit = *w.constants()->fit;
+    EXPECT_FALSE(defaultFit.chosen);
+    EXPECT_EQ(from->value(), defaultFit.range.first);
+    EXPECT_EQ(to->value(), defaultFit.range.last);
+
+    to->setValue(6);
+    EXPECT_EQ(be(), fitted(LevelRange{0, 6}).be);
+    EXPECT_EQ(w.findChild<QLabel*>("RotationFitBasis")->text().toStdString(), "Fitted to v = 0..6, as chosen.");
+    from->setValue(8);
+    EXPECT_EQ(to->value(), 9);
+    EXPECT_EQ(be(), fitted(LevelRange{8, 9}).be);
+    EXPECT_EQ(w.findChild<QLineEdit*>("RotationGamma")->text(), "");
+
+    click(w.findChild<QPushButton*>("RotationFitDefault"));
+    EXPECT_EQ(be(), fitted(std::nullopt).be);
+    EXPECT_EQ(to->value(), defaultFit.range.last);
 }
 
 // Where x is no distance above 0 the window says why and shows no constants.

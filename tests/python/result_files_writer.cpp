@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     }
     const Result& r = std::get<Result>(out);
     const ResultsFileHeader header{"Quorin test", "2024-05-01T12:00:00Z", problemFileText(entriesOf(p))};
-    const FitColumns fit{{3092.1, 9007.5, 14600.0}, {0.5, -0.25, 0.125}};
+    const FitColumns fit{{3092.1, 9007.5, 14600.0}};
     const std::string folder = argv[1];
     const auto write = [&](const std::string& name, const std::string& text) {
         std::ofstream(folder + "/" + name, std::ios::binary) << text;

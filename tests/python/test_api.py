@@ -76,14 +76,44 @@ def test_fit_of_morse_levels_gives_the_morse_constants(morse):
     # we = beta sqrt(2 De / m) and wexe = we^2 / (4 De), in atomic units.
     we = 1.8677 * BOHR * np.sqrt(2 * (37244 / HARTREE) / (0.979593 * AMU)) * HARTREE
     wexe = we * we / (4 * 37244)
-    fit = quorin.fit(morse, vmax=7, terms="x")
-    # The levels enter as the window shows them, to 0.1 cm-1.
-    assert list(fit.levels) == [float(f"{e:.1f}") for e in morse.levels[:8]]
-    assert (fit.coefficients, fit.omega_y, fit.omega_z) == (3, None, None)
-    assert fit.Te == pytest.approx(0, abs=0.05)
-    assert fit.omega == pytest.approx(we, abs=0.05)
-    assert fit.omega_x == pytest.approx(wexe, abs=0.01)
+    # The levels enter as computed, so the closed form's constants come back to 1e-3 cm-1 (the
+    # levels of this grid are the Morse ones to 5e-4 cm-1), and no y term.
+    fit = quorin.fit(morse, vmax=7)
+    assert np.array_equal(fit.levels, morse.levels[:8])
+    assert (fit.coefficients, fit.omega_z) == (4, None)
+    assert fit.Te == pytest.approx(0, abs=1e-3)
+    assert fit.omega == pytest.approx(we, abs=1e-3)
+    assert fit.omega_x == pytest.approx(wexe, abs=1e-3)
+    assert fit.omega_y == pytest.approx(0, abs=1e-4)
     assert np.array_equal(fit.diff, fit.calc - fit.levels)
+    # As the window's table shows them, to 0.1 cm-1, they miss we by 0.03 cm-1.
+    shown = quorin.fit(morse, vmax=7, terms="x", as_shown=True)
+    assert list(shown.levels) == [float(f"{e:.1f}") for e in morse.levels[:8]]
+    assert (shown.coefficients, shown.omega_y, shown.omega_z) == (3, None, None)
+    assert shown.omega == pytest.approx(we, abs=0.05)
+    assert np.array_equal(shown.diff, shown.calc - shown.levels)
+
+
+def test_rotational_constants_over_the_default_and_a_chosen_range(morse):
+    # Be = hbar^2 / (2 mu Re^2) and Pekeris' alpha_e = 6 sqrt(wexe Be^3) / we - 6 Be^2 / we: the
+    # default range, the lowest levels one line describes, comes within 1e-4 and 0.1 % of them.
+    mu, re = 0.979593 * AMU, 1.2746 / BOHR
+    we = 1.8677 * BOHR * np.sqrt(2 * (37244 / HARTREE) / mu) * HARTREE
+    wexe = we * we / (4 * 37244)
+    be = HARTREE / (2 * mu * re * re)
+    alpha = 6 * np.sqrt(wexe * be**3) / we - 6 * be * be / we
+    rot = quorin.rotational(morse)
+    assert rot.fit_range[0] == 0 and rot.fit_range[1] >= 2 and not rot.fit_chosen
+    assert all(rot.confined[: rot.fit_range[1] + 1])
+    assert rot.Be == pytest.approx(be, abs=1e-4)
+    assert rot.alpha_e == pytest.approx(alpha, rel=1e-3)
+    assert rot.B.shape == rot.D.shape == morse.levels.shape
+    chosen = quorin.rotational(morse, fit=(2, 6))
+    assert chosen.fit_range == (2, 6) and chosen.fit_chosen
+    assert np.array_equal(chosen.B, rot.B)
+    for bad in [(3, 3), (0, len(morse.levels)), "0:5", (0.5, 4), (2,)]:
+        with pytest.raises(quorin.InputError):
+            quorin.rotational(morse, fit=bad)
 
 
 def test_thermo_of_a_harmonic_well_gives_the_harmonic_oscillator():

@@ -2,6 +2,7 @@
 the separator and the comment character: column names from the first line, every row, no
 comment taken for data. The helper result_files_writer (built with the tests) writes them for
 the start-up Morse problem on 60 points; quorin.solve gives the same run to compare with."""
+import json
 import os
 import subprocess
 
@@ -79,3 +80,41 @@ def test_vectors_normalized_agree_with_each_other_and_the_files(files, run):
     integral[0, 0] = 0
     with pytest.raises(quorin.InputError, match="normalization"):
         run.vectors_normalized("max")
+
+
+def test_cli_csv_with_vectors_reads_as_two_single_tables(tmp_path, run):
+    # quorin-cli writes the levels to -o FILE.csv and the eigenvectors to FILE.vectors.csv: each
+    # file one table that pandas reads unaided, the same doubles as the run.
+    levels = tmp_path / "levels.csv"
+    subprocess.run([os.environ["QUORIN_CLI"], "solve", "--points", "60", "--levels", str(LEVELS), "--format",
+                    "csv", "--vectors", "--rotational", "-o", str(levels)], check=True, capture_output=True)
+    table = pd.read_csv(levels, comment="#", float_precision="round_trip")
+    assert len(table) == LEVELS and list(table.columns[:2]) == ["v", "E_cm-1"]
+    assert list(table.columns[-3:]) == ["B_v", "B_v_MHz", "D_v"]
+    np.testing.assert_array_equal(table["E_cm-1"].to_numpy(), run.levels[:LEVELS])
+    vectors = pd.read_csv(tmp_path / "levels.vectors.csv", comment="#", float_precision="round_trip")
+    assert list(vectors.columns) == ["x_A", "V_cm-1"] + [f"psi_{v}" for v in range(LEVELS)]
+    assert len(vectors) == 60
+    np.testing.assert_array_equal(vectors["x_A"].to_numpy(), run.x)
+    np.testing.assert_array_equal(vectors["psi_3"].to_numpy(), run.vectors[:, 3])
+
+
+def test_double_well_shift_is_the_same_in_python_json_and_csv():
+    # The shift is the polynomial's lowest grid value, computed here on the grid rule
+    # x(i) = xmin + i step (the same doubles): 5000 (dx/2)^2 on this grid symmetric about 0.
+    # E(0) + shift is the harmonic w / 2 (w from C2 and the mass in the program's constants).
+    c2, points = 5000.0, 100
+    r = quorin.solve(quorin.DoubleWell(c2=c2), xmin=-1.5, xmax=1.5, points=points, mass=1.0)
+    x = -1.5 + np.arange(points) * (3.0 / (points - 1))
+    assert r.shift == np.min((x * x) * c2)
+    w = np.sqrt(2 * c2 / 219474.63 * 0.529177**2 / 1822.888506) * 219474.63
+    assert r.levels[0] + r.shift == pytest.approx(w / 2, abs=1e-3)
+    assert abs(r.levels[0] - w / 2) > 1
+    args = [os.environ["QUORIN_CLI"], "solve", "--source", "double-well", "--param", f"C2={c2}", "--xmin", "-1.5",
+            "--xmax", "1.5", "--points", str(points), "--mass", "1"]
+    as_json = json.loads(subprocess.run(args + ["--format", "json"], check=True, capture_output=True, text=True).stdout)
+    assert as_json["shift"] == r.shift
+    as_csv = subprocess.run(args + ["--format", "csv"], check=True, capture_output=True, text=True).stdout
+    line = next(l for l in as_csv.splitlines() if l.startswith("# shift_cm-1 = "))
+    assert float(line.split()[3]) == r.shift
+    assert quorin.solve(quorin.Morse(re=1.207, beta=2.3931, de=51707), xmin=0.9, xmax=1.8, points=20, mass=1.0).shift == 0

@@ -50,14 +50,17 @@ TEST(DiatomicText, TableText)
     RotationalConstants c;
     c.levels = {{1579.56782, 10.446548114, 10.446548114 * kMHzPerWavenumber, 4.6829931e-4, true},
                 {4648.65882, 10.152312934, 10.152312934 * kMHzPerWavenumber, std::nullopt, true}};
-    c.fit = RotationalFit{2, 10.5934656, 0.2942352, std::nullopt};
+    c.fit = RotationalFit{2, LevelRange{0, 1}, false, 10.5934656, 0.2942352, std::nullopt};
     EXPECT_EQ(rotationTableText(c), "v\tE(v)\tB_v (cm-1)\tB_v (MHz)\tD_v (cm-1)\t\r\n"
                                     "0\t1579.6\t10.4465481\t313179.634\t4.682993E-04\t\r\n"
                                     "1\t4648.7\t10.1523129\t304358.685\t-\t\r\n"
                                     "\r\n"
                                     "Be\t10.5934656\tcm-1\t\r\n"
                                     "alpha_e\t0.2942352\tcm-1\t\r\n"
-                                    "Fitted to the confined levels v = 0..1.\r\n");
+                                    "Fitted to v = 0..1: the lowest levels that one line B_v = Be - alpha_e "
+                                    "(v + 1/2) describes (each within 1 % of alpha_e of it).\r\n");
+    c.fit->chosen = true;
+    EXPECT_TRUE(rotationTableText(c).ends_with("\r\nFitted to v = 0..1, as chosen.\r\n"));
     EXPECT_EQ(exactNumberText(0.1 + 0.2), "0.30000000000000004");
     EXPECT_EQ(*strictNumber(exactNumberText(0.97959253940068985595)), 0.97959253940068985595);
 }

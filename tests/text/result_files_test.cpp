@@ -72,7 +72,7 @@ TEST(ResultFiles, ResultsReadBackToTheRunsDoubles)
 {
     const Result r = solved(30);
     const int levels = 10;
-    const FitColumns fit{{100.25, 300.5}, {0.1, -0.2}};
+    const FitColumns fit{{100.25, 300.5}};
     const ResultsFileHeader header{"Quorin 1.01", "2024-05-01T12:00:00Z", "{\n  \"source\": \"morse\"\n}"};
     for (const char sep : {',', '\t'}) {
         SCOPED_TRACE(static_cast<int>(sep));
@@ -103,7 +103,8 @@ TEST(ResultFiles, ResultsReadBackToTheRunsDoubles)
             EXPECT_EQ(number(row[5]), r.xRms()[i]);
             if (v < 2) {
                 EXPECT_EQ(number(row[6]), fit.calc[i]);
-                EXPECT_EQ(number(row[7]), fit.diff[i]);
+                // The file's Diff agrees with its own E(v) column.
+                EXPECT_EQ(number(row[7]), fit.calc[i] - number(row[1]));
             } else {
                 EXPECT_EQ(row[6], "");
                 EXPECT_EQ(row[7], "");
