@@ -37,7 +37,7 @@ namespace {
 /// Every option of every command as text, read strictly after parsing.
 struct Options {
     ProblemOptions problem;
-    std::string source, pointsFile, xmin, xmax, points, mass, expr, solver;
+    std::string source, pointsFile, xmin, xmax, points, mass, expr, solver, period, interpolation;
     std::string xUnit, energyUnit, columns; // how --points-file is read
     std::string levels, format = "table", output;
     bool vectors = false;
@@ -91,6 +91,12 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     c->add_option("--columns", o.columns,
                   "x and V columns of a three-column --points-file, x first (default 1,2)");
     c->add_flag("--shift-to-minimum", o.problem.shiftToMinimum, "Measure V of --points-file from its lowest point");
+    c->add_option("--interpolation", o.interpolation,
+                  "How a point list is put onto the grid: cubic (natural cubic spline, the window's; default) or "
+                  "rational (Floater-Hormann of order 5, for sparse points)");
+    c->add_option("--period", o.period,
+                  "Formula source: x is an angle and V repeats after this many radians (6.283185307179586 for a "
+                  "torsion); the grid is one period (default xmin 0, xmax period (N-1)/N) with no ends");
     c->add_option("--xmin", o.xmin, "Start of the grid, A (default 0.9; a cosine series: 0 rad)");
     c->add_option("--xmax", o.xmax, "End of the grid, A (default 1.8; a cosine series: one period, 2 pi (N-1)/N rad "
                                           "after xmin, as the window's Force 2 pi)");
@@ -113,6 +119,8 @@ void takeProblemOptions(const CLI::App* c, Options& o)
 {
     o.problem.source = ifGiven(c, "--source", o.source);
     o.problem.expr = ifGiven(c, "--expr", o.expr);
+    o.problem.period = ifGiven(c, "--period", o.period);
+    o.problem.interpolation = ifGiven(c, "--interpolation", o.interpolation);
     o.problem.pointsFile = ifGiven(c, "--points-file", o.pointsFile);
     o.problem.xUnit = ifGiven(c, "--x-unit", o.xUnit);
     o.problem.energyUnit = ifGiven(c, "--energy-unit", o.energyUnit);
@@ -367,8 +375,9 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
         check = checkOption(*s.result, count);
     // Only a command that succeeds warns: a refusal stays the one line it is.
     writeWarnings(err, problemWarningLines(*s.result, count));
+    // After a check its verdicts are the summary, not the run's hint that came before them.
     if (check)
-        err << levelSentence(check->hints) << "\n";
+        err << checkSentence(*check) << "\n";
     writeSolve(result.stream(), format, s.problem, *s.result, count, o.vectors, rotational ? &*rotational : nullptr,
                check ? &*check : nullptr, *normalization);
 }

@@ -13,7 +13,7 @@ namespace quorin {
 std::variant<RotationalConstants, RotationRefusal> rotationalConstants(const Result& r, int count)
 {
     const Problem& p = r.problem();
-    if (std::holds_alternative<CosSeries>(p.potential))
+    if (isPeriodic(p.potential))
         return RotationRefusal::Angle;
     const int n = r.points();
     const auto x = r.x();

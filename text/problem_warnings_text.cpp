@@ -55,6 +55,10 @@ struct Text {
     }
     std::string operator()(const NotWholePeriodWarning& w) const
     {
+        if (w.declared > 0)
+            return "The grid of the periodic formula repeats after " + numberText(w.period) +
+                   " rad, not a whole number of its periods " + numberText(w.declared) + " rad: xmax = " +
+                   numberText(w.onePeriodXmax) + " makes it one period.";
         return "The grid of the cosine series repeats after " + numberText(w.period) +
                " rad, not a whole number of periods 2 pi: xmax = " + numberText(w.onePeriodXmax) +
                " makes it one period.";
