@@ -70,7 +70,7 @@ struct LevelHints {
     /// With minimumAtEdge, a point list whose grid already reaches the end of its data there:
     /// a wider range would only extrapolate the spline.
     bool minimumAtDataEnd = false;
-    bool periodic = false;         ///< cosine series: no level is judged unbound
+    bool periodic = false;         ///< cosine series or periodic formula: no level is judged unbound
     double vFirst = 0, vLast = 0;  ///< V at the first and last grid point, cm-1
     double xFirst = 0, xLast = 0;  ///< the grid's first and last point, angstrom
 };
@@ -80,8 +80,8 @@ int edgePointCount(int n);
 
 /**
  * Classifies levels 0..count-1 of a run (count cut to N).
- * A level is NotBound when E >= V(first) or E >= V(last) (never for the cosine series, whose
- * grid is one period); else TouchesEdge (never for the cosine series either) when its endShift
+ * A level is NotBound when E >= V(first) or E >= V(last) (never for a periodic potential, whose
+ * grid is one period); else TouchesEdge (never for a periodic one either) when its endShift
  * at either end reaches kConfinedEndShift; else Confined.
  */
 LevelHints classifyLevels(const Result& r, int count);
@@ -169,7 +169,7 @@ struct CheckFailure {
 struct LevelCheck {
     std::vector<LevelCheckRow> rows; ///< 0-based, one per listed level
     LevelHints hints;
-    bool wideApplies = false;        ///< false for point lists and the cosine series
+    bool wideApplies = false;        ///< false for point lists and periodic potentials
     Problem doubled;                 ///< the problem of the 2N check
     std::optional<Problem> widened;  ///< the problem of the wider-range check
     /// A point list: the problem of the interpolation check, doubled with the other interpolation.
@@ -203,7 +203,7 @@ std::optional<Problem> widenedProblem(const Problem& p, std::optional<double> hi
 /// The problem of the interpolation check of a point list: doubledProblem(p) with the other
 /// interpolation; nothing for every other source.
 std::optional<Problem> otherInterpolationProblem(const Problem& p);
-/// The problem at twice the points: on the same range, or for the cosine series on the same
+/// The problem at twice the points: on the same range, or for a periodic potential on the same
 /// period N dx (the grid repeats after it), so a grid of one period stays one period.
 Problem doubledProblem(const Problem& p);
 
