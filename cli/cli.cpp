@@ -231,8 +231,11 @@ CLI::App* addSolveCommand(CLI::App& app, Options& o)
                          "window's clipboard; the default) or integral (integral of psi^2 dx = 1 with x in angstrom)");
     solveCmd->add_flag("--check", o.check,
                        "Check each level: bound on the grid, and converged when solved again at twice the points and on a "
-                       "range widened by a quarter at each end (changes below 0.05 cm-1), with the exact value where the "
-                       "potential has one (none with --J above 0); the verdicts go to the output, a one-sentence summary to standard error");
+                       "range widened by up to a quarter at each end (above x = 0 for a distance, where V is finite; "
+                       "changes below 0.05 cm-1), a point list also with its other --interpolation (else 'limited by the "
+                       "data'), with the exact value where the potential has one (none with --J above 0); a re-solve that "
+                       "fails leaves its levels 'not checked' with the reason; the verdicts go to the output, their "
+                       "one-sentence summary to standard error");
     solveCmd->add_flag("--rotational", o.rotational,
                        "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e, gamma_e fitted to the "
                        "confined levels");
