@@ -13,6 +13,21 @@ namespace quorin::cli {
 
 namespace {
 
+const char* wideStopName(WideStop s)
+{
+    switch (s) {
+    case WideStop::None:
+        return "none";
+    case WideStop::PositiveX:
+        return "above-x-0";
+    case WideStop::NotFinite:
+        return "not-finite";
+    case WideStop::FarAbove:
+        return "far-above-levels";
+    }
+    return "none";
+}
+
 std::string cell(const std::optional<double>& v) { return v ? roundTripText(*v) : std::string(); }
 
 void member(JsonWriter& json, const char* name, const std::optional<double>& v)
@@ -26,7 +41,7 @@ void member(JsonWriter& json, const char* name, const std::optional<double>& v)
 
 } // namespace
 
-const char* const kCheckCsvColumns = ",status,E_2N,dE_grid,E_wide,dE_range,exact,error";
+const char* const kCheckCsvColumns = ",status,E_2N,dE_grid,E_wide,dE_range,exact,error,E_interp,dE_interp";
 
 LevelCheck checkOption(const Result& result, int count)
 {
@@ -40,7 +55,8 @@ std::string checkCsvCells(const LevelCheck& c, std::size_t v)
 {
     const LevelCheckRow& r = c.rows.at(v);
     return std::string(",") + verdictName(r.verdict) + "," + cell(r.energy2N) + "," + cell(r.dGrid()) + "," +
-           cell(r.energyWide) + "," + cell(r.dRange()) + "," + cell(r.exact) + "," + cell(r.error());
+           cell(r.energyWide) + "," + cell(r.dRange()) + "," + cell(r.exact) + "," + cell(r.error()) + "," +
+           cell(r.energyOther) + "," + cell(r.dData());
 }
 
 void checkJson(JsonWriter& json, const LevelCheck& c)
@@ -52,6 +68,26 @@ void checkJson(JsonWriter& json, const LevelCheck& c)
     // The wider range of a rotating molecule stops at its smallest point above x = 0.
     json.key("wide_range_clipped");
     json.value(c.clipped && c.widened.has_value());
+    // Where the wider range stopped short of a quarter of the span, and why.
+    json.key("wide_range_stops");
+    json.beginObject(true);
+    json.key("low");
+    json.value(wideStopName(c.wideStops.low));
+    json.key("high");
+    json.value(wideStopName(c.wideStops.high));
+    json.endObject();
+    // A point list: the interpolation the check compared with.
+    json.key("other_interpolation");
+    if (const auto* curve = c.other ? std::get_if<PointCurve>(&c.other->potential) : nullptr)
+        json.value(interpolationName(curve->interpolation));
+    else
+        json.null();
+    // Why some levels are "not-checked": which re-solve failed and the reason.
+    json.key("not_checked_reason");
+    if (c.failure)
+        json.value(checkFailureText(c));
+    else
+        json.null();
     json.key("levels");
     json.beginArray();
     for (std::size_t v = 0; v < c.rows.size(); ++v) {
@@ -67,6 +103,8 @@ void checkJson(JsonWriter& json, const LevelCheck& c)
         member(json, "dE_range", r.dRange());
         member(json, "exact", r.exact);
         member(json, "error", r.error());
+        member(json, "E_interp", r.energyOther);
+        member(json, "dE_interp", r.dData());
         json.endObject();
     }
     json.endArray();
@@ -76,7 +114,7 @@ void checkJson(JsonWriter& json, const LevelCheck& c)
 std::string checkTable(const LevelCheck& c)
 {
     // The window's headings with the unit of the energy columns (all but v and the verdict).
-    std::vector<std::vector<std::string>> rows{levelCheckHeadings()};
+    std::vector<std::vector<std::string>> rows{levelCheckHeadings(c)};
     for (std::size_t c = 1; c + 1 < rows[0].size(); ++c)
         rows[0][c] += " (cm-1)";
     for (int v = 0; v < static_cast<int>(c.rows.size()); ++v)

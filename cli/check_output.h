@@ -9,8 +9,9 @@
 
 namespace quorin::cli {
 
-/// Runs the check of levels 0..count-1.
-/// \throws CliFailure (kExitFailed) when a re-solve fails
+/// Runs the check of levels 0..count-1. A re-solve that fails leaves the levels it would judge
+/// "not-checked", with the reason in the json and the table's note.
+/// \throws CliFailure (kExitFailed) only if the check was stopped
 LevelCheck checkOption(const Result& result, int count);
 
 /// Extra CSV columns and one level's cells (empty where a check does not apply).

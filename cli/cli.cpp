@@ -40,7 +40,7 @@ namespace {
 /// Every option of every command as text, read strictly after parsing.
 struct Options {
     ProblemOptions problem;
-    std::string source, pointsFile, xmin, xmax, points, mass, expr, solver;
+    std::string source, pointsFile, xmin, xmax, points, mass, expr, solver, period, interpolation;
     std::string xUnit, energyUnit, columns; // how --points-file is read
     std::string levels, format = "table", output;
     bool vectors = false;
@@ -101,6 +101,12 @@ void addProblemOptions(CLI::App* c, Options& o, bool fileRequired)
     c->add_option("--columns", o.columns,
                   "x and V columns of a three-column --points-file, x first (default 1,2)");
     c->add_flag("--shift-to-minimum", o.problem.shiftToMinimum, "Measure V of --points-file from its lowest point");
+    c->add_option("--interpolation", o.interpolation,
+                  "How a point list is put onto the grid: cubic (natural cubic spline, the window's; default) or "
+                  "rational (Floater-Hormann of order 5, for sparse points)");
+    c->add_option("--period", o.period,
+                  "Formula source: x is an angle and V repeats after this many radians (6.283185307179586 for a "
+                  "torsion); the grid is one period (default xmin 0, xmax period (N-1)/N) with no ends");
     c->add_option("--xmin", o.xmin, "Start of the grid, A (default 0.9; a cosine series: 0 rad)");
     c->add_option("--xmax", o.xmax, "End of the grid, A (default 1.8; a cosine series: one period, 2 pi (N-1)/N rad "
                                           "after xmin, as the window's Force 2 pi)");
@@ -123,6 +129,8 @@ void takeProblemOptions(const CLI::App* c, Options& o)
 {
     o.problem.source = ifGiven(c, "--source", o.source);
     o.problem.expr = ifGiven(c, "--expr", o.expr);
+    o.problem.period = ifGiven(c, "--period", o.period);
+    o.problem.interpolation = ifGiven(c, "--interpolation", o.interpolation);
     o.problem.pointsFile = ifGiven(c, "--points-file", o.pointsFile);
     o.problem.xUnit = ifGiven(c, "--x-unit", o.xUnit);
     o.problem.energyUnit = ifGiven(c, "--energy-unit", o.energyUnit);
@@ -249,8 +257,11 @@ CLI::App* addSolveCommand(CLI::App& app, Options& o)
                          "window's clipboard; the default) or integral (integral of psi^2 dx = 1 with x in angstrom)");
     solveCmd->add_flag("--check", o.check,
                        "Check each level: bound on the grid, and converged when solved again at twice the points and on a "
-                       "range widened by a quarter at each end (changes below 0.05 cm-1), with the exact value where the "
-                       "potential has one (none with --J above 0); the verdicts go to the output, a one-sentence summary to standard error");
+                       "range widened by up to a quarter at each end (above x = 0 for a distance, where V is finite; "
+                       "changes below 0.05 cm-1), a point list also with its other --interpolation (else 'limited by the "
+                       "data'), with the exact value where the potential has one (none with --J above 0); a re-solve that "
+                       "fails leaves its levels 'not checked' with the reason; the verdicts go to the output, their "
+                       "one-sentence summary to standard error");
     solveCmd->add_flag("--rotational", o.rotational,
                        "Add B_v (cm-1), B_v_MHz and D_v (cm-1) to each level, and Be, alpha_e (gamma_e from three "
                        "levels on) fitted to B_v = Be - alpha_e (v+1/2) + gamma_e (v+1/2)^2 over the lowest levels "
@@ -414,8 +425,9 @@ void runSolve(const CLI::App* command, const Options& o, const CliContext& conte
         check = checkOption(*s.result, count);
     // Only a command that succeeds warns: a refusal stays the one line it is.
     writeWarnings(err, problemWarningLines(*s.result, count));
+    // After a check its verdicts are the summary, not the run's hint that came before them.
     if (check)
-        err << levelSentence(check->hints) << "\n";
+        err << checkSentence(*check) << "\n";
     std::optional<ResultOutput> vectorsFile;
     if (vectorsApart)
         vectorsFile.emplace(result.stream(), vectorsFileName(o.output), context.outErrno);

@@ -189,6 +189,8 @@ ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
             e.list.reset();
             e.dataFile.clear();
             e.expr.reset();
+            e.period.reset();
+            e.interpolation.reset();
             listLabel.clear();
         }
         e.source = *source;
@@ -264,6 +266,25 @@ ResolvedProblem resolveProblem(const ProblemOptions& o, std::istream* in)
         if (!e.solver)
             throw badInput("--solver: unknown solver '" + *o.solver + "'; did you mean '" +
                            nearestName(*o.solver, kSolvers) + "'? (auto, dense or iterative)");
+    }
+    if (o.period) {
+        if (kind != SourceKind::Formula)
+            throw badInput("--period: a period is for the formula source, not " + std::string(sourceName(kind)) +
+                           (kind == SourceKind::Cos ? " (the cosine series is periodic already)" : ""));
+        const double period = strictOption("--period", *o.period);
+        if (!(period > 0) || !std::isfinite(period))
+            throw badInput("--period: '" + *o.period +
+                           "' must be the period of x in radians, a number above 0 (2 pi = 6.283185307179586)");
+        e.period = period;
+    }
+    if (o.interpolation) {
+        static constexpr std::array<std::string_view, 2> kInterpolations{"cubic", "rational"};
+        if (kind != SourceKind::Points)
+            throw badInput("--interpolation: an interpolation is for the points source, not " + std::string(sourceName(kind)));
+        e.interpolation = interpolationFromName(*o.interpolation);
+        if (!e.interpolation)
+            throw badInput("--interpolation: unknown interpolation '" + *o.interpolation + "'; did you mean '" +
+                           nearestName(*o.interpolation, kInterpolations) + "'? (cubic or rational)");
     }
     if (o.J) {
         const std::optional<double> j = strictNumber(*o.J);

@@ -37,6 +37,8 @@ struct ProblemOptions {
     std::optional<std::string> xmin, xmax, points, mass;
     std::optional<std::string> J; ///< rotational quantum number
     std::optional<std::string> solver; ///< --solver: auto, dense or iterative
+    std::optional<std::string> period; ///< --period: a formula's period in x, radians
+    std::optional<std::string> interpolation; ///< --interpolation: cubic or rational (a point list)
     /// --allow-large-grid: accepted for scripts written when grids beyond the window's 710
     /// points needed it; it changes nothing now (the limit beyond the window is memory).
     bool allowLargeGrid = false;

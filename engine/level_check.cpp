@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <cmath>
 #include <span>
 
+#include "engine/centrifugal.h"
 #include "engine/potentials.h"
 #include "engine/rounding.h"
+#include "engine/tabulated.h"
 #include "engine/units.h"
 
 namespace quorin {
@@ -53,7 +56,7 @@ LevelHints classifyLevels(const Result& r, int count)
         return h;
     const auto x = r.x();
     const auto v = r.V();
-    h.periodic = std::holds_alternative<CosSeries>(r.problem().potential);
+    h.periodic = isPeriodic(r.problem().potential);
     h.xFirst = x[0];
     h.xLast = x[static_cast<std::size_t>(n - 1)];
     h.vFirst = v[0];
@@ -163,40 +166,143 @@ Problem doubledProblem(const Problem& p)
     Problem q = p;
     const double n = p.grid.points;
     q.grid.points = 2 * n;
-    // The cosine series' grid repeats after N dx: keep that period, not the range.
-    if (std::holds_alternative<CosSeries>(p.potential)) {
+    // A periodic grid repeats after N dx: keep that period, not the range.
+    if (isPeriodic(p.potential)) {
         const double period = (p.grid.xmax - p.grid.xmin) * n / (n - 1);
         q.grid.xmax = p.grid.xmin + period * (2 * n - 1) / (2 * n);
     }
     return q;
 }
 
-std::optional<Problem> widenedProblem(const Problem& p, bool* clipped)
+namespace {
+
+// x is a distance, which stops at 0: a rotating molecule, a Morse curve, or a formula whose
+// grid lies at x > 0.
+bool radial(const Problem& p)
 {
-    if (clipped)
-        *clipped = false;
-    if (std::holds_alternative<PointCurve>(p.potential) || std::holds_alternative<CosSeries>(p.potential))
+    if (p.J > 0)
+        return true;
+    const bool positive = p.grid.xmin > 0 && p.grid.xmax > 0;
+    return positive && (std::holds_alternative<Morse>(p.potential) || std::holds_alternative<Formula>(p.potential));
+}
+
+// V on the grid of q (1-based, as the generators fill it) on the potential's own zero, with the
+// centrifugal term of a rotating molecule; false for a source that cannot be put on a grid
+// here. Values that are not finite stay as they come.
+bool potentialOn(const Problem& q, std::vector<double>& x, std::vector<double>& v)
+{
+    const int count = gridCount(q.grid.points);
+    x.assign(static_cast<std::size_t>(count) + 1, 0.0);
+    v.assign(x.size(), 0.0);
+    if (const auto* m = std::get_if<Morse>(&q.potential)) {
+        kernels::Morse(q.grid, m->re, m->beta, m->de, x, v);
+    } else if (const auto* w = std::get_if<DoubleWell>(&q.potential)) {
+        kernels::DoubleWell(q.grid, w->c, x, v);
+        const double shift = potentialShift(q);
+        for (int i = 1; i <= count; ++i)
+            v[static_cast<std::size_t>(i)] += shift;
+    } else if (const auto* sw = std::get_if<SquareWell>(&q.potential)) {
+        kernels::sqwellpot(q.grid, sw->x1, sw->x2, x, v);
+    } else if (const auto* f = std::get_if<Formula>(&q.potential)) {
+        kernels::formulapot(q.grid, *f, x, v);
+    } else {
+        return false;
+    }
+    if (q.J > 0) {
+        const double jj = static_cast<double>(q.J) * (static_cast<double>(q.J) + 1);
+        for (int i = 1; i <= count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            v[k] = x[k] > 0 ? v[k] + jj * rotationalFunction(x[k], q.mass) : std::numeric_limits<double>::infinity();
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Problem> widenedProblem(const Problem& p, std::optional<double> highestLevel, double runHighest,
+                                      WideRange* range)
+{
+    if (range)
+        *range = WideRange{};
+    if (std::holds_alternative<PointCurve>(p.potential) || isPeriodic(p.potential))
         return std::nullopt;
     const double n = p.grid.points;
     const double dx = (p.grid.xmax - p.grid.xmin) / (n - 1);
     const double k = roundHalfEven(0.25 * (n - 1));
-    double below = k, above = k; // steps added before xmin and after xmax
-    if (p.J > 0 && dx != 0) {
-        // The end nearer x = 0 stops at the last step that stays above 0.
-        const double start = dx > 0 ? p.grid.xmin : p.grid.xmax;
-        const double room = std::max(0.0, std::ceil(start / std::fabs(dx)) - 1);
-        double& steps = dx > 0 ? below : above;
-        if (room < steps) {
-            steps = room;
-            (dx > 0 ? above : below) += std::fmod(below + above, 2); // keep N even
-            if (clipped)
-                *clipped = true;
+
+    // The grid widened by k + 1 steps at each end (one more for an even N), on which each end
+    // goes outwards point by point until the first point it may not take.
+    Problem widest = p;
+    widest.grid.xmin = p.grid.xmin - (k + 1) * dx;
+    widest.grid.xmax = p.grid.xmax + (k + 1) * dx;
+    widest.grid.points = n + 2 * (k + 1);
+    std::vector<double> x, v;
+    const bool known = potentialOn(widest, x, v);
+    const bool distance = radial(p);
+    // Above this V (on p's zero) a point is beyond a wall that the levels checked cannot reach.
+    double far = std::numeric_limits<double>::infinity();
+    if (highestLevel && std::isfinite(*highestLevel) && dx != 0 && p.mass > 0) {
+        const double dxBohr = std::fabs(dx) / kBohr;
+        const double kinetic = (kPiFull / dxBohr) * (kPiFull / dxBohr) / (2 * p.mass * kAmu) * kHartree;
+        const double reach = std::max(kFarAboveKinetic * kinetic, kFarAboveRun * (runHighest - *highestLevel));
+        far = *highestLevel + potentialShift(p) + reach;
+    }
+    const auto stopAt = [&](std::size_t i) -> WideStop {
+        if (distance && !(x[i] > 0))
+            return WideStop::PositiveX;
+        if (!known)
+            return WideStop::None;
+        if (!std::isfinite(v[i]))
+            return WideStop::NotFinite;
+        return v[i] > far ? WideStop::FarAbove : WideStop::None;
+    };
+    const int steps = static_cast<int>(k) + 1;
+    const int count = static_cast<int>(widest.grid.points);
+    // Steps each end may take (up to k + 1), and why it stops; point 1-based i of the widest grid.
+    const auto walk = [&](bool before, WideStop& why) {
+        for (int s = 1; s <= steps; ++s) {
+            const int i = before ? steps + 1 - s : count - steps + s;
+            if ((why = stopAt(static_cast<std::size_t>(i))) != WideStop::None)
+                return s - 1;
         }
+        return steps;
+    };
+    WideStop whyBefore = WideStop::None, whyAfter = WideStop::None;
+    const int roomBefore = walk(true, whyBefore);
+    const int roomAfter = walk(false, whyAfter);
+    double below = std::min<double>(k, roomBefore), above = std::min<double>(k, roomAfter);
+    if (std::fmod(below + above, 2) != 0) {
+        // Keep N even: a step more where there is room, else one less at the end that stopped.
+        if (below < k && roomAfter > above)
+            above += 1;
+        else if (above < k && roomBefore > below)
+            below += 1;
+        else if (below < above)
+            above -= 1;
+        else
+            below -= 1;
+    }
+    if (range) {
+        const WideStop first = below < k ? whyBefore : WideStop::None;
+        const WideStop last = above < k ? whyAfter : WideStop::None;
+        range->low = dx > 0 ? first : last;
+        range->high = dx > 0 ? last : first;
     }
     Problem q = p;
     q.grid.xmin = p.grid.xmin - below * dx;
     q.grid.xmax = p.grid.xmax + above * dx;
     q.grid.points = n + below + above;
+    return q;
+}
+
+std::optional<Problem> otherInterpolationProblem(const Problem& p)
+{
+    if (!std::holds_alternative<PointCurve>(p.potential))
+        return std::nullopt;
+    Problem q = doubledProblem(p);
+    auto& curve = std::get<PointCurve>(q.potential);
+    curve.interpolation = curve.interpolation == Interpolation::CubicSpline ? Interpolation::Rational : Interpolation::CubicSpline;
     return q;
 }
 
@@ -239,57 +345,87 @@ std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunOb
     count = std::clamp(count, 0, r.levelCount());
     LevelCheck check;
     check.hints = classifyLevels(r, count);
+    check.periodic = check.hints.periodic;
     check.doubled = doubledProblem(r.problem());
-    check.widened = widenedProblem(r.problem(), &check.clipped);
-    check.wideApplies = check.widened.has_value();
     check.zero = r.shift();
 
     // A level that is not bound on the run's grid is judged so whatever the re-solves give:
     // they need only the levels up to the last one that is not, and on grids beyond the
     // window's these few go to the iterative solver.
     int needed = 0;
-    for (int lv = 0; lv < count; ++lv)
+    double highest = -std::numeric_limits<double>::infinity();
+    for (int lv = 0; lv < count; ++lv) {
+        highest = std::max(highest, r.levels()[static_cast<std::size_t>(lv)]);
         if (check.hints.levels[static_cast<std::size_t>(lv)].kind != LevelClass::NotBound)
             needed = lv + 1;
+    }
+    double runHighest = highest;
+    for (const double v : r.V())
+        if (std::isfinite(v))
+            runHighest = std::max(runHighest, v);
+    check.widened = widenedProblem(r.problem(), count > 0 ? std::optional(highest) : std::nullopt, runHighest,
+                                   &check.wideStops);
+    check.wideApplies = check.widened.has_value();
+    check.clipped = check.wideStops.low == WideStop::PositiveX || check.wideStops.high == WideStop::PositiveX;
+    check.other = otherInterpolationProblem(r.problem());
 
     // Energies are all the re-solves are compared by: levels only (dense: the same bits as a
-    // full solve; iterative: within 1e-9 cm-1 of it).
-    HalfObserver first(observer, 0.0);
-    auto doubled = solveLevels(resolveOf(check.doubled, needed), &first);
-    if (const RunError* e = std::get_if<RunError>(&doubled))
-        return *e;
-    std::optional<std::variant<std::vector<double>, RunError>> wide;
-    if (check.widened) {
-        HalfObserver second(observer, 0.5);
-        wide = solveLevels(resolveOf(*check.widened, needed), &second);
-        if (const RunError* e = std::get_if<RunError>(&*wide))
-            return *e;
-    }
+    // full solve; iterative: within 1e-9 cm-1 of it). A re-solve that fails leaves its column
+    // empty and the failure noted; only a stop request ends the check.
+    using Levels = std::variant<std::vector<double>, RunError>;
+    const auto resolve = [&](const Problem& q, double offset, CheckStage stage) -> std::optional<std::vector<double>> {
+        HalfObserver half(observer, offset);
+        Levels out = solveLevels(resolveOf(q, needed), &half);
+        if (const RunError* e = std::get_if<RunError>(&out)) {
+            if (*e != RunError::Cancelled && !check.failure)
+                check.failure = CheckFailure{stage, *e};
+            return std::nullopt;
+        }
+        return std::move(std::get<std::vector<double>>(out));
+    };
+    const auto doubled = resolve(check.doubled, 0.0, CheckStage::Points);
+    if (observer && observer->stopRequested())
+        return RunError::Cancelled;
+    std::optional<std::vector<double>> wide, other;
+    if (check.widened)
+        wide = resolve(*check.widened, 0.5, CheckStage::Range);
+    else if (check.other)
+        other = resolve(*check.other, 0.5, CheckStage::Interpolation);
+    if (observer && observer->stopRequested())
+        return RunError::Cancelled;
     if (observer)
         observer->progress(1.0);
 
     const auto exact = exactLevels(r, count);
-    const std::vector<double>& d = std::get<std::vector<double>>(doubled);
     // A re-solve's level on the run's zero: E' + shift' - shift.
     const double zero2N = potentialShift(check.doubled) - check.zero;
     const double zeroWide = check.widened ? potentialShift(*check.widened) - check.zero : 0;
+    // Which re-solves the verdict needs: every one that applies.
+    const bool missing = !doubled || (check.widened && !wide) || (check.other && !other);
     check.rows.resize(static_cast<std::size_t>(count));
     for (int lv = 0; lv < count; ++lv) {
         const auto i = static_cast<std::size_t>(lv);
         LevelCheckRow& row = check.rows[i];
         row.energy = r.levels()[i];
-        if (i < d.size())
-            row.energy2N = d[i] + zero2N;
-        if (wide && i < std::get<std::vector<double>>(*wide).size())
-            row.energyWide = std::get<std::vector<double>>(*wide)[i] + zeroWide;
+        if (doubled && i < doubled->size())
+            row.energy2N = (*doubled)[i] + zero2N;
+        if (wide && i < wide->size())
+            row.energyWide = (*wide)[i] + zeroWide;
+        if (other && i < other->size())
+            row.energyOther = (*other)[i] + zero2N;
         row.exact = exact[i];
-        row.gridChanged = std::fabs(*row.dGrid()) >= kCheckTolerance;
+        row.gridChanged = row.energy2N && std::fabs(*row.dGrid()) >= kCheckTolerance;
         row.rangeChanged = row.energyWide && std::fabs(*row.dRange()) >= kCheckTolerance;
+        row.dataChanged = row.dData() && std::fabs(*row.dData()) >= kCheckTolerance;
         const LevelHint& hint = check.hints.levels[i];
         if (hint.kind == LevelClass::NotBound)
             row.verdict = Verdict::Unbound;
         else if (row.gridChanged || row.rangeChanged)
             row.verdict = Verdict::NotConverged;
+        else if (missing)
+            row.verdict = Verdict::NotChecked;
+        else if (row.dataChanged)
+            row.verdict = Verdict::DataLimited;
         else if (!check.wideApplies && hint.kind == LevelClass::TouchesEdge)
             row.verdict = Verdict::Edge;
         else
@@ -308,6 +444,7 @@ LevelVerdicts levelVerdicts(const LevelCheck& check)
     LevelVerdicts out;
     out.hints = check.hints;
     out.clipped = check.clipped;
+    out.failure = check.failure;
     out.levels.resize(check.rows.size());
     for (std::size_t v = 0; v < check.rows.size(); ++v) {
         const LevelCheckRow& row = check.rows[v];
@@ -315,9 +452,12 @@ LevelVerdicts levelVerdicts(const LevelCheck& check)
         verdict.verdict = row.verdict;
         verdict.byPoints = row.verdict == Verdict::NotConverged && row.gridChanged;
         verdict.byRange = row.verdict == Verdict::NotConverged && row.rangeChanged;
+        verdict.byData = row.verdict == Verdict::DataLimited;
         for (const auto& change : {row.dGrid(), row.dRange()})
             if (change && std::fabs(*change) > std::fabs(verdict.change))
                 verdict.change = *change;
+        if (verdict.byData)
+            verdict.change = *row.dData();
         if (v < check.hints.levels.size() && (row.verdict == Verdict::Unbound || row.verdict == Verdict::Edge))
             verdict.end = check.hints.levels[v].end;
     }

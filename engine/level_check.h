@@ -5,14 +5,18 @@
 // end of the grid is not bound on this grid (its wavefunction is the box's, not the
 // molecule's), and a level whose wavefunction is still large at an end may feel the end of the
 // grid. checkLevels decides convergence by solving again: at twice the points on the same
-// range, and on a range widened by a quarter at each end with the same spacing; and it compares
-// with the closed-form levels where the potential has them (Morse; a double well with only C2).
+// range, and on a range widened by up to a quarter at each end with the same spacing (never
+// beyond x = 0 for a distance, nor where V is not finite or far above the levels), or for a
+// point list at twice the points with its other interpolation, which tells a level the data
+// cannot fix; and it compares with the closed-form levels where the potential has them (Morse;
+// a double well with only C2).
 //
 // Runs are compared on one zero of energy. The double well is shifted so that its lowest grid
 // value is 0, and that value moves with the grid; levels of two grids are compared after each
 // is put back on the potential's own zero (potentialShift), so a moving grid minimum never reads
 // as a level that has not converged.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/observer.h"
@@ -66,7 +70,7 @@ struct LevelHints {
     /// With minimumAtEdge, a point list whose grid already reaches the end of its data there:
     /// a wider range would only extrapolate the spline.
     bool minimumAtDataEnd = false;
-    bool periodic = false;         ///< cosine series: no level is judged unbound
+    bool periodic = false;         ///< cosine series or periodic formula: no level is judged unbound
     double vFirst = 0, vLast = 0;  ///< V at the first and last grid point, cm-1
     double xFirst = 0, xLast = 0;  ///< the grid's first and last point, angstrom
 };
@@ -76,8 +80,8 @@ int edgePointCount(int n);
 
 /**
  * Classifies levels 0..count-1 of a run (count cut to N).
- * A level is NotBound when E >= V(first) or E >= V(last) (never for the cosine series, whose
- * grid is one period); else TouchesEdge (never for the cosine series either) when its endShift
+ * A level is NotBound when E >= V(first) or E >= V(last) (never for a periodic potential, whose
+ * grid is one period); else TouchesEdge (never for a periodic one either) when its endShift
  * at either end reaches kConfinedEndShift; else Confined.
  */
 LevelHints classifyLevels(const Result& r, int count);
@@ -103,7 +107,34 @@ enum class Verdict {
     NotConverged, ///< a check changed it by kCheckTolerance or more
     Edge,         ///< the wider-range check does not apply and the level touches the edge
     Unbound,      ///< not bound on this grid
+    NotChecked,   ///< a re-solve that applies failed (LevelCheck::failure says which and why)
+    DataLimited,  ///< a point list: the other interpolation moved it by kCheckTolerance or more
 };
+
+/// Why the wider range stops short of a quarter of the span at one end.
+enum class WideStop {
+    None,      ///< it reaches the whole quarter
+    PositiveX, ///< a distance (or a rotating molecule): it stops at its last point above x = 0
+    NotFinite, ///< V is not a finite number beyond
+    FarAbove,  ///< V beyond exceeds every level checked by far (kFarAboveKinetic)
+};
+
+/// Where a wider range stops: at its smaller x end and at its larger one.
+struct WideRange {
+    WideStop low = WideStop::None;
+    WideStop high = WideStop::None;
+};
+
+/// V beyond a wall that exceeds the highest level checked by more than this many times the
+/// largest kinetic energy the grid holds, (hbar pi / dx)^2 / (2 m), and by more than
+/// kFarAboveRun times what the run's own grid reaches above it: the wavefunction falls by a
+/// factor of some 1e3 from one point to the next there, so a wider range would add nothing
+/// but values that cost the solver its digits (eps |V|).
+inline constexpr double kFarAboveKinetic = 1e3;
+inline constexpr double kFarAboveRun = 10;
+
+/// Which re-solve of the check a failure belongs to.
+enum class CheckStage { Points, Range, Interpolation };
 
 /// One level of the check. Every energy is on the run's zero (the one the level table shows): a
 /// re-solve's level is moved by the difference of the two grids' potentialShift, so that the
@@ -114,46 +145,79 @@ struct LevelCheckRow {
     std::optional<double> energyWide;   ///< E(v) on the wider range, cm-1
     std::optional<double> exact;        ///< closed-form E(v), cm-1; nothing with J above 0
     Verdict verdict = Verdict::Converged;
+    /// A point list: E(v) at twice the points with the other interpolation, cm-1.
+    std::optional<double> energyOther;
     bool gridChanged = false;           ///< the 2N check moved the level by the tolerance or more
     bool rangeChanged = false;          ///< the wider-range check did
+    bool dataChanged = false;           ///< the other interpolation moved the 2N level by the tolerance or more
     std::optional<double> dGrid() const { return energy2N ? std::optional(*energy2N - energy) : std::nullopt; }
     std::optional<double> dRange() const { return energyWide ? std::optional(*energyWide - energy) : std::nullopt; }
     std::optional<double> error() const { return exact ? std::optional(energy - *exact) : std::nullopt; }
+    /// The other interpolation's level less the 2N level (both on the same grid of 2N points).
+    std::optional<double> dData() const
+    {
+        return energyOther && energy2N ? std::optional(*energyOther - *energy2N) : std::nullopt;
+    }
+};
+
+/// A re-solve of the check that failed: the stage and the engine's reason.
+struct CheckFailure {
+    CheckStage stage = CheckStage::Points;
+    RunError error = RunError::NoConvergence;
 };
 
 struct LevelCheck {
     std::vector<LevelCheckRow> rows; ///< 0-based, one per listed level
     LevelHints hints;
-    bool wideApplies = false;        ///< false for point lists and the cosine series
+    bool wideApplies = false;        ///< false for point lists and periodic potentials
     Problem doubled;                 ///< the problem of the 2N check
     std::optional<Problem> widened;  ///< the problem of the wider-range check
-    /// The wider range of a rotating molecule stops at the smallest positive point of its grid
-    /// instead of reaching x <= 0, where the centrifugal term is infinite.
+    /// A point list: the problem of the interpolation check, doubled with the other interpolation.
+    std::optional<Problem> other;
+    /// The wider range of a distance (a rotating molecule, a Morse curve, a formula on x > 0)
+    /// stops at the smallest positive point of its grid instead of reaching x <= 0.
     bool clipped = false;
+    WideRange wideStops;              ///< where the wider range stops short, and why
+    bool periodic = false;            ///< one period: the wider range does not apply
+    /// The first re-solve that failed (other than by a stop request): the levels it would have
+    /// judged are NotChecked, unless another check already found them not converged.
+    std::optional<CheckFailure> failure;
     /// The run's Result::shift() (potentialShift of its problem, the same bits): E(v) + zero is
     /// the level above the potential's own V = 0, cm-1.
     double zero = 0;
 };
 
 /// The problem on a range widened by a quarter of its span at each end with the same spacing
-/// (N grows by 2 round(0.25 (N - 1)), so N stays even); nothing for point lists and the cosine
-/// series, where the wider range has no meaning (a spline would extrapolate; one period). For a
-/// rotating molecule (J above 0) the end nearer x = 0 goes no further than the smallest
-/// positive point of the widened grid (then one step more at the other end when that keeps N
-/// even); clipped, when given, tells whether it was cut so.
-std::optional<Problem> widenedProblem(const Problem& p, bool* clipped = nullptr);
-/// The problem at twice the points: on the same range, or for the cosine series on the same
+/// (N grows by 2 round(0.25 (N - 1)), so N stays even); nothing for point lists and periodic
+/// potentials, where the wider range has no meaning (a spline would extrapolate; one period).
+/// The wider range never leaves the region where the potential is defined: each end stops
+/// short at its last point
+///  - above x = 0 for a distance: a rotating molecule (J above 0), a Morse curve or a formula
+///    whose grid lies at x > 0;
+///  - before V is not a finite number;
+///  - given the highest level checked (on p's zero), before V exceeds it by far (kFarAboveKinetic,
+///    kFarAboveRun; runHighest is the largest V of the run's own grid).
+/// A step more at the other end (or one less at the stopped one) keeps N even; range, when
+/// given, says where and why the ends stopped.
+std::optional<Problem> widenedProblem(const Problem& p, std::optional<double> highestLevel = std::nullopt,
+                                      double runHighest = 0, WideRange* range = nullptr);
+/// The problem of the interpolation check of a point list: doubledProblem(p) with the other
+/// interpolation; nothing for every other source.
+std::optional<Problem> otherInterpolationProblem(const Problem& p);
+/// The problem at twice the points: on the same range, or for a periodic potential on the same
 /// period N dx (the grid repeats after it), so a grid of one period stays one period.
 Problem doubledProblem(const Problem& p);
 
 /**
- * The level check of a completed run for levels 0..count-1: the two re-solves (the observer
- * sees both; progress runs 0..0.5 for the first and 0.5..1 for the second), the closed-form
- * levels and a verdict per level. The re-solves take the solver auto chooses for their grids
+ * The level check of a completed run for levels 0..count-1: the two re-solves (2N, and the
+ * wider range or for a point list the other interpolation at 2N; the observer sees both;
+ * progress runs 0..0.5 for the first and 0.5..1 for the second), the closed-form levels and a
+ * verdict per level. A re-solve that fails (not converged, not enough memory, ...) makes the
+ * levels it would have judged NotChecked, with LevelCheck::failure saying why. The re-solves take the solver auto chooses for their grids
  * (beyond 710 points mostly the iterative one) and only the levels up to the last one that is
  * bound on the run's grid: a level that is not is Unbound whatever they give, and its row has
  * no energy2N or energyWide.
- * \returns the check, or the reason a re-solve failed (Cancelled when the observer stopped it)
+ * \returns the check, or RunError::Cancelled when the observer stopped it
  */
 std::variant<LevelCheck, RunError> checkLevels(const Result& r, int count, RunObserver* observer = nullptr);
 
@@ -173,6 +237,7 @@ struct LevelVerdict {
     bool byRange = false;       ///< NotConverged: the wider range did
     double change = 0;          ///< the largest change of the checks, cm-1 (signed; 0 when none applied)
     GridEnd end = GridEnd::None; ///< Unbound and Edge: the end(s) the hint names
+    bool byData = false;        ///< DataLimited: the other interpolation moved it (change is that move)
 };
 
 /// The verdicts of a check, per listed level, with the run's hints for the ends' positions.
@@ -180,6 +245,8 @@ struct LevelVerdicts {
     std::vector<LevelVerdict> levels; ///< 0-based, one per listed level
     LevelHints hints;
     bool clipped = false;             ///< the wider range was clipped at x > 0 (LevelCheck::clipped)
+    std::optional<CheckFailure> failure; ///< LevelCheck::failure, the reason of NotChecked
+    std::string failureText;          ///< the words of that reason (filled by the text layer)
 };
 
 /// Turns a check into the verdicts that the status bar and the grey rows show.

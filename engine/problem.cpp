@@ -68,6 +68,33 @@ std::optional<SolverChoice> solverFromName(std::string_view name)
     return std::nullopt;
 }
 
+std::string_view interpolationName(Interpolation i)
+{
+    return i == Interpolation::Rational ? "rational" : "cubic";
+}
+
+std::optional<Interpolation> interpolationFromName(std::string_view name)
+{
+    for (const Interpolation i : {Interpolation::CubicSpline, Interpolation::Rational})
+        if (name == interpolationName(i))
+            return i;
+    return std::nullopt;
+}
+
+bool isPeriodic(const Potential& potential)
+{
+    if (std::holds_alternative<CosSeries>(potential))
+        return true;
+    const auto* formula = std::get_if<Formula>(&potential);
+    return formula && formula->period > 0 && std::isfinite(formula->period);
+}
+
+double declaredPeriod(const Potential& potential)
+{
+    const auto* formula = std::get_if<Formula>(&potential);
+    return isPeriodic(potential) && formula ? formula->period : 0;
+}
+
 std::optional<RunError> validate(const Problem& p, double maxPoints)
 {
     const double n = p.grid.points;
@@ -88,7 +115,7 @@ std::optional<RunError> validate(const Problem& p, double maxPoints)
         return RunError::Mass;
     if (p.J < 0)
         return RunError::RotationNumber;
-    if (p.J > 0 && std::holds_alternative<CosSeries>(p.potential))
+    if (p.J > 0 && isPeriodic(p.potential))
         return RunError::RotationOfAngle;
     // The centrifugal term 1/x^2 needs a distance above 0 at every grid point; the points lie
     // between the two ends.

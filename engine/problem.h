@@ -44,14 +44,27 @@ struct SquareWell {
     double x2 = 0; ///< angstrom
 };
 
+/// How a point list is put onto a grid between its points.
+enum class Interpolation {
+    CubicSpline, ///< natural cubic spline (second derivative 0 at both ends): the window's, the default
+    Rational,    ///< Floater-Hormann barycentric rational interpolation of order 5 (error O(h^6))
+};
+
+/// "cubic" or "rational".
+std::string_view interpolationName(Interpolation i);
+/// The interpolation of a name as interpolationName() gives it; nothing for any other text.
+std::optional<Interpolation> interpolationFromName(std::string_view name);
+
 /// A tabulated potential: points (x, V), x strictly increasing, at least two. Put on the grid
-/// by a natural cubic spline, or taken as it stands when it already is the grid.
+/// by a natural cubic spline (or the interpolation chosen), or taken as it stands when it
+/// already is the grid.
 struct PointCurve {
     std::vector<double> x; ///< angstrom, 0-based
     std::vector<double> V; ///< cm-1, 0-based, same length as x
     /// Always resampled onto xmin..xmax, even when the points already are an even grid of N
     /// points (which is otherwise taken as it stands, whatever the range says).
     bool resample = false;
+    Interpolation interpolation = Interpolation::CubicSpline;
 };
 
 /// A potential typed as a formula: V in cm-1 as an expression in x (angstrom; radians for a
@@ -62,6 +75,10 @@ struct Formula {
     /// Parameter names as written and their values, in order; a repeated name takes its
     /// last value.
     std::vector<std::pair<std::string, double>> params;
+    /// The period of V in x, radians, for a potential of an angle (a torsion): the grid is then
+    /// one period, as for the cosine series, and no level is judged by the ends of the grid.
+    /// 0 for a potential of a distance.
+    double period = 0;
 };
 
 /// Number of levels the level table lists for a run of n points: the lowest third.
@@ -72,6 +89,14 @@ inline int listedLevels(int n) { return n / 3; }
 bool formulaCompiles(const Formula& formula);
 
 using Potential = std::variant<Morse, DoubleWell, CosSeries, SquareWell, PointCurve, Formula>;
+
+/// True for a potential of an angle whose grid is one period: the cosine series, and a formula
+/// given a period. Its grid has no ends (the first point follows the last one), and x is not a
+/// distance (no rotation J, no range widened).
+bool isPeriodic(const Potential& potential);
+/// The period a formula declares, radians; 0 for a formula without one and every other source
+/// (the cosine series' period is 2 pi).
+double declaredPeriod(const Potential& potential);
 
 /// The eigensolver of a run. Dense: the whole N x N Hamiltonian, every level and vector
 /// (Householder and QL). Iterative: the lowest levels alone, with H applied through FFTs and

@@ -25,9 +25,9 @@ double gridTwoPi(double points)
     return 2 * hamiltonianPi(gridCount(points));
 }
 
-double onePeriodXmax(double points)
+double onePeriodXmax(double points, double period)
 {
-    return (points - 1) * gridTwoPi(points) / points;
+    return (points - 1) * (period > 0 ? period : gridTwoPi(points)) / points;
 }
 
 Grid onePeriodGrid(double points)
@@ -35,10 +35,10 @@ Grid onePeriodGrid(double points)
     return Grid{0, onePeriodXmax(points), points};
 }
 
-bool wholePeriods(const Grid& grid)
+bool wholePeriods(const Grid& grid, double period)
 {
     const double n = grid.points;
-    const double twoPi = gridTwoPi(n);
+    const double twoPi = period > 0 ? period : gridTwoPi(n);
     const double periods = std::fabs(grid.xmax - grid.xmin) * n / (n - 1) / twoPi;
     const double whole = std::round(periods);
     return whole >= 1 && std::fabs(periods - whole) <= kPeriodSlack * whole;
@@ -96,10 +96,11 @@ std::vector<ProblemWarning> problemWarnings(const Result& r, int listed)
             out.emplace_back(w);
     }
 
-    if (std::holds_alternative<CosSeries>(p.potential) && !wholePeriods(p.grid)) {
+    if (isPeriodic(p.potential) && !wholePeriods(p.grid, declaredPeriod(p.potential))) {
         NotWholePeriodWarning w;
         w.period = (p.grid.xmax - p.grid.xmin) * p.grid.points / (p.grid.points - 1);
-        w.onePeriodXmax = p.grid.xmin + onePeriodXmax(p.grid.points);
+        w.declared = declaredPeriod(p.potential);
+        w.onePeriodXmax = p.grid.xmin + onePeriodXmax(p.grid.points, w.declared);
         out.emplace_back(w);
     }
     return out;

@@ -41,6 +41,7 @@ struct BeyondDataWarning {
 struct NotWholePeriodWarning {
     double period = 0;       ///< N dx, radians
     double onePeriodXmax = 0; ///< the xmax that makes the grid one period: xmin + 2 pi (N - 1) / N
+    double declared = 0;      ///< a periodic formula's own period, radians; 0 for the cosine series (2 pi)
 };
 
 using ProblemWarning = std::variant<UnboundLevelsWarning, MinimumAtEndWarning, BeyondDataWarning, NotWholePeriodWarning>;
@@ -58,14 +59,16 @@ std::vector<ProblemWarning> problemWarnings(const Result& r, int listed);
 double gridTwoPi(double points);
 
 /// xmax of one period of the cosine series from 0 on N points: 2 pi (N - 1) / N, computed as the
-/// window's Force 2 pi range computes it ((N - 1) 2 pi / N), 2 pi from gridTwoPi.
-double onePeriodXmax(double points);
+/// window's Force 2 pi range computes it ((N - 1) 2 pi / N), 2 pi from gridTwoPi; of a
+/// formula's own period instead when one is given (above 0).
+double onePeriodXmax(double points, double period = 0);
 
 /// The grid a cosine series runs on when no range is given: one period, 0 to onePeriodXmax(N).
 Grid onePeriodGrid(double points);
 
 /// True when the grid of N points from xmin to xmax repeats after a whole number of periods 2 pi
-/// (to 1e-9 of the period): the grid's period N dx is m 2 pi for a whole m of 1 or more.
-bool wholePeriods(const Grid& grid);
+/// (to 1e-9 of the period): the grid's period N dx is m 2 pi for a whole m of 1 or more; of a
+/// formula's own period instead when one is given (above 0).
+bool wholePeriods(const Grid& grid, double period = 0);
 
 } // namespace quorin

@@ -108,7 +108,7 @@ std::variant<RotationalConstants, RotationRefusal> rotationalConstants(const Res
                                                                        std::optional<LevelRange> fitRange)
 {
     const Problem& p = r.problem();
-    if (std::holds_alternative<CosSeries>(p.potential))
+    if (isPeriodic(p.potential))
         return RotationRefusal::Angle;
     const int n = r.points();
     const auto x = r.x();

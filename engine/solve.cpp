@@ -123,7 +123,7 @@ void Result::finish()
         m_xMean[static_cast<std::size_t>(v)] = Expec1(m_w.xgrid.data(), z, n);
         m_xRms[static_cast<std::size_t>(v)] = Expec2(m_w.xgrid.data(), z, n);
     }
-    const bool periodic = std::holds_alternative<CosSeries>(m_problem.potential);
+    const bool periodic = isPeriodic(m_problem.potential);
     // A result with no grid points (a hand-made one) has no levels to count.
     m_boundCount = V().empty() ? 0 : boundLevelCount(levels(), boundThreshold(V(), periodic));
     const LevelRequest& asked = m_problem.levels;
@@ -175,7 +175,7 @@ Wanted wantedLevels(const Problem& p, const Workspace& w, int n)
     }
     const std::span<const double> x(w.xgrid.data() + 1, static_cast<std::size_t>(n));
     const std::span<const double> v(w.vgrid.data() + 1, static_cast<std::size_t>(n));
-    const double threshold = boundThreshold(v, std::holds_alternative<CosSeries>(p.potential));
+    const double threshold = boundThreshold(v, isPeriodic(p.potential));
     return {std::min(n, semiclassicalLevelCount(x, v, p.mass, threshold)), true};
 }
 
@@ -292,7 +292,7 @@ std::optional<RunError> iterativeStage(const Problem& p, Workspace& w, const Run
         if (w.vmin > w.vgrid[i])
             w.vmin = w.vgrid[i];
     }
-    const bool periodic = std::holds_alternative<CosSeries>(p.potential);
+    const bool periodic = isPeriodic(p.potential);
     const bool bound = p.levels.kind == LevelRequest::Kind::Bound ||
                        (p.levels.kind == LevelRequest::Kind::Listed && n > kTenDigitPiMaxPoints);
     const double threshold = boundThreshold(v, periodic);

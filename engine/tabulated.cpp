@@ -1,6 +1,7 @@
 #include "engine/tabulated.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/potentials.h"
 
@@ -86,6 +87,43 @@ double splint(const PointCurve& curve, const std::vector<double>& y2, double x, 
     return a * ya(lo) + b * ya(hi) + (h * h * ((a * (a * a) - a) * y2[lo] + (b * (b * b) - b) * y2[hi])) / 6;
 }
 
+std::vector<double> rationalWeights(const PointCurve& curve)
+{
+    const int n = static_cast<int>(std::min(curve.x.size(), curve.V.size()));
+    std::vector<double> w(static_cast<std::size_t>(std::max(n, 0)), 0.0);
+    if (n < 1)
+        return w;
+    const int d = std::min(kRationalOrder, n - 1);
+    const auto& x = curve.x;
+    for (int k = 0; k < n; ++k) {
+        double sum = 0;
+        for (int i = std::max(0, k - d); i <= std::min(k, n - 1 - d); ++i) {
+            double product = 1;
+            for (int j = i; j <= i + d; ++j)
+                if (j != k)
+                    product /= std::fabs(x[static_cast<std::size_t>(k)] - x[static_cast<std::size_t>(j)]);
+            sum += product;
+        }
+        w[static_cast<std::size_t>(k)] = (k - d) % 2 == 0 ? sum : -sum;
+    }
+    return w;
+}
+
+double rationalValue(const PointCurve& curve, const std::vector<double>& w, double x)
+{
+    const std::size_t n = std::min({curve.x.size(), curve.V.size(), w.size()});
+    double numerator = 0, denominator = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double dx = x - curve.x[k];
+        if (dx == 0)
+            return curve.V[k];
+        const double t = w[k] / dx;
+        numerator += t * curve.V[k];
+        denominator += t;
+    }
+    return numerator / denominator;
+}
+
 bool curveIsGrid(const Grid& grid, const PointCurve& curve)
 {
     const std::size_t n = curve.x.size();
@@ -125,9 +163,19 @@ bool Setpot(const Grid& grid, const PointCurve& curve, std::vector<double>& y2, 
         return true;
     }
 
+    const int count = std::min(gridCount(grid.points), room);
+    if (curve.interpolation == Interpolation::Rational) {
+        // The rational path on the same grid rule; its weights take y2's place.
+        y2 = rationalWeights(curve);
+        for (int i = 1; i <= count; ++i) {
+            const double step = (grid.xmax - grid.xmin) / (grid.points - 1);
+            xgrid[i] = grid.xmin + (i - 1) * step;
+            vgrid[i] = rationalValue(curve, y2, xgrid[i]);
+        }
+        return true;
+    }
     // Spline path on the grid rule: each x(i) from xmin, the count rounded, the step from N.
     spline(curve, y2);
-    const int count = std::min(gridCount(grid.points), room);
     bool bad = false;
     for (int i = 1; i <= count; ++i) {
         const double step = (grid.xmax - grid.xmin) / (grid.points - 1);

@@ -104,7 +104,7 @@ std::optional<double> harmonicFrequency(const Problem& p)
     if (n < 3 || !positiveFinite(p.mass))
         return std::nullopt;
     const PotentialAt potential(p);
-    const bool periodic = std::holds_alternative<CosSeries>(p.potential);
+    const bool periodic = isPeriodic(p.potential);
 
     // The lowest grid point, on the grid rule.
     const double step = (p.grid.xmax - p.grid.xmin) / (p.grid.points - 1);
@@ -270,7 +270,7 @@ ThermoModels thermoModels(const Problem& problem, std::span<const double> levels
     if (levels.size() >= 2)
         m.spacing = levels[1] - levels[0];
     m.hoFrequency = harmonicFrequency(problem);
-    if (std::holds_alternative<CosSeries>(problem.potential) && positiveFinite(problem.mass))
+    if (isPeriodic(problem.potential) && positiveFinite(problem.mass))
         m.rotorConstant = rotorConstant(problem.mass);
     return m;
 }

@@ -35,8 +35,8 @@ public:
     const std::optional<LevelCheck>& check() const { return m_check; }
 
 signals:
-    /// The check of run() has finished: check() holds it. (A check whose re-solve fails says
-    /// nothing and keeps nothing: Tools > Check Levels tells why.)
+    /// The check of run() has finished: check() holds it (a re-solve that failed leaves its
+    /// levels "not checked", with the reason).
     void checked();
 
 private:

@@ -339,6 +339,7 @@ void FileActions::openProblemFile(const QString& path)
         m_window.selectSource(source);
         const std::string expr = e.expr.value_or("");
         m_window.fields().setFieldText(Field::Formula, expr);
+        m_window.fields().setFormulaPeriodic(e.period.has_value());
         const std::vector<std::string> names = formulaParamNames(expr);
         for (std::size_t k = 0; k < names.size(); ++k) {
             const auto value = e.params.find(names[k]);

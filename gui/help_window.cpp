@@ -138,8 +138,10 @@ check can tell by how much; one that the end surely moves by 0.05 cm<sup>&minus;
 <b>feels</b> it. Meanwhile the level check runs by itself (a new Start, another source or an
 edit of a field stops it), and a moment later its verdicts take the hint's place, in the line
 and on the grey rows. The check solves the run again with twice the points on the same range,
-and on a range widened by a quarter at each end with the same spacing, and gives each level a
-verdict:</p>
+and on a range widened by a quarter at each end with the same spacing (for a distance it stops
+above x = 0, and it stops before V is not a finite number or exceeds every level by far: the
+table's note says where), or for a tabulated potential with its other interpolation, and gives
+each level a verdict:</p>
 <ul>
 <li><b>converged</b> when every change is below 0.05 cm<sup>&minus;1</sup> (half the last digit
 shown): the level can be trusted to the digits the table shows;</li>
@@ -148,7 +150,13 @@ for it: raise Points) or a wider range (the range cuts it off: widen min and max
 <li><b>touches the edge</b> where the wider range cannot be tried (a tabulated potential, which
 a spline would only extrapolate, and the cosine series, whose range is one period) and the
 level touches the edge;</li>
-<li><b>not bound</b>: the level lies above the potential at an end of the grid.</li>
+<li><b>not bound</b>: the level lies above the potential at an end of the grid (never for the
+cosine series or a formula marked periodic, whose grid is one period with no ends);</li>
+<li><b>limited by the data</b>: a tabulated potential whose natural cubic spline and rational
+interpolation (Import Potential's "between points") place the level 0.05 cm<sup>&minus;1</sup>
+or more apart: the points are too sparse to fix it, whatever the grid;</li>
+<li><b>not checked</b>: a re-solve of the check failed (not enough memory, no convergence), and
+the line says why.</li>
 </ul>
 <p><b>Tools &gt; Check Levels...</b> shows the check as a table, each level at twice the points and
 on the wider range with the changes. Where the potential has a closed form (Morse; a double

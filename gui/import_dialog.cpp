@@ -192,6 +192,12 @@ ImportDialog::ImportDialog(ColumnTable table, const QString& fileName, const Imp
     m_shift->setObjectName(QStringLiteral("ShiftToMinimum"));
     m_shift->setChecked(initial.shiftToMinimum);
     grid->addWidget(m_shift, 2, 0, 1, 4);
+    // The natural cubic spline is the window's own; the rational scheme is of higher order,
+    // for sparse points, and the level check compares the two.
+    m_interpolation = addCombo("Interpolation", QStringLiteral("between points"), 3, 0);
+    m_interpolation->addItem(QStringLiteral("natural cubic spline"), static_cast<int>(Interpolation::CubicSpline));
+    m_interpolation->addItem(QStringLiteral("rational (Floater-Hormann, order 5)"), static_cast<int>(Interpolation::Rational));
+    m_interpolation->setCurrentIndex(m_interpolation->findData(static_cast<int>(initial.interpolation)));
     grid->setColumnStretch(4, 1);
     layout->addWidget(choices);
 
@@ -221,7 +227,7 @@ ImportDialog::ImportDialog(ColumnTable table, const QString& fileName, const Imp
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(m_buttons);
 
-    for (QComboBox* c : {m_xColumn, m_vColumn, m_xUnit, m_vUnit})
+    for (QComboBox* c : {m_xColumn, m_vColumn, m_xUnit, m_vUnit, m_interpolation})
         connect(c, &QComboBox::currentIndexChanged, this, &ImportDialog::refresh);
     connect(m_shift, &QCheckBox::toggled, this, &ImportDialog::refresh);
     resize(900, 540);
@@ -236,6 +242,7 @@ ImportOptions ImportDialog::options() const
     o.xUnit = static_cast<LengthUnit>(m_xUnit->currentData().toInt());
     o.vUnit = static_cast<EnergyUnit>(m_vUnit->currentData().toInt());
     o.shiftToMinimum = m_shift->isChecked();
+    o.interpolation = static_cast<Interpolation>(m_interpolation->currentData().toInt());
     return o;
 }
 

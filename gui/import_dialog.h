@@ -63,6 +63,7 @@ private:
     QComboBox* m_xUnit = nullptr;
     QComboBox* m_vUnit = nullptr;
     QCheckBox* m_shift = nullptr;
+    QComboBox* m_interpolation = nullptr;
     PointPreview* m_preview = nullptr;
     QTableWidget* m_rows = nullptr;
     QLabel* m_summary = nullptr;

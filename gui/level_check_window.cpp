@@ -182,7 +182,7 @@ void LevelCheckWindow::showCheck(const LevelCheck& check)
     m_heading->setText(QStringLiteral("%1 of %2 listed levels are converged to 0.05 cm-1.")
                            .arg(converged)
                            .arg(static_cast<int>(check.rows.size())));
-    const std::vector<std::string> headings = levelCheckHeadings();
+    const std::vector<std::string> headings = levelCheckHeadings(check);
     m_table->clear();
     m_table->setColumnCount(static_cast<int>(headings.size()));
     m_table->setRowCount(static_cast<int>(check.rows.size()));

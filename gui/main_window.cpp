@@ -120,6 +120,8 @@ LevelHints judgedByCheck(const LevelHints& hints, const LevelVerdicts& verdicts)
             break;
         case Verdict::NotConverged:
         case Verdict::Edge:
+        case Verdict::NotChecked:
+        case Verdict::DataLimited:
             level.kind = LevelClass::TouchesEdge;
             break;
         case Verdict::Unbound:
@@ -155,8 +157,9 @@ void MainWindow::buildControls()
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
-    // The formula row lies below the original controls: the client is 552 twips taller.
-    client->setFixedSize(twipsToPixels(this, 11064), twipsToPixels(this, 7824 + 552));
+    // The formula row lies below the original controls, its "periodic" box under it: the
+    // client is 552 + 300 twips taller.
+    client->setFixedSize(twipsToPixels(this, 11064), twipsToPixels(this, 7824 + 552 + 300));
     // The layout is drawn for an 8-point sans-serif face.
     QFont face = font();
     face.setPointSizeF(8);
@@ -335,6 +338,13 @@ void MainWindow::buildFormulaRow(QWidget* client)
     m_formula->setPlaceholderText(QStringLiteral("an expression in x (A), such as De*(1-exp(-a*(x-re)))^2"));
     m_formula->setEnabled(false);
     caption->setBuddy(m_formula);
+    // A torsion typed as a formula: one period of the angle, like the cosine series.
+    m_periodic = make<QCheckBox>(client, "FormulaPeriodic",
+                                 QStringLiteral("periodic: x is an angle (rad) and V repeats after 2 pi; the grid is one "
+                                                "period with no ends"),
+                                 2640, 8256, 8412, 252);
+    m_periodic->setAccessibleName(QStringLiteral("Formula periodic"));
+    m_periodic->setEnabled(false);
 }
 
 // Range.
@@ -387,6 +397,7 @@ void MainWindow::buildParameterGroup(QWidget* client)
     widgets.points = m_points;
     widgets.force2Pi = m_force2Pi;
     widgets.formula = m_formula;
+    widgets.periodic = m_periodic;
     m_sources = std::make_unique<SourceLogic>(widgets, m_state, m_services);
     m_param[1]->setText(QStringLiteral("1.207"));
     m_param[2]->setText(QStringLiteral("2.3931"));
@@ -483,6 +494,7 @@ void MainWindow::connectFieldEdits()
     for (int k = 1; k <= 7; ++k)
         connect(m_param[static_cast<std::size_t>(k)], &QLineEdit::textChanged, this, [this] { cancelCheck(); });
     connect(m_formula, &QLineEdit::textChanged, this, [this] { guarded([this] { onFormulaEdited(); }); });
+    connect(m_periodic, &QCheckBox::toggled, this, [this] { cancelCheck(); });
 }
 
 // Tab order by columns, each from top to bottom: the sources, range, mass and parameters;
@@ -492,7 +504,7 @@ void MainWindow::orderTabStops()
     // table. The source options are one stop, the arrow keys choose among them.
     // The formula's expression follows the options: it is part of choosing the source.
     std::vector<QWidget*> tabOrder(m_options.begin(), m_options.end());
-    tabOrder.insert(tabOrder.end(), {m_formula, m_xmin, m_xmax, m_points, m_force2Pi, m_mass});
+    tabOrder.insert(tabOrder.end(), {m_formula, m_periodic, m_xmin, m_xmax, m_points, m_force2Pi, m_mass});
     tabOrder.insert(tabOrder.end(), m_param.begin() + 1, m_param.end());
     tabOrder.insert(tabOrder.end(), {m_startButton, m_thermoButton, m_expectationTable, m_fitMaxN, m_fitButton, m_fitTe, m_fitOmega, m_checkX,
                                      m_fitX, m_checkY, m_fitY, m_checkZ, m_fitZ, m_chi2, m_copyButton, m_vectorsButton, m_levelTable});
@@ -557,6 +569,7 @@ void MainWindow::makeRunHost()
     w.fields[at(Field::Text7)] = m_points;
     w.fields[at(Field::Text3)] = m_mass;
     w.fields[at(Field::Formula)] = m_formula;
+    w.periodic = m_periodic;
     for (int k = 1; k <= 7; ++k)
         w.fields[at(paramField(k))] = m_param[static_cast<std::size_t>(k)];
     w.marks = m_marks;
@@ -679,7 +692,8 @@ void MainWindow::showVerdicts()
 {
     if (!m_autoCheck->check() || m_autoCheck->run() != m_state.result)
         return;
-    const LevelVerdicts verdicts = levelVerdicts(*m_autoCheck->check());
+    LevelVerdicts verdicts = levelVerdicts(*m_autoCheck->check());
+    verdicts.failureText = checkFailureText(*m_autoCheck->check());
     std::vector<QString> tips(verdicts.levels.size() + 1);
     for (std::size_t v = 0; v < verdicts.levels.size(); ++v)
         tips[v + 1] = QString::fromStdString(verdictTooltip(verdicts, static_cast<int>(v)));

@@ -149,6 +149,7 @@ private:
     QCheckBox* m_force2Pi = nullptr;              // Check5
     std::array<QRadioButton*, 7> m_options{};     // indexed by Source
     QLineEdit* m_formula = nullptr;               // FormulaText: the expression of the Formula source
+    QCheckBox* m_periodic = nullptr;              // FormulaPeriodic: the formula is of an angle, period 2 pi
     std::array<QLabel*, 8> m_paramCaptions{};     // PL1..PL7
     std::array<QLabel*, 8> m_paramUnits{};        // UL1..UL7
     std::array<QLineEdit*, 8> m_param{};          // Param1..Param7

@@ -223,7 +223,7 @@ void PlotWindow::plot()
         m_picture.pixels = pixels;
         m_picture.dpiX = dpiX;
         m_picture.dpiY = dpiY;
-        m_picture.angle = std::holds_alternative<CosSeries>(run.problem().potential);
+        m_picture.angle = isPeriodic(run.problem().potential);
         const auto V = run.V();
         m_picture.edgeEnergy = std::max(V.front(), V.back());
     }

@@ -141,6 +141,8 @@ void SourceLogic::relabel(Source source)
 {
     if (m_w.formula)
         m_w.formula->setEnabled(source == Source::Formula);
+    if (m_w.periodic)
+        m_w.periodic->setEnabled(source == Source::Formula);
     if (source == Source::Formula) {
         relabelFormula();
         return;

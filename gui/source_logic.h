@@ -41,6 +41,7 @@ struct SourceWidgets {
     QLineEdit* points = nullptr;            ///< Text7
     QCheckBox* force2Pi = nullptr;          ///< Check5
     QLineEdit* formula = nullptr;           ///< the expression of the "Formula" source
+    QCheckBox* periodic = nullptr;          ///< the formula's "periodic" box
 };
 
 class SourceLogic {

@@ -24,6 +24,17 @@ Source WindowRunHost::source()
     return m_sources.selected();
 }
 
+bool WindowRunHost::formulaPeriodic()
+{
+    return m_w.periodic && m_w.periodic->isChecked();
+}
+
+void WindowRunHost::setFormulaPeriodic(bool periodic)
+{
+    if (m_w.periodic)
+        m_w.periodic->setChecked(periodic);
+}
+
 void WindowRunHost::setStatusMark(int mark, bool ticked)
 {
     if (mark >= 1 && mark <= 4)

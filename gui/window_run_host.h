@@ -23,6 +23,7 @@ struct RunWidgets {
     ResultsGrid* levels = nullptr;       ///< Grid1
     ResultsGrid* expectations = nullptr; ///< Grid2
     QPushButton* thermo = nullptr;       ///< Command2, "Thermo"
+    QCheckBox* periodic = nullptr;       ///< the formula's "periodic" box
 };
 
 class WindowRunHost : public RunHost {
@@ -38,6 +39,8 @@ public:
     std::string fieldText(Field field) override;
     void setFieldText(Field field, const std::string& text) override;
     Source source() override;
+    bool formulaPeriodic() override;
+    void setFormulaPeriodic(bool periodic) override;
     void setStatusMark(int mark, bool ticked) override;
     GridControl& levelTable() override;
     GridControl& expectationTable() override;

@@ -434,7 +434,9 @@ potential has them. Arrays hold NaN where a check does not apply.)")
         .def_property_readonly("energy_2n", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return r.energy2N; }); },
                                "E(v) at twice the points, cm-1")
         .def_property_readonly("energy_wide", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return r.energyWide; }); },
-                               "E(v) on the wider range, cm-1 (NaN for point lists and the cosine series)")
+                               "E(v) on the wider range, cm-1 (NaN for point lists and periodic potentials)")
+        .def_property_readonly("energy_other", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return r.energyOther; }); },
+                               "a point list: E(v) at twice the points with the other interpolation, cm-1 (else NaN)")
         .def_property_readonly("exact", [](const CheckView& c) { return checkColumn(c, [](const LevelCheckRow& r) { return r.exact; }); },
                                "closed-form E(v), cm-1 (Morse; a double well with only c2), else NaN")
         .def_property_readonly(
@@ -445,20 +447,24 @@ potential has them. Arrays hold NaN where a check does not apply.)")
                     out.append(verdictName(row.verdict));
                 return py::tuple(out);
             },
-            "verdict per level: 'converged', 'not-converged', 'edge' or 'unbound'")
+            "verdict per level: 'converged', 'not-converged', 'edge', 'unbound', 'not-checked' (a re-solve "
+            "failed: see note) or 'data-limited' (a point list whose two interpolations differ)")
         .def_property_readonly("tolerance", [](const CheckView&) { return kCheckTolerance; },
                                "a change below this is converged, cm-1")
-        .def_property_readonly("sentence", [](const CheckView& c) { return levelSentence(c.check.hints); },
-                               "one sentence on which levels are confined")
+        .def_property_readonly("sentence", [](const CheckView& c) { return checkSentence(c.check); },
+                               "the verdicts in one sentence, as the window's status bar gives them")
         .def_property_readonly("note", [](const CheckView& c) { return oneLine(levelCheckNote(c.check)); },
                                "what was solved again, and what did not apply and why")
         .def("__repr__", [](const CheckView& c) { return "LevelCheck(" + std::to_string(c.check.rows.size()) + " levels)"; });
 
     m.def("check", &checkResult, "result"_a,
           R"(Checks the levels a result shows: solves again at 2N points on the same range and, except
-for point lists and the cosine series, on a range widened by a quarter at each end with the
-same spacing; compares with the closed-form levels of a Morse oscillator or a harmonic double
-well. A level is 'converged' when every check moved it by less than 0.05 cm-1.
+for point lists and periodic potentials, on a range widened by up to a quarter at each end with
+the same spacing (it stops above x = 0 for a distance, and before V is not finite or far above
+every level); a point list is solved again at 2N with its other interpolation instead. Compares
+with the closed-form levels of a Morse oscillator or a harmonic double well. A level is
+'converged' when every check moved it by less than 0.05 cm-1; a re-solve that fails makes the
+levels it would judge 'not-checked', with the reason in note.
 
 Takes about as long as solving at 2N points, without the interpreter lock. Returns a
 quorin.LevelCheck.)");

@@ -186,13 +186,30 @@ Parameters: x1, x2 (angstrom). The result's error_percent estimates the discreti
 Parameters: x (angstrom) and V (cm-1), array-likes of the same length, at least two points,
 x strictly increasing, every value finite (checked by solve). The curve is put onto the grid
 by a natural cubic spline, or taken as it is when its x already are the grid (as many points,
-exactly even spacing). From bohr and hartree: Points(x_bohr * 0.529177, v_hartree * 219474.63).)")
-        .def(py::init([](const py::object& x, const py::object& V) {
+exactly even spacing). interpolation='rational' puts it on the grid by Floater-Hormann
+barycentric rational interpolation of order 5 instead (error O(h^6) for points h apart, against
+the spline's O(h^4)): better for sparse points. The level check compares the two and calls a
+level 'data-limited' where they differ by 0.05 cm-1 or more. From bohr and hartree:
+Points(x_bohr * 0.529177, v_hartree * 219474.63).)")
+        .def(py::init([](const py::object& x, const py::object& V, const py::object& interpolation) {
                  PointsHolder h;
-                 h.value = PointCurve{column(x, "x"), column(V, "V")};
+                 PointCurve curve{column(x, "x"), column(V, "V")};
+                 const char* name = PyUnicode_Check(interpolation.ptr()) ? PyUnicode_AsUTF8(interpolation.ptr()) : nullptr;
+                 if (!name)
+                     PyErr_Clear();
+                 const std::optional<Interpolation> chosen = name ? interpolationFromName(name) : std::nullopt;
+                 if (!chosen)
+                     raiseInput("Points: interpolation (" + argumentText(interpolation) + ") must be 'cubic' or 'rational'",
+                                "bad-argument");
+                 curve.interpolation = *chosen;
+                 h.value = std::move(curve);
                  return h;
              }),
-             "x"_a, "V"_a)
+             "x"_a, "V"_a, "interpolation"_a = "cubic")
+        .def_property_readonly(
+            "interpolation",
+            [](const PointsHolder& h) { return std::string(interpolationName(std::get<PointCurve>(h.value).interpolation)); },
+            "'cubic' (natural cubic spline) or 'rational' (Floater-Hormann, order 5)")
         .def_property_readonly(
             "x",
             [](py::object self) {

@@ -102,19 +102,41 @@ const PotentialHolder& potentialOf(const py::object& potential)
 // The grid of the call: a cosine series without a range gets one period, 0 to 2 pi (N-1)/N,
 // as the window's Force 2 pi gives it (xmin 0, xmax one period after xmin); every other
 // potential needs both ends.
-Grid gridOf(const PotentialHolder& potential, std::optional<double> xmin, std::optional<double> xmax, double points)
+Grid gridOf(const Potential& potential, std::optional<double> xmin, std::optional<double> xmax, double points)
 {
     if (xmin && xmax)
         return Grid{*xmin, *xmax, points};
-    if (!std::holds_alternative<CosSeries>(potential.value))
-        raiseInput("xmin and xmax: both are required (only a CosSeries has a default range, one period)", "range");
+    if (!isPeriodic(potential))
+        raiseInput("xmin and xmax: both are required (only a CosSeries or a Formula with a period has a default range, "
+                   "one period)",
+                   "range");
     const double start = xmin.value_or(0.0);
-    return Grid{start, xmax.value_or(start + onePeriodXmax(points)), points};
+    return Grid{start, xmax.value_or(start + onePeriodXmax(points, declaredPeriod(potential))), points};
+}
+
+// The potential of the call with its period: a Formula of an angle, x in radians.
+Potential periodicOf(const PotentialHolder& holder, const py::object& periodArgument)
+{
+    Potential potential = holder.value;
+    if (periodArgument.is_none())
+        return potential;
+    auto* formula = std::get_if<Formula>(&potential);
+    if (!formula)
+        raiseInput("period: a period is for a quorin.Formula of an angle" +
+                       std::string(std::holds_alternative<CosSeries>(potential) ? " (a CosSeries is periodic already)" : ""),
+                   "bad-argument");
+    const double period = numberArgument(periodArgument, "period", "bad-argument");
+    if (!(period > 0) || !std::isfinite(period))
+        raiseInput("period (" + valueText(period) + "): must be the period of x in radians, a number above 0 (2 pi = "
+                   "6.283185307179586)",
+                   "bad-argument");
+    formula->period = period;
+    return potential;
 }
 
 ResultHolder solveProblem(const py::object& potential, const py::object& xminArgument, const py::object& xmaxArgument,
                           const py::object& pointsArgument, const py::object& massArgument, const py::object& levels,
-                          const py::object& solver)
+                          const py::object& solver, const py::object& periodArgument)
 {
     if (pointsArgument.is_none() || massArgument.is_none())
         throw py::type_error(std::string("solve() missing required argument: '") +
@@ -124,7 +146,8 @@ ResultHolder solveProblem(const py::object& potential, const py::object& xminArg
     const std::optional<double> xmax = optionalNumber(xmaxArgument, "xmax", "range");
     const double points = numberArgument(pointsArgument, "points", "bad-argument");
     const double mass = numberArgument(massArgument, "mass", "mass");
-    Problem p{gridOf(holder, xmin, xmax, points), mass, holder.value};
+    const Potential potentialValue = periodicOf(holder, periodArgument);
+    Problem p{gridOf(potentialValue, xmin, xmax, points), mass, potentialValue};
     p.solver = solverOf(solver);
     // The engine's own order: grid and mass, then the list; refused before anything is run.
     const std::optional<RunError> refused = validate(p);
@@ -291,7 +314,7 @@ for any other normalization.)")
         });
 
     m.def("solve", &solveProblem, "potential"_a, "xmin"_a = py::none(), "xmax"_a = py::none(), "points"_a = py::none(),
-          "mass"_a = py::none(), "levels"_a = py::none(), "solver"_a = "auto",
+          "mass"_a = py::none(), "levels"_a = py::none(), "solver"_a = "auto", "period"_a = py::none(),
           R"(Solves for the bound levels of a particle in a one-dimensional potential.
 
 potential  quorin.Morse, DoubleWell, CosSeries, SquareWell, Points or Formula
@@ -313,6 +336,10 @@ solver     'auto' (default), 'dense' or 'iterative'. Dense diagonalises the N x 
            N x levels), to within 1e-8 cm-1 of the dense levels on the same grid. Auto is dense
            up to 710 points (the window's digits) and beyond it iterative when the levels
            wanted are at most N / 8. Result.solver says which ran.
+period     for a Formula of an angle (a torsion): V repeats after this many radians (2 pi for
+           a full turn). The grid is then one period, like a CosSeries' (without xmin and xmax:
+           0 to period (N - 1) / N), its ends are neighbours, and the level check has no wider
+           range. None (default): x is a distance.
 
 Returns a quorin.Result (levels in cm-1, vectors, <x>, sqrt(<x^2>)), the same doubles as the
 window and quorin-cli give for the same inputs. Levels are on the potential's own energy scale

@@ -597,6 +597,7 @@ std::optional<PointList> importPoints(const ColumnTable& table, const ImportOpti
         list.xa[k + 1] = x[order[k]];
         list.ya[k + 1] = v[order[k]];
     }
+    list.interpolation = options.interpolation;
     return list;
 }
 

@@ -84,6 +84,8 @@ struct ImportOptions {
     LengthUnit xUnit = LengthUnit::Angstrom;
     EnergyUnit vUnit = EnergyUnit::Wavenumber;
     bool shiftToMinimum = false;                ///< measure V from its lowest point
+    /// How a run puts the points onto its grid (PointList::interpolation).
+    Interpolation interpolation = Interpolation::CubicSpline;
 };
 
 /**

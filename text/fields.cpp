@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/units.h"
 #include "text/formula_text.h"
 #include "text/number_text.h"
 #include "text/problem_file.h"
@@ -36,6 +37,9 @@ Problem problemFromFields(const FieldTexts& f, Source source, const PointList& p
         const std::vector<std::string> names = formulaParamNames(f.formula);
         for (std::size_t k = 0; k < names.size() && k < static_cast<std::size_t>(kWindowParamRows); ++k)
             formula.params.emplace_back(names[k], param(static_cast<int>(k) + 1));
+        // A torsion: one turn of the angle, 2 pi as the window's Force 2 pi range takes it.
+        if (f.periodic)
+            formula.period = kTwoPi;
         p.potential = std::move(formula);
         break;
     }

@@ -30,6 +30,8 @@ struct FieldTexts {
     /// The formula field: V (cm-1) as an expression in x; its names take rows 1.. in the
     /// order of their first appearance.
     std::string formula;
+    /// The formula's "periodic" box: x is an angle and V repeats after 2 pi.
+    bool periodic = false;
 };
 
 /// The problem the window's fields describe. A point-list source takes the stored list; a

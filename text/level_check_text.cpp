@@ -1,8 +1,11 @@
 #include "text/level_check_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "text/error_sentences.h"
+#include "text/messages.h"
 #include "text/number_text.h"
 
 namespace quorin {
@@ -144,6 +147,10 @@ const char* verdictName(Verdict v)
         return "edge";
     case Verdict::Unbound:
         return "unbound";
+    case Verdict::NotChecked:
+        return "not-checked";
+    case Verdict::DataLimited:
+        return "data-limited";
     }
     return "";
 }
@@ -172,16 +179,58 @@ std::vector<std::string> levelCheckCells(const LevelCheck& c, int v)
     case Verdict::Unbound:
         verdict = "not bound";
         break;
+    case Verdict::NotChecked:
+        verdict = "not checked";
+        break;
+    case Verdict::DataLimited:
+        verdict = "limited by the data";
+        break;
     }
-    return {std::to_string(v),
-            fixed(r.energy, "0.0000"),
-            optionalText(r.energy2N, "0.0000"),
-            optionalText(r.dGrid(), "0.0000"),
-            optionalText(r.energyWide, "0.0000"),
-            optionalText(r.dRange(), "0.0000"),
-            optionalText(r.exact, "0.0000"),
-            optionalText(r.error(), "0.0000"),
-            verdict};
+    std::vector<std::string> cells{std::to_string(v),
+                                   fixed(r.energy, "0.0000"),
+                                   optionalText(r.energy2N, "0.0000"),
+                                   optionalText(r.dGrid(), "0.0000"),
+                                   optionalText(r.energyWide, "0.0000"),
+                                   optionalText(r.dRange(), "0.0000"),
+                                   optionalText(r.exact, "0.0000"),
+                                   optionalText(r.error(), "0.0000")};
+    if (c.other) {
+        cells.push_back(optionalText(r.energyOther, "0.0000"));
+        cells.push_back(optionalText(r.dData(), "0.0000"));
+    }
+    cells.push_back(verdict);
+    return cells;
+}
+
+std::vector<std::string> levelCheckHeadings(const LevelCheck& c)
+{
+    std::vector<std::string> h = levelCheckHeadings();
+    if (c.other)
+        h.insert(h.end() - 1, {"E other interpolation", "change"});
+    return h;
+}
+
+std::string checkFailureText(const LevelCheck& c)
+{
+    if (!c.failure)
+        return {};
+    std::string stage;
+    switch (c.failure->stage) {
+    case CheckStage::Points:
+        stage = "the re-solve at " + numberText(c.doubled.grid.points) + " points";
+        break;
+    case CheckStage::Range:
+        stage = c.widened ? "the re-solve on the wider range (" + format(std::min(c.widened->grid.xmin, c.widened->grid.xmax), "0.0###") +
+                                " to " + format(std::max(c.widened->grid.xmin, c.widened->grid.xmax), "0.0###") + " \xC3\x85)"
+                          : "the re-solve on the wider range";
+        break;
+    case CheckStage::Interpolation:
+        stage = "the re-solve with the other interpolation";
+        break;
+    }
+    if (c.failure->error == RunError::BadFormula || c.failure->error == RunError::PotentialNotFinite)
+        return stage + " failed: V is not a finite number on its grid";
+    return stage + " failed: " + oneLine(runErrorMessage(c.failure->error).text);
 }
 
 std::string levelCheckText(const LevelCheck& c)
@@ -192,7 +241,7 @@ std::string levelCheckText(const LevelCheck& c)
             out += cell + "\t";
         out += "\r\n";
     };
-    line(levelCheckHeadings());
+    line(levelCheckHeadings(c));
     for (int v = 0; v < static_cast<int>(c.rows.size()); ++v)
         line(levelCheckCells(c, v));
     return out;
@@ -203,7 +252,7 @@ namespace {
 // Levels of one group say the same words: the end counts only where the words name it.
 bool sameVerdict(const LevelVerdict& a, const LevelVerdict& b)
 {
-    return a.verdict == b.verdict && a.byPoints == b.byPoints && a.byRange == b.byRange &&
+    return a.verdict == b.verdict && a.byPoints == b.byPoints && a.byRange == b.byRange && a.byData == b.byData &&
            (a.verdict != Verdict::Edge || a.end == b.end);
 }
 
@@ -227,6 +276,15 @@ std::string verdictGroup(const LevelVerdicts& vs, int a, int b)
                " (the wider range does not apply)";
     case Verdict::Unbound:
         return range(a, b) + be + "not bound on this grid";
+    case Verdict::NotChecked:
+        return range(a, b) + be + "not checked (" + vs.failureText + ")";
+    case Verdict::DataLimited: {
+        double most = 0;
+        for (int k = a; k <= b; ++k)
+            most = std::max(most, std::fabs(vs.levels[static_cast<std::size_t>(k)].change));
+        return range(a, b) + be + "limited by the data (the other interpolation of the points moves " +
+               (one ? "it" : "them") + " by " + (one ? "" : "up to ") + format(most, "0.0000") + " cm-1)";
+    }
     }
     return {};
 }
@@ -268,20 +326,74 @@ std::string verdictTooltip(const LevelVerdicts& vs, int v)
                ": the wider range does not apply to this source, so the check cannot tell whether it moves it.";
     case Verdict::Unbound:
         return "Not bound on this grid: the level lies above the potential at " + side(vs.hints, l.end) + ".";
+    case Verdict::NotChecked:
+        return "Not checked: " + vs.failureText + ".";
+    case Verdict::DataLimited:
+        return "Limited by the data: the other interpolation of the points moves it by " + format(l.change, "0.0000") +
+               " cm-1. Denser points would fix it.";
     }
     return {};
 }
 
+std::string checkSentence(const LevelCheck& check)
+{
+    LevelVerdicts verdicts = levelVerdicts(check);
+    verdicts.failureText = checkFailureText(check);
+    std::string out = verdictSentence(verdicts);
+    // The remark on a minimum at the edge of the range stays as the hints put it.
+    LevelHints minimum = check.hints;
+    minimum.levels.clear();
+    const std::string remark = levelSentence(minimum);
+    if (!remark.empty())
+        out += (out.empty() ? "" : " ") + remark;
+    return out;
+}
+
+namespace {
+
+std::string stopText(WideStop why, double x, bool rotating)
+{
+    const std::string at = " The wider range stops at " + format(x, "0.0###") + " \xC3\x85";
+    switch (why) {
+    case WideStop::None:
+        return {};
+    case WideStop::PositiveX:
+        return at + (rotating ? ", its smallest point above x = 0, where the centrifugal term of a rotating molecule is infinite."
+                              : ", its smallest point above x = 0: x is a distance.");
+    case WideStop::NotFinite:
+        return at + ": V beyond it is not a finite number.";
+    case WideStop::FarAbove:
+        return at + ": V beyond it exceeds every level checked by far, so the wavefunctions end before it.";
+    }
+    return {};
+}
+
+} // namespace
+
 std::string levelCheckNote(const LevelCheck& c)
 {
     std::string out = "Solved again at " + numberText(c.doubled.grid.points) + " points on the same range";
+    const bool stopped = c.wideStops.low != WideStop::None || c.wideStops.high != WideStop::None;
     if (c.widened)
         out += ", and at " + numberText(c.widened->grid.points) + " points on " + format(c.widened->grid.xmin, "0.0###") +
-               " to " + format(c.widened->grid.xmax, "0.0###") + " \xC3\x85 (the range widened by a quarter at each end, same spacing)";
+               " to " + format(c.widened->grid.xmax, "0.0###") +
+               (stopped && !(c.clipped && c.doubled.J > 0)
+                    ? " \xC3\x85 (the range widened by up to a quarter at each end, same spacing)"
+                    : " \xC3\x85 (the range widened by a quarter at each end, same spacing)");
+    if (const auto* curve = std::get_if<PointCurve>(&c.doubled.potential); curve && c.other)
+        out += ", and at " + numberText(c.doubled.grid.points) + " points with the " +
+               (curve->interpolation == Interpolation::CubicSpline ? "rational interpolation of the points instead of the cubic spline"
+                                                                  : "cubic spline instead of the rational interpolation of the points");
     out += ". A level is converged when every change is below 0.05 cm-1.";
-    if (c.clipped && c.widened)
-        out += " The wider range stops at " + format(std::min(c.widened->grid.xmin, c.widened->grid.xmax), "0.0###") +
-               " \xC3\x85, its smallest point above x = 0, where the centrifugal term of a rotating molecule is infinite.";
+    if (c.other)
+        out += " A level the two interpolations place 0.05 cm-1 or more apart is limited by the data: the points are too "
+               "sparse to fix it.";
+    if (c.widened) {
+        const double low = std::min(c.widened->grid.xmin, c.widened->grid.xmax);
+        const double high = std::max(c.widened->grid.xmin, c.widened->grid.xmax);
+        out += stopText(c.wideStops.low, low, c.doubled.J > 0);
+        out += stopText(c.wideStops.high, high, c.doubled.J > 0);
+    }
     if (c.doubled.J > 0)
         out += " There is no closed form with J above 0: the exact column is empty.";
     // The double well's own zero moves with the grid; say which zero every column is on.
@@ -292,9 +404,13 @@ std::string levelCheckNote(const LevelCheck& c)
     if (!c.widened) {
         if (std::holds_alternative<PointCurve>(c.doubled.potential))
             out += " The wider range does not apply to a point list: its spline would extrapolate beyond the points.";
-        else
+        else if (std::holds_alternative<CosSeries>(c.doubled.potential))
             out += " The wider range does not apply to the cosine series: its grid is one period.";
+        else
+            out += " The wider range does not apply to a periodic formula: its grid is one period (x in radians).";
     }
+    if (c.failure)
+        out += " Not checked: " + checkFailureText(c) + ".";
     return out;
 }
 

@@ -38,8 +38,18 @@ const char* verdictName(Verdict v);
 
 /// Column headings of the level-check table.
 std::vector<std::string> levelCheckHeadings();
+/// The headings of a check's table: with "E other interpolation" and its change before the
+/// verdict for a point list.
+std::vector<std::string> levelCheckHeadings(const LevelCheck& check);
+/// Why the check could not judge some levels: which re-solve failed and the engine's reason;
+/// empty when none did.
+std::string checkFailureText(const LevelCheck& check);
+/// The one-line summary of a finished check, as the window's status bar gives it: the verdicts
+/// (verdictSentence) and the remark on a minimum at the edge of the range.
+std::string checkSentence(const LevelCheck& check);
 /// Cells of one row of the level-check table (v, E(v), E at 2N, change, E wider, change,
-/// exact, error, verdict); empty where a check does not apply.
+/// exact, error, for a point list E other interpolation and change, verdict); empty where a
+/// check does not apply.
 std::vector<std::string> levelCheckCells(const LevelCheck& check, int v);
 /// The whole table, tab-separated like the other exports (a TAB after every cell, CR LF
 /// after every line).

@@ -22,6 +22,8 @@ struct PointList {
     std::int16_t ndata = 0;
     std::vector<double> xa = std::vector<double>(1, 0.0);
     std::vector<double> ya = std::vector<double>(1, 0.0);
+    /// How a run puts the list onto its grid (the import dialog's choice).
+    Interpolation interpolation = Interpolation::CubicSpline;
 
     /// Sets the count to n (0..kMaxListPoints) and sizes both arrays for it; points kept up to
     /// n, new ones 0.
@@ -47,6 +49,7 @@ inline PointCurve toCurve(const PointList& list)
         return c;
     c.x.assign(list.xa.begin() + 1, list.xa.begin() + 1 + list.ndata);
     c.V.assign(list.ya.begin() + 1, list.ya.begin() + 1 + list.ndata);
+    c.interpolation = list.interpolation;
     return c;
 }
 

@@ -38,6 +38,8 @@ ProblemEntries entriesOf(const Problem& problem)
                 e.expr = p.expr;
                 for (const auto& [name, value] : p.params)
                     e.params[name] = value;
+                if (p.period > 0)
+                    e.period = p.period;
             } else {
                 PointList list;
                 const std::size_t n = std::min({p.x.size(), p.V.size(), static_cast<std::size_t>(kMaxListPoints)});
@@ -47,6 +49,8 @@ ProblemEntries entriesOf(const Problem& problem)
                     list.ya[i + 1] = p.V[i];
                 }
                 e.list = list;
+                if (p.interpolation != Interpolation::CubicSpline)
+                    e.interpolation = p.interpolation;
             }
         },
         problem.potential);

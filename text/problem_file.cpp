@@ -31,7 +31,9 @@ constexpr std::array<std::string_view, 3> kMorseParams{"Re", "beta", "De"};
 constexpr std::array<std::string_view, 6> kDoubleWellParams{"C2", "C4", "C6", "C8", "C10", "C12"};
 constexpr std::array<std::string_view, 7> kCosParams{"V1", "V2", "V3", "V4", "V6", "V12", "V0"};
 constexpr std::array<std::string_view, 2> kSquareWellParams{"x1", "x2"};
-constexpr std::array<std::string_view, 11> kKeys{"source", "params", "xmin", "xmax", "points", "mass", "data", "data_file", "expr", "solver", "levels"};
+constexpr std::array<std::string_view, 13> kKeys{"source", "params", "xmin", "xmax", "points", "mass", "data",
+                                                 "data_file", "expr", "solver", "levels", "period", "interpolation"};
+constexpr std::array<std::string_view, 2> kInterpolationNames{"cubic", "rational"};
 constexpr std::array<std::string_view, 3> kSolverNames{"auto", "dense", "iterative"};
 
 // Thrown inside the reader with its sentence; caught at its boundary.
@@ -391,6 +393,25 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
             e.levels = LevelRequest{LevelRequest::Kind::Count, static_cast<int>(count)};
         }
     }
+    if (j.contains("period")) {
+        if (source != SourceKind::Formula)
+            throw FileError{"\"period\" belongs to \"source\": \"formula\" only (the cosine series is periodic already)"};
+        const double period = number(j.at("period"), "\"period\"");
+        if (!(period > 0))
+            throw FileError{"\"period\" must be the period of x in radians, a number above 0 (2 pi = 6.283185307179586)"};
+        e.period = period;
+    }
+    if (j.contains("interpolation")) {
+        const Json& s = j.at("interpolation");
+        if (source != SourceKind::Points)
+            throw FileError{"\"interpolation\" belongs to \"source\": \"points\" only"};
+        if (!s.is_string())
+            throw FileError{"\"interpolation\" must be a string, not " + typeName(s)};
+        const std::string name = s.get<std::string>();
+        e.interpolation = interpolationFromName(name);
+        if (!e.interpolation)
+            throw FileError{unknownName("unknown interpolation ", name, kInterpolationNames)};
+    }
 
     const bool hasData = j.contains("data");
     const bool hasFile = j.contains("data_file");
@@ -413,6 +434,8 @@ ProblemEntries entriesFromJson(const Json& j, const ProblemFileOrigin& origin)
         if (!e.list)
             throw FileError{error};
     }
+    if (e.list && e.interpolation)
+        e.list->interpolation = *e.interpolation;
     return e;
 }
 
@@ -589,12 +612,12 @@ ProblemEntries withDefaults(const ProblemEntries& entries)
             e.points = leadingNumber(texts.count);
     }
     e.points = e.points.value_or(start.grid.points);
-    if (source == SourceKind::Cos) {
+    if (source == SourceKind::Cos || (source == SourceKind::Formula && e.period)) {
         // A cosine series without a range runs on one period of the angle, 0 to 2 pi (N-1)/N:
-        // xmin 0, and xmax one period after xmin.
+        // xmin 0, and xmax one period after xmin; a periodic formula on one of its own periods.
         e.xmin = e.xmin.value_or(0.0);
         if (!e.xmax)
-            e.xmax = *e.xmin + onePeriodXmax(*e.points);
+            e.xmax = *e.xmin + onePeriodXmax(*e.points, e.period.value_or(0));
     }
     e.xmin = e.xmin.value_or(start.grid.xmin);
     e.xmax = e.xmax.value_or(start.grid.xmax);
@@ -634,6 +657,8 @@ Problem toProblem(const ProblemEntries& entries)
         break;
     case SourceKind::Points:
         p.potential = e.list ? toCurve(*e.list) : PointCurve{};
+        if (e.interpolation)
+            std::get<PointCurve>(p.potential).interpolation = *e.interpolation;
         break;
     case SourceKind::Formula: {
         Formula f;
@@ -647,6 +672,7 @@ Problem toProblem(const ProblemEntries& entries)
         for (const auto& [name, value] : e.params)
             if (std::find(used.begin(), used.end(), name) == used.end())
                 f.params.emplace_back(name, value);
+        f.period = e.period.value_or(0);
         p.potential = std::move(f);
         break;
     }
@@ -711,6 +737,11 @@ void writeProblem(JsonWriter& json, const ProblemEntries& e)
         case LevelRequest::Kind::All: json.value("all"); break;
         case LevelRequest::Kind::Count: json.value(e.levels->count); break;
         }
+    }
+    optionalNumber("period", e.period);
+    if (e.interpolation) {
+        json.key("interpolation");
+        json.value(interpolationName(*e.interpolation));
     }
     if (!e.dataFile.empty()) {
         json.key("data_file");

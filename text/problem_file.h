@@ -11,7 +11,9 @@
 // A "formula" source takes V (cm-1) as an expression of x in "expr" and the values of the
 // names it uses in "params": {"source": "formula", "expr": "De*(1-exp(-a*(x-re)))^2",
 // "params": {"De": 37244, "a": 1.8677, "re": 1.2746}}.
-// "solver" chooses the eigensolver: "auto" (the default), "dense" or "iterative".
+// "solver" chooses the eigensolver: "auto" (the default), "dense" or "iterative". A formula of an
+// angle gives its "period" in radians (6.283185307179586 for a torsion); a point list may choose
+// its "interpolation": "cubic" (natural cubic spline, the default) or "rational".
 // "levels" chooses the levels listed: "listed" (the default), "bound", "all" or a count.
 // Every entry may be left out; the defaults are those of the window's start-up problem.
 #include <filesystem>
@@ -72,6 +74,12 @@ struct ProblemEntries {
     /// "levels": "listed" (the default), "bound", "all" or a count: the levels a run computes
     /// and lists, and those a Franck-Condon analysis uses of this state.
     std::optional<LevelRequest> levels;
+    /// "period" of a formula source: x is an angle (radians) and V repeats after this; the grid
+    /// without a range is one period, 0 to period (N - 1) / N.
+    std::optional<double> period;
+    /// "interpolation" of a points source: "cubic" (the natural cubic spline, the default) or
+    /// "rational" (Floater-Hormann, order 5).
+    std::optional<Interpolation> interpolation;
 };
 
 /// Where a parse starts from: the name of the file for messages, and the folder that
@@ -123,7 +131,8 @@ std::optional<PointList> readPointListFile(const std::filesystem::path& path, st
  * list writes into its fields: the first and last x and the count, each through its field
  * text (listFieldTexts), so that the numbers are the window's to the bit. A cosine series
  * without a range runs on one period, 0 to onePeriodXmax(N) rad (the window's Force 2 pi);
- * xmin not given is 0, and xmax not given is one period after xmin.
+ * xmin not given is 0, and xmax not given is one period after xmin; so does a formula with a
+ * "period", on one of its own periods.
  */
 ProblemEntries withDefaults(const ProblemEntries& entries);
 

@@ -59,6 +59,10 @@ struct Text {
     }
     std::string operator()(const NotWholePeriodWarning& w) const
     {
+        if (w.declared > 0)
+            return "The grid of the periodic formula repeats after " + number(w.period) +
+                   " rad, not a whole number of its periods " + number(w.declared) + " rad: xmax = " +
+                   number(w.onePeriodXmax) + " makes it one period.";
         return "The grid of the cosine series repeats after " + number(w.period) +
                " rad, not a whole number of periods 2 pi: xmax = " + number(w.onePeriodXmax) +
                " makes it one period.";

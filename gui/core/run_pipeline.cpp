@@ -91,6 +91,7 @@ FieldTexts readFields(RunHost& host)
     for (int k = 1; k <= 7; ++k)
         f.params[static_cast<std::size_t>(k - 1)] = host.fieldText(paramField(k));
     f.formula = host.fieldText(Field::Formula);
+    f.periodic = host.formulaPeriodic();
     return f;
 }
 

@@ -27,6 +27,10 @@ public:
     virtual std::string fieldText(Field field) = 0;
     virtual void setFieldText(Field field, const std::string& text) = 0;
     virtual Source source() = 0;
+    /// The formula's "periodic" box is ticked (x is an angle, V repeats after 2 pi).
+    virtual bool formulaPeriodic() { return false; }
+    /// Ticks or clears the formula's "periodic" box (Open Problem).
+    virtual void setFormulaPeriodic(bool) {}
     /// Ticks (true) or clears status mark 1..4.
     virtual void setStatusMark(int mark, bool ticked) = 0;
     virtual GridControl& levelTable() = 0;       ///< Grid1

@@ -33,6 +33,8 @@ void expectSameEntries(const ProblemEntries& a, const ProblemEntries& b)
     expectSameBits(a.xmax, b.xmax);
     expectSameBits(a.points, b.points);
     expectSameBits(a.mass, b.mass);
+    expectSameBits(a.period, b.period);
+    EXPECT_EQ(a.interpolation, b.interpolation);
     EXPECT_EQ(a.dataFile, b.dataFile);
     ASSERT_EQ(a.list.has_value(), b.list.has_value());
     if (a.list) {
@@ -63,7 +65,7 @@ TEST(ProblemFile, WrittenEntriesReadBackToTheSameBits)
     std::optional<PointList> fromFile = readPointListFile(folder / "curve.txt", "curve.txt", error);
     ASSERT_TRUE(fromFile) << error;
 
-    std::vector<ProblemEntries> cases(6);
+    std::vector<ProblemEntries> cases(7);
     cases[0] = {}; // nothing given: every default
     cases[1].source = SourceKind::Morse;
     cases[1].params = {{"Re", 1.2746}, {"beta", 1.8677}, {"De", 37244}};
@@ -80,9 +82,14 @@ TEST(ProblemFile, WrittenEntriesReadBackToTheSameBits)
     cases[4].source = SourceKind::Points;
     cases[4].list = inline3;
     cases[4].mass = 1e-5;
+    cases[4].interpolation = Interpolation::Rational;
     cases[5].source = SourceKind::Points;
     cases[5].list = fromFile;
     cases[5].dataFile = "curve.txt";
+    cases[6].source = SourceKind::Formula;
+    cases[6].expr = "V3/2*(1-cos(3*x))";
+    cases[6].params = {{"V3", 373.554}};
+    cases[6].period = 6.283185307179586;
 
     for (std::size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE("case " + std::to_string(k));
@@ -96,6 +103,12 @@ TEST(ProblemFile, WrittenEntriesReadBackToTheSameBits)
         ASSERT_TRUE(again) << error;
         expectSameEntries(*again, filled);
     }
+    // A periodic formula without a range runs on one of its periods, as the cosine series.
+    const ProblemEntries torsion = withDefaults(cases[6]);
+    EXPECT_EQ(*torsion.xmin, 0);
+    EXPECT_EQ(*torsion.xmax, 6.283185307179586 * 19 / 20);
+    EXPECT_EQ(toProblem(cases[4]).potential.index(), Potential(PointCurve{}).index());
+    EXPECT_EQ(std::get<PointCurve>(toProblem(cases[4]).potential).interpolation, Interpolation::Rational);
 }
 
 TEST(ProblemFile, PointsAreSortedAndDataFileIsRelativeToTheFile)
@@ -159,6 +172,12 @@ TEST(ProblemFile, BadFilesSayWhereAndWhat)
         {R"({"source": "points", "data": [[1, 2]], "data_file": "a.txt"})",
          "p.json: give \"data\" or \"data_file\", not both"},
         {R"({"source": "points", "data": [[1, 2, 3]]})", "p.json: \"data\" point 1 must be a pair [x, V]"},
+        {R"({"period": 6.28})",
+         "p.json: \"period\" belongs to \"source\": \"formula\" only (the cosine series is periodic already)"},
+        {R"j({"source": "formula", "expr": "cos(x)", "period": 0})j",
+         "p.json: \"period\" must be the period of x in radians, a number above 0 (2 pi = 6.283185307179586)"},
+        {R"({"source": "points", "data": [[1, 2], [2, 3]], "interpolation": "quintic"})",
+         "p.json: unknown interpolation \"quintic\"; did you mean \"cubic\"?"},
         {tooMany, "p.json: \"data\" holds 712 points; at most 711 are allowed"},
         {R"({"source": "points", "data_file": "missing.txt"})", "p.json: \"data_file\" \"missing.txt\": no such file"},
         {std::string("{\"points\": 20}\n", 15) + '\0', "p.json: line 2, column 1: not a text file (it holds the byte 0x00)"},

@@ -1,11 +1,17 @@
 #include "engine/level_check.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <numbers>
+#include <string>
 #include <variant>
 
 #include <gtest/gtest.h>
 
+#include "engine/potentials.h"
+#include "engine/problem_warnings.h"
+#include "engine/units.h"
 #include "support/pump_counter.h"
 
 namespace quorin {
@@ -160,6 +166,165 @@ TEST(LevelCheck, WiderRangeAppliesOnlyWhereItMeansSomething)
     const auto out = checkLevels(r, 20, &stopper);
     ASSERT_TRUE(std::holds_alternative<RunError>(out));
     EXPECT_EQ(std::get<RunError>(out), RunError::Cancelled);
+}
+
+
+// ---- The check on real inputs: ranges that respect the coordinate, periodic formulas, failed
+// re-solves and point lists whose spacing limits the levels.
+
+// Ar2 (Lennard-Jones, eps 83.265 cm-1, sigma 3.405 A; 39.9623831 / 2 amu) as examples/formulas.md
+// gives it, and a formula defined only above x = 0.6 A.
+Formula lennardJones()
+{
+    return Formula{"4*eps*((sigma/x)^12 - (sigma/x)^6)", {{"eps", 83.265}, {"sigma", 3.405}}};
+}
+
+// The wider range stays where V is a finite number and x a distance: the Lennard-Jones wall
+// (which overflows towards x = 0) and a formula with no value below 0.6 A. The wider-range
+// levels match a run on a range the test widens by hand on the wall's far side (2.5 A, where V
+// is already 1e4 cm-1 above every level), which is where the check's range must agree.
+TEST(RealInputs, WiderRangeStopsWhereThePotentialEnds)
+{
+    struct Case {
+        const char* name;
+        Problem problem;
+        int levels;       // bound levels checked
+        WideStop low;     // why the wider range stops at its smaller x
+        double lowLimit;  // the wider range stays above this x
+        Problem reference; // a run on a range widened by hand, same spacing, for the levels
+    };
+    const double ar = 39.9623831 / 2;
+    const double ljStep = (14.0 - 2.8) / 299;
+    const Formula cut{"De*(1-exp(-a*(x-re)))^2 + 0*sqrt(x-0.6)", {{"De", 38297}, {"a", 1.9426}, {"re", 1.2}}};
+    const double cutStep = (2.5 - 0.62) / 199;
+    const Case cases[] = {
+        {"Lennard-Jones", Problem{Grid{2.8, 14, 300}, ar, lennardJones()}, 8, WideStop::FarAbove, 0,
+         Problem{Grid{2.8 - 8 * ljStep, 14 + 80 * ljStep, 388}, ar, lennardJones()}},
+        {"defined above 0.6 A", Problem{Grid{0.62, 2.5, 200}, 0.50391, cut}, 5, WideStop::NotFinite, 0.6,
+         Problem{Grid{0.62, 2.5 + 80 * cutStep, 280}, 0.50391, cut}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = solved(c.problem);
+        const auto out = checkLevels(r, c.levels);
+        ASSERT_TRUE(std::holds_alternative<LevelCheck>(out));
+        const LevelCheck& check = std::get<LevelCheck>(out);
+        ASSERT_TRUE(check.widened);
+        EXPECT_EQ(check.wideStops.low, c.low);
+        EXPECT_EQ(check.wideStops.high, WideStop::None);
+        EXPECT_GT(check.widened->grid.xmin, c.lowLimit);
+        EXPECT_EQ(static_cast<long>(check.widened->grid.points) % 2, 0);
+        // The same spacing on the wider range.
+        EXPECT_NEAR((check.widened->grid.xmax - check.widened->grid.xmin) / (check.widened->grid.points - 1),
+                    (c.problem.grid.xmax - c.problem.grid.xmin) / (c.problem.grid.points - 1), 1e-12);
+        const Result reference = solved(c.reference);
+        for (int v = 0; v < c.levels; ++v) {
+            SCOPED_TRACE(v);
+            const LevelCheckRow& row = check.rows[static_cast<std::size_t>(v)];
+            EXPECT_EQ(row.verdict, Verdict::Converged);
+            ASSERT_TRUE(row.energyWide);
+            EXPECT_NEAR(*row.energyWide, reference.levels()[static_cast<std::size_t>(v)], kCheckTolerance);
+        }
+    }
+}
+
+// A V3 torsion typed as a formula with a period runs as the cosine series does: one period,
+// no ends (a level above the barrier is no less bound), no wider range, and the same levels.
+TEST(RealInputs, PeriodicFormulaIsCheckedAsTheCosineSeries)
+{
+    const double v3 = 373.554, inertia = 0.609749;
+    const int n = 120;
+    Formula torsion{"V3/2*(1-cos(3*x))", {{"V3", v3}}};
+    torsion.period = 2 * std::numbers::pi;
+    const Problem formula{Grid{0, onePeriodXmax(n, torsion.period), double(n)}, inertia, torsion};
+    const Problem series{onePeriodGrid(n), inertia, CosSeries{{0, 0, v3, 0, 0, 0, 0}}};
+    const Result rf = solved(formula);
+    const Result rs = solved(series);
+    EXPECT_TRUE(problemWarnings(rf, 12).empty()); // a whole period, every level bound
+    const int count = 12; // up to 1187 cm-1, far above the barrier of 374 cm-1
+    const auto out = checkLevels(rf, count);
+    ASSERT_TRUE(std::holds_alternative<LevelCheck>(out));
+    const LevelCheck& check = std::get<LevelCheck>(out);
+    EXPECT_TRUE(check.periodic);
+    EXPECT_FALSE(check.widened);
+    // Twice the points on the same period N dx.
+    EXPECT_NEAR(check.doubled.grid.xmax * 2 * n / (2 * n - 1), 2 * std::numbers::pi, 1e-12);
+    for (int v = 0; v < count; ++v) {
+        SCOPED_TRACE(v);
+        const LevelCheckRow& row = check.rows[static_cast<std::size_t>(v)];
+        EXPECT_NEAR(row.energy, rs.levels()[static_cast<std::size_t>(v)], 1e-6);
+        EXPECT_EQ(row.verdict, Verdict::Converged);
+        EXPECT_FALSE(row.energyWide);
+    }
+    EXPECT_GT(rf.levels()[11], v3);
+}
+
+// A re-solve that fails leaves the levels "not checked" with the reason, never the check
+// without levels: here V has a pole exactly at a point of the doubled grid.
+TEST(RealInputs, FailedResolveLeavesLevelsNotChecked)
+{
+    const Grid grid{0.3, 3.0, 200};
+    const double pole = grid.xmin + 1 * ((grid.xmax - grid.xmin) / (2 * grid.points - 1)); // point 2 of 2N
+    char text[160];
+    std::snprintf(text, sizeof text, "De*(1-exp(-a*(x-re)))^2 + 1e-3/(x-%.17g)", pole);
+    const Problem p{grid, 0.50391, Formula{text, {{"De", 38297}, {"a", 1.9426}, {"re", 0.7414}}}};
+    const Result r = solved(p);
+    const auto out = checkLevels(r, 3);
+    ASSERT_TRUE(std::holds_alternative<LevelCheck>(out));
+    const LevelCheck& check = std::get<LevelCheck>(out);
+    ASSERT_TRUE(check.failure);
+    EXPECT_EQ(check.failure->stage, CheckStage::Points);
+    for (const LevelCheckRow& row : check.rows) {
+        EXPECT_EQ(row.verdict, Verdict::NotChecked);
+        EXPECT_FALSE(row.energy2N);
+    }
+}
+
+// H2 as a Morse curve tabulated every 0.1 bohr: the natural cubic spline puts E0 0.08 cm-1 off
+// the closed form, and the check calls it limited by the data; the rational interpolant of the
+// same points is within 0.01 cm-1. Points ten times denser fix E0 with either.
+TEST(RealInputs, SparsePointsAreLimitedByTheData)
+{
+    const double de = 38297, beta = 1.9426, re = 0.7414, mass = 0.50391;
+    // E0 in closed form, in the program's constants.
+    const double m = mass * kAmu, deAu = de / kHartree, b = beta * kBohr;
+    const double we = b * std::sqrt(2 * deAu / m), wexe = we * we / (4 * deAu);
+    const double e0 = (we * 0.5 - wexe * 0.25) * kHartree;
+    const auto tabulated = [&](double step, Interpolation how) {
+        PointCurve c;
+        for (double x = 0.3; x <= 3.2; x += step) {
+            c.x.push_back(x);
+            c.V.push_back(de * (1 - std::exp(-beta * (x - re))) * (1 - std::exp(-beta * (x - re))));
+        }
+        c.interpolation = how;
+        c.resample = true;
+        return Problem{Grid{0.32, 3.0, 300}, mass, c};
+    };
+    struct Case {
+        double step;
+        Interpolation how;
+        Verdict verdict;
+        double within; // |E0 - exact|
+    };
+    const Case cases[] = {
+        {0.1 * kBohr, Interpolation::CubicSpline, Verdict::DataLimited, 0.2},
+        {0.1 * kBohr, Interpolation::Rational, Verdict::DataLimited, 0.01},
+        {0.01 * kBohr, Interpolation::CubicSpline, Verdict::Converged, 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(static_cast<int>(c.how));
+        const Result r = solved(tabulated(c.step, c.how));
+        EXPECT_NEAR(r.levels()[0], e0, c.within);
+        const auto out = checkLevels(r, 1);
+        ASSERT_TRUE(std::holds_alternative<LevelCheck>(out));
+        const LevelCheck& check = std::get<LevelCheck>(out);
+        ASSERT_TRUE(check.other);
+        EXPECT_NE(std::get<PointCurve>(check.other->potential).interpolation, c.how);
+        EXPECT_EQ(check.rows[0].verdict, c.verdict) << check.rows[0].dData().value_or(0);
+    }
+    // The coarse spline is the one that is off: by more than the tolerance.
+    EXPECT_GT(std::fabs(solved(tabulated(0.1 * kBohr, Interpolation::CubicSpline)).levels()[0] - e0), kCheckTolerance);
 }
 
 } // namespace

@@ -190,6 +190,10 @@ TEST_F(FileMenu, OpenPotentialConvertsAndSelectsReadFile)
         EXPECT_EQ(dialog.findChild<QComboBox*>("VUnit")->currentText(), "hartree");
         EXPECT_FALSE(dialog.findChild<QComboBox*>("XColumn")->isVisibleTo(&dialog));
         dialog.findChild<QCheckBox*>("ShiftToMinimum")->setChecked(true);
+        // The spline is the default; the rational interpolation goes with the stored list.
+        auto* interpolation = dialog.findChild<QComboBox*>("Interpolation");
+        EXPECT_EQ(interpolation->currentText(), "natural cubic spline");
+        interpolation->setCurrentIndex(1);
         chosen = dialog.options();
         return true;
     };
@@ -207,6 +211,7 @@ TEST_F(FileMenu, OpenPotentialConvertsAndSelectsReadFile)
     ASSERT_EQ(stored.ndata, 40);
     EXPECT_EQ(stored.xa, expected->xa);
     EXPECT_EQ(stored.ya, expected->ya);
+    EXPECT_EQ(stored.interpolation, Interpolation::Rational);
     const ListFieldTexts t = listFieldTexts(stored);
     EXPECT_EQ(text("Text1").toStdString(), t.min);
     EXPECT_EQ(text("Text2").toStdString(), t.max);

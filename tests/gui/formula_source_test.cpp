@@ -3,6 +3,7 @@
 // formula run against the built-in Morse, and the formula's mistakes shown as messages with
 // the field and the previous results left as they were.
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -120,6 +121,41 @@ TEST_F(FormulaSource, AMorseFormulaRunsLikeTheBuiltInMorse)
     ASSERT_EQ(typed.size(), morse.size());
     for (std::size_t v = 0; v < typed.size(); ++v)
         EXPECT_NEAR(typed[v], morse[v], 1e-9 * std::abs(morse[v])) << "v = " << v;
+}
+
+// A torsion typed as a formula with the "periodic" box ticked runs as the cosine series on the
+// same one-period grid: the same levels, and no level judged by the ends of the grid.
+TEST_F(FormulaSource, APeriodicFormulaRunsLikeTheCosineSeries)
+{
+    click("OptCos");
+    type("Text7", "60");
+    type("Text1", "0");
+    type("Text2", "6.178739");
+    for (int k = 1; k <= 7; ++k)
+        type(("Param" + std::to_string(k)).c_str(), k == 3 ? "1000" : "0"); // V3 alone
+    type("Text3", "3");
+    start();
+    const std::vector<double> series = levels();
+    const Grid grid = window->state().result->problem().grid;
+    auto* periodic = child<QCheckBox>("FormulaPeriodic");
+    EXPECT_FALSE(periodic->isEnabled());
+    click("OptFormula");
+    ASSERT_TRUE(periodic->isEnabled());
+    type("FormulaText", "V3/2*(1-cos(3*x))");
+    type("Param1", "1000");
+    periodic->setChecked(true);
+    start();
+    ASSERT_TRUE(services.messages.empty()) << services.messages[0].text;
+    EXPECT_TRUE(isPeriodic(window->state().result->problem().potential));
+    const Grid typedGrid = window->state().result->problem().grid;
+    EXPECT_EQ(typedGrid.xmin, grid.xmin);
+    EXPECT_EQ(typedGrid.xmax, grid.xmax);
+    EXPECT_EQ(typedGrid.points, grid.points);
+    EXPECT_EQ(window->state().result->problem().mass, 3);
+    const std::vector<double> typed = levels();
+    ASSERT_EQ(typed.size(), series.size());
+    for (std::size_t v = 0; v < typed.size(); ++v)
+        EXPECT_NEAR(typed[v], series[v], 1e-9 * std::abs(series[v])) << "v = " << v;
 }
 
 TEST_F(FormulaSource, AMistakeIsShownAndTheFieldAndResultsStay)

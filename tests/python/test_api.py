@@ -167,3 +167,33 @@ def fgh_hamiltonian(x, V, mass):
         h = (-1.0) ** k * t0 / np.sin(PI * k / n) ** 2
     h[k == 0] = t0 * (n * n + 2) / 6
     return h * HARTREE + np.diag(V)
+
+
+def morse_points(step, interpolation):
+    """H2 as a Morse curve tabulated every step angstrom from 0.3 to 3.2 A."""
+    x = np.arange(0.3, 3.2, step)
+    return quorin.Points(x, 38297 * (1 - np.exp(-1.9426 * (x - 0.7414))) ** 2, interpolation=interpolation)
+
+
+def test_check_of_sparse_points_is_data_limited_and_its_sentence_is_the_verdicts():
+    # E0 of the Morse curve in closed form, in the program's constants.
+    m, de, b = 0.50391 * 1822.888506, 38297 / 219474.63, 1.9426 * 0.529177
+    we = b * np.sqrt(2 * de / m)
+    e0 = (we / 2 - we * we / (4 * de) / 4) * 219474.63
+    grid = dict(xmin=0.32, xmax=3.0, points=300, mass=0.50391, levels=3)
+    cubic = quorin.solve(morse_points(0.1 * 0.529177, "cubic"), **grid)
+    rational = quorin.solve(morse_points(0.1 * 0.529177, "rational"), **grid)
+    assert abs(cubic.levels[0] - e0) > 0.05 > 0.01 > abs(rational.levels[0] - e0)
+    check = quorin.check(cubic)
+    assert check.status[0] == "data-limited"
+    assert check.energy_other[0] == pytest.approx(rational.levels[0], abs=0.01)
+    assert check.sentence.startswith("Level check: level")
+    assert "limited by the data" in check.sentence
+    # Every verdict's group is in the sentence: nothing of the hint from before the check.
+    assert "only the level check can tell" not in check.sentence
+    assert rational.problem.potential.interpolation == "rational"
+
+
+def test_points_refuse_an_unknown_interpolation():
+    with pytest.raises(quorin.InputError, match="interpolation \\('quintic'\\) must be 'cubic' or 'rational'"):
+        quorin.Points([1, 2, 3], [3, 1, 3], interpolation="quintic")

@@ -105,7 +105,8 @@ ARGUMENT_CASES = [
      "mass (" + "1" + "0" * 63 + "...): must be a number within the double range (about 1.8e308)"),
     (lambda r: quorin.solve(**{**GOOD, "xmin": [0.8]}), "range", "xmin ([0.8]): must be a real number, not of type list"),
     (lambda r: quorin.solve(**{**GOOD, "xmin": None}), "range",
-     "xmin and xmax: both are required (only a CosSeries has a default range, one period)"),
+     "xmin and xmax: both are required (only a CosSeries or a Formula with a period has a default range, "
+     "one period)"),
     (lambda r: quorin.solve(**{**GOOD, "levels": 2**64}), "bad-level-count",
      "levels (18446744073709551616): must be a count from 1 to 60 (the number of points), 'all', 'bound' or None"),
     (lambda r: quorin.solve(**{**GOOD, "levels": 2.5}), "bad-level-count",

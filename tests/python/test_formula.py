@@ -48,3 +48,17 @@ def test_refusals(make, exception, message):
     assert str(caught.value) == message
     if exception is quorin.InputError and message.startswith("Formula"):
         assert caught.value.name == "bad-formula"
+
+
+def test_a_torsion_with_a_period_runs_and_checks_as_the_cosine_series():
+    torsion = quorin.Formula("V3/2*(1-cos(3*x))", V3=373.554)
+    r = quorin.solve(torsion, points=120, mass=0.609749, levels=12, period=2 * np.pi)
+    series = quorin.solve(quorin.CosSeries(v3=373.554), points=120, mass=0.609749, levels=12)
+    np.testing.assert_allclose(r.levels, series.levels, atol=1e-6)
+    assert r.x[0] == 0 and r.x[-1] == pytest.approx(2 * np.pi * 119 / 120, abs=1e-12)
+    check = quorin.check(r)
+    assert check.status == ("converged",) * 12  # levels above the 374 cm-1 barrier are bound
+    assert np.isnan(check.energy_wide).all()
+    assert check.sentence == "Level check: levels v = 0 to 11 are converged."
+    with pytest.raises(quorin.InputError, match="period: a period is for a quorin.Formula"):
+        quorin.solve(quorin.Morse(re=1, beta=2, de=1000), xmin=0.5, xmax=3, points=40, mass=1, period=6.28)
