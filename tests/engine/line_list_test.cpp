@@ -159,7 +159,7 @@ TEST(LineList, BandIntensityAgainstVibrationalA)
 {
     RigidRotor rr;
     rr.B = 0.05;
-    rr.Jmax = 150;
+    rr.Jmax = 300; // the R line out of Jmax is missing: keep its population negligible
     const double T = 300;
     const auto out = lineList(rr.levels(), nullptr, rr.options(T));
     ASSERT_TRUE(std::holds_alternative<LineList>(out));
