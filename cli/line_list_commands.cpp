@@ -268,6 +268,15 @@ void runLines(const CLI::App* command, const LinesOptions& o, const CliContext& 
         so.lorentzianFwhm = *l;
     }
 
+    {
+        const auto width = [](double w) { return std::isfinite(w) && w > 0 && w <= kMaxFwhm; };
+        const bool needG = so.profile == LineProfile::Gaussian || so.profile == LineProfile::Voigt;
+        const bool needL = so.profile == LineProfile::Lorentzian || so.profile == LineProfile::Voigt;
+        if ((needG && !width(so.gaussianFwhm)) || (needL && !width(so.lorentzianFwhm)))
+            throw badInput("--profile " + o.profile + " needs " +
+                           (needG && needL ? "--fwhm and --lorentz-fwhm" : needG ? "--fwhm" : "--lorentz-fwhm") +
+                           " above 0 cm-1 and at most 1e5");
+    }
     if (so.profile != LineProfile::Sticks && o.prefix.empty())
         throw badInput("--profile: the spectrum is written to PREFIX.spectrum.csv: give -o PREFIX");
 
