@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "engine/solve.h"
 #include "engine/thermo.h"
@@ -241,6 +243,34 @@ TEST(RovibLevels, EachJIsItsOwnRunAndAgreesWithBvDv)
         EXPECT_NEAR(*r.energy(v, 1) - *r.energy(v, 0), 2 * c.B - 4 * *c.D, 1e-5) << v;
     }
     EXPECT_FALSE(r.energy(5, 0));
+}
+
+// An electronic band between two copies of one curve, Te apart, with a constant transition
+// moment mu0: the line positions are Te plus the difference of the two levels, and for each
+// upper level the |M|^2 of its lines into one lower J sum to mu0^2 (closure over the lower
+// curve's levels of that J: the lowest upper levels lie wholly within the bound ones).
+TEST(LineList, ElectronicBandOfTwoEqualCurves)
+{
+    const RovibLevels r = std::get<RovibLevels>(rovibLevels(hcl(), 3, {}));
+    LineListOptions o;
+    o.dipole.function = DipoleConstant{2.0};
+    o.Te = 20000;
+    const LineList list = std::get<LineList>(lineList(r, &r, o));
+    EXPECT_TRUE(list.electronic);
+    std::map<std::tuple<int, int, int>, double> closure; // (v', J', J'') -> Sum over v'' of M^2
+    for (const Line& line : list.lines) {
+        const LineLevel& u = upperOf(list, line);
+        const LineLevel& l = lowerOf(list, line);
+        ASSERT_EQ(u.state, 1);
+        ASSERT_EQ(l.state, 0);
+        const double expected = 20000 + *r.energy(u.v, u.J) - *r.energy(l.v, l.J);
+        EXPECT_NEAR(line.wavenumber, expected, 1e-9 * expected);
+        closure[{u.v, u.J, l.J}] += line.moment * line.moment;
+    }
+    for (int v = 0; v < 3; ++v)
+        for (int J = 1; J <= 2; ++J)
+            for (int Jl : {J - 1, J + 1})
+                EXPECT_NEAR(closure[std::make_tuple(v, J, Jl)], 4.0, 1e-9) << v << " " << J << " " << Jl;
 }
 
 TEST(RovibLevels, Refusals)
