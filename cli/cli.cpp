@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/fcf_command.h"
+#include "cli/line_list_commands.h"
 #include "cli/output_streams.h"
 #include "cli/outputs.h"
 #include "cli/problem_options.h"
@@ -58,6 +59,8 @@ struct Options {
     std::string helpTopic;
     FcfOptions fcf;
     RotorCommandOptions rotor;
+    LevelsOptions rovibLevels;
+    LinesOptions lines;
 };
 
 CliFailure badInput(std::string message) { return {kExitBadInput, std::move(message)}; }
@@ -328,6 +331,8 @@ struct Parser {
     CLI::App* scanCmd = nullptr;
     CLI::App* fcfCmd = nullptr;
     CLI::App* rotorCmd = nullptr;
+    CLI::App* levelsCmd = nullptr;
+    CLI::App* linesCmd = nullptr;
     CLI::App* helpCmd = nullptr;
 };
 
@@ -351,10 +356,12 @@ Parser::Parser(Options& o)
     scanCmd = addScanCommand(app, o);
     fcfCmd = addFcfCommand(app, o.fcf, o.format, o.output);
     rotorCmd = addRotorCommand(app, o.rotor, o.format, o.output);
+    levelsCmd = addLevelsCommand(app, o.rovibLevels, o.format, o.output);
+    linesCmd = addLinesCommand(app, o.lines);
     helpCmd = app.add_subcommand("help", "Show the help of the program or of a command");
-    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo, scan, fcf or rotor");
+    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo, scan, fcf, rotor, levels or lines");
 
-    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, fcfCmd, rotorCmd, helpCmd})
+    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, fcfCmd, rotorCmd, levelsCmd, linesCmd, helpCmd})
         c->allow_extras();
 }
 
@@ -368,9 +375,9 @@ CLI::App* chosenCommand(const CLI::App& app)
             if (!word.empty() && word[0] == '-')
                 throw badInput("unknown option " + word + "; did you mean --help?");
             throw badInput("unknown command '" + word + "'; did you mean " +
-                           suggestion(word, {"solve", "fit", "thermo", "scan", "fcf", "rotor", "help"}) + "?");
+                           suggestion(word, {"solve", "fit", "thermo", "scan", "fcf", "rotor", "levels", "lines", "help"}) + "?");
         }
-        throw badInput("a command is required: solve, fit, thermo, scan, fcf, rotor or help (see quorin-cli --help)");
+        throw badInput("a command is required: solve, fit, thermo, scan, fcf, rotor, levels, lines or help (see quorin-cli --help)");
     }
     CLI::App* command = chosen.front();
     refuseLeftovers(command);
@@ -384,13 +391,13 @@ void runHelp(const Parser& p, const Options& o, std::ostream& out)
         out << p.app.help();
         return;
     }
-    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd, p.fcfCmd, p.rotorCmd})
+    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd, p.fcfCmd, p.rotorCmd, p.levelsCmd, p.linesCmd})
         if (c->get_name() == o.helpTopic) {
             out << c->help();
             return;
         }
     throw badInput("help: unknown command '" + o.helpTopic + "'; did you mean " +
-                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan", "fcf", "rotor"}) + "?");
+                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan", "fcf", "rotor", "levels", "lines"}) + "?");
 }
 
 void runSolve(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
@@ -557,7 +564,7 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
 
         takeProblemOptions(command, o);
         // rotor takes a format of its own (arkane) and reads --format itself.
-        const OutputFormat format = command == p.rotorCmd ? OutputFormat::Table : formatOption(o.format);
+        const OutputFormat format = command == p.rotorCmd || command == p.linesCmd ? OutputFormat::Table : formatOption(o.format);
         // The result is written once the command has succeeded, straight to its file or to
         // out, never gathered whole in memory.
         // "-o -" is standard output, as for every Unix tool that takes a file name.
@@ -575,6 +582,10 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
             runFcf(command, o.fcf, context, o.format, result.stream(), err);
         else if (command == p.rotorCmd)
             runRotor(command, o.rotor, o.format, result.stream(), err);
+        else if (command == p.levelsCmd)
+            runLevels(command, o.rovibLevels, context, o.format, result.stream(), err);
+        else if (command == p.linesCmd)
+            runLines(command, o.lines, context, result.stream(), err);
         result.finish();
         return kExitOk;
     } catch (const CLI::Success& e) {

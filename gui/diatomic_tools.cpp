@@ -8,6 +8,7 @@
 #include "gui/core/guarded.h"
 #include "gui/reduced_mass_dialog.h"
 #include "gui/rotation_window.h"
+#include "gui/rovib_levels_window.h"
 #include "text/level_texts.h"
 
 namespace quorin {
@@ -25,7 +26,19 @@ DiatomicTools::DiatomicTools(DiatomicHost& window, Services& services, QObject* 
     rotation->setObjectName(QStringLiteral("MenuRotationalConstants"));
     connect(rotation, &QAction::triggered, this, [this] { guarded([this] { openRotationalConstants(); }); });
 
+    QAction* rovib = tools->addAction(QStringLiteral("Rovibrational Levels..."));
+    rovib->setObjectName(QStringLiteral("MenuRovibrationalLevels"));
+    connect(rovib, &QAction::triggered, this, [this] { guarded([this] { openRovibLevels(); }); });
+
     window.afterEachStart(this, [this] { guarded([this] { refreshRotation(); }); });
+    // The rovibrational levels take the problem of each completed run; levels shown stay until
+    // computed again.
+    window.afterEachStart(this, [this] {
+        guarded([this] {
+            if (m_rovibWindow && !m_window.windowState().running)
+                m_rovibWindow->setRun(m_window.windowState().result);
+        });
+    });
 }
 
 void DiatomicTools::guarded(const std::function<void()>& body)
@@ -53,6 +66,17 @@ void DiatomicTools::openRotationalConstants()
     m_rotationWindow->raise();
     m_rotationWindow->activateWindow();
     refreshRotation();
+}
+
+void DiatomicTools::openRovibLevels()
+{
+    if (!m_rovibWindow)
+        m_rovibWindow = new RovibLevelsWindow(m_services, m_window.dialogParent());
+    if (!m_window.windowState().running)
+        m_rovibWindow->setRun(m_window.windowState().result);
+    m_rovibWindow->show();
+    m_rovibWindow->raise();
+    m_rovibWindow->activateWindow();
 }
 
 void DiatomicTools::refreshRotation()

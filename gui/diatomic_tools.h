@@ -29,6 +29,7 @@ public:
 };
 class ReducedMassDialog;
 class RotationWindow;
+class RovibLevelsWindow;
 class Services;
 
 class DiatomicTools : public QObject {
@@ -39,8 +40,10 @@ public:
 
     void openReducedMass();
     void openRotationalConstants();
+    void openRovibLevels();
     ReducedMassDialog* reducedMassDialog() const { return m_massDialog; }
     RotationWindow* rotationWindow() const { return m_rotationWindow; }
+    RovibLevelsWindow* rovibLevelsWindow() const { return m_rovibWindow; }
 
 private:
     void guarded(const std::function<void()>& body);
@@ -50,6 +53,7 @@ private:
     Services& m_services;
     ReducedMassDialog* m_massDialog = nullptr;
     RotationWindow* m_rotationWindow = nullptr;
+    RovibLevelsWindow* m_rovibWindow = nullptr;
 };
 
 } // namespace quorin

@@ -211,6 +211,16 @@ of it (higher levels curve away from the line and would pull B<sub>e</sub> and
 &alpha;<sub>e</sub> from their values at the minimum). <b>Fit v from</b> ... <b>to</b> sets the
 range yourself; <b>Default</b> goes back to the default one. <b>Copy</b> copies the table and
 the fitted constants as tab-separated text.</p>
+<p><b>Tools &gt; Rovibrational Levels...</b> solves the last run's curve again on its grid for
+every J from 0 to <b>J max</b>, the centrifugal term J(J+1)&#295;<sup>2</sup>/(2&mu;x<sup>2</sup>)
+added, and shows E(v, J) in cm<sup>&minus;1</sup> (v rows, J columns; the levels bound on the
+grid, up to <b>v max</b>) with B<sub>v</sub> and D<sub>v</sub> beside; <b>Copy</b> and
+<b>Save...</b> give the table as text. <b>Line List...</b> makes every P and R line between
+these levels for a dipole function &mu;(x) (a number or coefficients c0, c1, ... of
+c0 + c1(x &minus; x0) + ...), nuclear-spin weights of even and odd J and a temperature:
+Einstein A, intensities S(T) in cm/molecule by the HITRAN convention, Q(T), a stick or
+broadened (Gaussian, Lorentzian, Voigt) spectrum, saved as ExoMol files
+(.states, .trans, .pf, .def.json) or a csv. Quasibound levels are not yet marked.</p>
 )"},
 {"franck", "Franck-Condon factors", R"(
 <p><b>Tools &gt; Franck-Condon...</b> puts two curves together as an electronic transition.

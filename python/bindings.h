@@ -79,5 +79,6 @@ void defineSolve(py::module_& m);
 void defineAnalysis(py::module_& m);
 void defineFranckCondon(py::module_& m);
 void defineRotor(py::module_& m);
+void defineLines(py::module_& m);
 
 } // namespace quorin::python

@@ -218,4 +218,5 @@ Errors: quorin.InputError (a ValueError) when the input is refused, quorin.Compu
     defineAnalysis(m);
     defineFranckCondon(m);
     defineRotor(m);
+    defineLines(m);
 }

@@ -1,5 +1,6 @@
 // solve(), its Result and Problem: the engine's run with the interpreter let go, and its
 // arrays handed to numpy without a copy.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -136,7 +137,7 @@ Potential periodicOf(const PotentialHolder& holder, const py::object& periodArgu
 
 ResultHolder solveProblem(const py::object& potential, const py::object& xminArgument, const py::object& xmaxArgument,
                           const py::object& pointsArgument, const py::object& massArgument, const py::object& levels,
-                          const py::object& solver, const py::object& periodArgument)
+                          const py::object& solver, const py::object& periodArgument, const py::object& JArgument)
 {
     if (pointsArgument.is_none() || massArgument.is_none())
         throw py::type_error(std::string("solve() missing required argument: '") +
@@ -149,6 +150,7 @@ ResultHolder solveProblem(const py::object& potential, const py::object& xminArg
     const Potential potentialValue = periodicOf(holder, periodArgument);
     Problem p{gridOf(potentialValue, xmin, xmax, points), mass, potentialValue};
     p.solver = solverOf(solver);
+    p.J = static_cast<int>(std::min(wholeArgument(JArgument, "J", "bad-argument", "a whole number of 0 or more"), 1e9));
     // The engine's own order: grid and mass, then the list; refused before anything is run.
     const std::optional<RunError> refused = validate(p);
     // The CLI's bounds on the mass, after the grid's refusals as there: the engine would take
@@ -314,7 +316,7 @@ for any other normalization.)")
         });
 
     m.def("solve", &solveProblem, "potential"_a, "xmin"_a = py::none(), "xmax"_a = py::none(), "points"_a = py::none(),
-          "mass"_a = py::none(), "levels"_a = py::none(), "solver"_a = "auto", "period"_a = py::none(),
+          "mass"_a = py::none(), "levels"_a = py::none(), "solver"_a = "auto", "period"_a = py::none(), "J"_a = 0,
           R"(Solves for the bound levels of a particle in a one-dimensional potential.
 
 potential  quorin.Morse, DoubleWell, CosSeries, SquareWell, Points or Formula
@@ -330,6 +332,8 @@ levels     how many levels the run computes and the result shows: None (default)
            N // 3 up to 710 points, as the window lists them, and the bound levels beyond; a
            count from 1 to N; 'all'; or 'bound', the levels below the lower of the two grid-end
            potentials (a CosSeries: below its maximum), at least one
+J          rotational quantum number of a diatomic molecule (default 0): J > 0 adds
+           J(J+1) hbar^2 / (2 mass x^2) to the potential (x the internuclear distance, above 0)
 solver     'auto' (default), 'dense' or 'iterative'. Dense diagonalises the N x N matrix: every
            level and vector, time N^3 and memory 8 N^2 bytes. Iterative finds the lowest levels
            with H applied through FFTs (no matrix; time about N log N per level, memory a few

@@ -11,6 +11,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev           # quorin-cli: options and JSON
   libeigen3-dev libspectra-dev libkissfft-dev   # the matrix-free solver for large grids
   libmuparser-dev                           # potentials typed as formulas
+  libcerf-dev                               # the Voigt line shape of line-list spectra (MIT)
   pybind11-dev python3-dev python3-numpy python3-pytest   # the Python module and its tests
   python3-pandas python3-venv python3-setuptools python3-pip   # files read by pandas; pip install into a venv
   xvfb xauth x11-apps imagemagick           # a display for the screenshot test, and for xvfb-run
