@@ -187,7 +187,8 @@ constexpr double kStartZero = 10;
 
 std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
                                           int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
-                                          IterativeLevels& counts, bool energyOnly = false);
+                                          IterativeLevels& counts, bool energyOnly = false,
+                                          int maxIterations = kIterativeMaxIterations);
 
 // The grid's potential at N' points spread evenly over the same periodic box (N dx), by
 // linear interpolation between grid points (across the box's end for the last interval).
@@ -382,7 +383,7 @@ void precondition(const FghOperator& h, double top, double shift, Mat& W, Precon
 
 std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
                                           int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
-                                          IterativeLevels& counts, bool energyOnly)
+                                          IterativeLevels& counts, bool energyOnly, int maxIterations)
 {
     const FghOperator h(x, V, mass);
     const int n = h.size();
@@ -467,10 +468,14 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         thetaQ.resize(0);
     };
     Preconditioning scratch;
-    for (int it = 1; it <= kIterativeMaxIterations; ++it) {
+    for (int it = 1; it <= maxIterations; ++it) {
         counts.iterations += 1;
         R = AX - X * theta.asDiagonal();
         Vec residuals = R.colwise().norm().transpose();
+        // A potential too large for the arithmetic (1e300 cm-1) overflows in the products: no
+        // iteration can mend that.
+        if (!residuals.allFinite() || !theta.allFinite())
+            return RunError::NoConvergence;
         std::vector<char> done = convergedColumns(theta, residuals, tol, energyOnly);
         const int locked = static_cast<int>(Q.cols());
         int lead = 0;
@@ -601,7 +606,8 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
 } // namespace
 
 std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x, const std::vector<double>& V,
-                                                    double mass, int K, RunObserver* observer, bool levelsOnly)
+                                                    double mass, int K, RunObserver* observer, bool levelsOnly,
+                                                    int maxIterations)
 {
     if (const RunError e = validate(x, V, mass, K); e != RunError::Cancelled)
         return e;
@@ -610,7 +616,7 @@ std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x
     // pair at the edge of the block together.
     const int m = std::min(n, K + std::max(4, K / 4));
     IterativeLevels out;
-    auto block = lowestBlock(x, V, mass, K, m, kResidualTolerance, observer, true, out, levelsOnly);
+    auto block = lowestBlock(x, V, mass, K, m, kResidualTolerance, observer, true, out, levelsOnly, maxIterations);
     if (auto* e = std::get_if<RunError>(&block))
         return *e;
     const Block& b = std::get<Block>(block);
@@ -667,14 +673,76 @@ int semiclassicalLevelCount(std::span<const double> x, std::span<const double> V
     return std::max(1, static_cast<int>(std::min(count, 2e9)));
 }
 
-double denseMemoryBytes(double points) { return 8 * points * points; }
+double denseMemoryBytes(double points, bool vectors)
+{
+    const double n = points + 1;
+    // hmat; d, e, x, V, the spline's y2, the reduction's three scratch rows, its diagonal copy
+    // and the Hamiltonian's potential in hartree.
+    double bytes = 8 * (n * n + 10 * n);
+    if (vectors)
+        bytes += 8 * (points * n / 2 + 1) + 8 * n * 32; // the reflections, the accumulation's block
+    return bytes;
+}
 
 double iterativeMemoryBytes(double points, int K)
 {
     const double m = K + std::max(4, K / 4);
-    // X, AX, R, W, AW, P, AP and the Rayleigh-Ritz basis S, AS (three blocks each), plus the
-    // FFT's two complex buffers and the grid's arrays.
-    return 8 * points * (13 * m + 8);
+    // X, AX, R, W, AW, P, AP and the Rayleigh-Ritz basis S, AS (three blocks each), the FFT's
+    // two complex buffers, the grid's arrays (the workspace's and the solver's copies), and
+    // the K vectors as found and as kept.
+    return 8 * points * (13 * m + 13 + 2.0 * K);
+}
+
+std::optional<SteepWall> steepWall(std::span<const double> x, std::span<const double> V, double mass)
+{
+    const std::size_t n = std::min(x.size(), V.size());
+    if (n < 2)
+        return std::nullopt;
+    const double dx = std::fabs(x[n - 1] - x[0]) / static_cast<double>(n - 1) / kBohr; // bohr
+    const double kineticMax = kPiFull * kPiFull / (2 * kAmu * mass * dx * dx) * kHartree; // cm-1
+    std::vector<double> sorted(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto nth = sorted.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(n, 16) - 1);
+    std::nth_element(sorted.begin(), nth, sorted.end());
+    const double limit = *nth + kWallLimitFactor * kineticMax;
+    std::size_t top = 0;
+    bool anyNotFinite = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(V[i])) {
+            anyNotFinite = true;
+            top = i;
+            break;
+        }
+        if (V[i] > V[top])
+            top = i;
+    }
+    if (!anyNotFinite && !(V[top] > limit))
+        return std::nullopt;
+    SteepWall wall;
+    wall.x = x[top];
+    wall.V = V[top];
+    wall.limit = limit;
+    // Which end the wall belongs to: the side of the well (the lowest value) it is not on.
+    const std::size_t lowest = static_cast<std::size_t>(std::min_element(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(n)) - V.begin());
+    const bool beforeWell = top < lowest;
+    wall.atEnd = !std::isfinite(V[beforeWell ? 0 : n - 1]) || V[beforeWell ? 0 : n - 1] > limit;
+    // The grid points from the wall towards the well, up to the first one back below the limit.
+    if (beforeWell) {
+        for (std::size_t i = top; i <= lowest; ++i)
+            if (V[i] <= limit) {
+                wall.edge = x[i];
+                break;
+            }
+    } else {
+        for (std::size_t i = top + 1; i-- > lowest;)
+            if (V[i] <= limit) {
+                wall.edge = x[i];
+                break;
+            }
+    }
+    // In x: a grid that runs downwards has its first point at the high-x end.
+    const bool increasing = x[n - 1] > x[0];
+    wall.lowEnd = beforeWell == increasing;
+    return wall;
 }
 
 } // namespace quorin

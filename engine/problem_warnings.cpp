@@ -102,6 +102,9 @@ std::vector<ProblemWarning> problemWarnings(const Result& r, int listed)
         w.onePeriodXmax = p.grid.xmin + onePeriodXmax(p.grid.points);
         out.emplace_back(w);
     }
+
+    if (r.fellBack())
+        out.emplace_back(SolverFallbackWarning{n});
     return out;
 }
 

@@ -43,7 +43,13 @@ struct NotWholePeriodWarning {
     double onePeriodXmax = 0; ///< the xmax that makes the grid one period: xmin + 2 pi (N - 1) / N
 };
 
-using ProblemWarning = std::variant<UnboundLevelsWarning, MinimumAtEndWarning, BeyondDataWarning, NotWholePeriodWarning>;
+/// The iterative solver was chosen but did not converge; the dense one ran on the same grid.
+struct SolverFallbackWarning {
+    int points = 0; ///< N
+};
+
+using ProblemWarning = std::variant<UnboundLevelsWarning, MinimumAtEndWarning, BeyondDataWarning, NotWholePeriodWarning,
+                                    SolverFallbackWarning>;
 
 /**
  * The warnings of a completed run, in the order of ProblemWarning's alternatives (each at most
