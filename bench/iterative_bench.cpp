@@ -4,7 +4,9 @@
 // 1,500, 3,000 and 10,000 points. Times are process CPU seconds (wall seconds beside them),
 // medians of the repetitions (3, and 1 at 10,000 points where LAPACK takes minutes); the
 // ratios follow, with the largest level difference to dsyevr. Then the program runs itself
-// again with --large for the time and peak memory of 100,000 points alone in a process.
+// again with --large for the time and peak memory of 100,000 points alone in a process. First,
+// the cost of a steep wall: a Lennard-Jones curve from 1 A against the same from 2.5 A
+// (--wall runs that alone).
 #include <lapacke.h>
 #include <sys/resource.h>
 
@@ -97,6 +99,46 @@ std::vector<double> lowestByDsyevr(std::vector<double> a, int n, int K)
     return w;
 }
 
+// The argon-like Lennard-Jones curve 4 eps ((s/x)^12 - (s/x)^6), eps 99.5 cm-1, s 3.4 A,
+// mass 19.98 amu, from xmin to 12 A on 20,000 points: from 1 A its wall reaches 1e9 cm-1, 36
+// times the grid's largest kinetic energy; from 2.5 A it stays below 1.4e4 cm-1. The steep wall
+// once took 26 times as long as the mild one (18.5 s against 0.7 s, 577 block iterations
+// against 96), since the kinetic preconditioner handles points whose V lies decades above the
+// levels badly; the preconditioner by decades brings the ratio near 1.
+void wallRatio()
+{
+    const auto lj = [](double xmin) {
+        const int n = 20000;
+        Curve c;
+        for (int i = 0; i < n; ++i) {
+            const double x = xmin + i * (12 - xmin) / (n - 1);
+            const double r6 = std::pow(3.4 / x, 6);
+            c.x.push_back(x);
+            c.V.push_back(4 * 99.5 * (r6 * r6 - r6));
+        }
+        return c;
+    };
+    const double mass = 19.98;
+    std::printf("Lennard-Jones, 20,000 points, 12 levels (8 bound); CPU s (wall s), block iterations\n");
+    double cpu[2] = {0, 0};
+    int k = 0;
+    for (const double xmin : {1.0, 2.5}) {
+        const Curve c = lj(xmin);
+        IterativeLevels out;
+        const Timing t = timed([&] {
+            auto r = solveLowest(c.x, c.V, mass, 12);
+            if (!std::holds_alternative<IterativeLevels>(r))
+                std::exit(1);
+            out = std::get<IterativeLevels>(r);
+        });
+        std::printf("  xmin %.1f A: %7.3f (%6.3f) s, %d iterations, E0 %.6f cm-1\n", xmin, t.cpu, t.wall, out.iterations,
+                    out.levels[0]);
+        cpu[k++] = t.cpu;
+    }
+    std::printf("  steep wall / mild wall: %.2f (was 26)\n", cpu[0] / cpu[1]);
+    std::fflush(stdout);
+}
+
 int largeRun()
 {
     const int n = 100000;
@@ -124,9 +166,15 @@ int largeRun()
 int main(int argc, char** argv)
 {
     openblas_set_num_threads(1);
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--large")
             return largeRun();
+        if (std::string(argv[i]) == "--wall") {
+            wallRatio();
+            return 0;
+        }
+    }
+    wallRatio();
 
     // The bound levels: those below the lower grid end's potential, counted once by dsyevr
     // over that energy range on the smallest grid.

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <set>
+
+#include <unistd.h>
 
 #include "engine/tabulated.h"
 #include "text/diatomic_text.h"
@@ -386,14 +390,106 @@ CliFailure runFailure(const ResolvedProblem& r, RunError error)
             return {kExitFailed, r.origin.at(Entry::Points) + " (" + valueText(r.filled.points) +
                                      "): " + memorySentence(*p, *available)};
     }
+    // A failed eigensolver on a wall the grid cannot resolve: name the wall and the range that would do.
+    if (error == RunError::NoConvergence || error == RunError::MatrixNotFinite || error == RunError::LevelsNotFinite)
+        if (const std::optional<SteepWall> wall = steepWall(r.problem)) {
+            const auto at = [&](Entry entry, const std::optional<double>& v) {
+                const auto it = r.origin.find(entry);
+                return (it == r.origin.end() ? std::string(entry == Entry::Xmin ? "xmin" : "xmax") : it->second) +
+                       " (" + valueText(v) + ")";
+            };
+            const bool angle = std::holds_alternative<CosSeries>(r.problem.potential);
+            return {kExitFailed, at(Entry::Xmin, r.filled.xmin) + " and " + at(Entry::Xmax, r.filled.xmax) + ": " +
+                                     steepWallSentence(*wall, r.problem.grid.xmax > r.problem.grid.xmin,
+                                                       angle ? "rad" : "A")};
+        }
     const int code = isInputError(error) ? kExitBadInput : kExitFailed;
     return {code, "the run failed (" + std::string(errorName(error)) + "): " + oneLine(runErrorMessage(error).text)};
 }
 
+namespace {
+
+// Progress of a run on standard error, when that is a terminal and the run has taken more than
+// a second: one line, rewritten in place at most five times a second and cleared at the end.
+// No signal is caught, so Ctrl+C ends the program as always.
+class TerminalProgress final : public RunObserver {
+public:
+    explicit TerminalProgress(int points) : m_points(points), m_start(Clock::now()), m_next(m_start + std::chrono::seconds(1))
+    {
+        m_enabled = isatty(STDERR_FILENO) != 0;
+    }
+    ~TerminalProgress() override
+    {
+        if (m_shown)
+            std::fprintf(stderr, "\r%*s\r", static_cast<int>(m_width), "");
+    }
+    void stageDone(Stage stage) override
+    {
+        switch (stage) {
+        case Stage::Potential:
+            m_stage = "solving";
+            break;
+        case Stage::Hamiltonian:
+            m_stage = "reducing the matrix";
+            break;
+        case Stage::Tridiagonal:
+        case Stage::Eigenvalues:
+            m_stage = "finding the levels";
+            break;
+        }
+        show();
+    }
+    void progress(double fraction) override
+    {
+        m_stage = "finding the levels";
+        m_fraction = fraction;
+    }
+    void pump() override { show(); }
+    bool stopRequested() override
+    {
+        show();
+        return false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void show()
+    {
+        if (!m_enabled)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (now < m_next)
+            return;
+        m_next = now + std::chrono::milliseconds(200);
+        char line[160];
+        const double seconds = std::chrono::duration<double>(now - m_start).count();
+        const int length = m_fraction >= 0
+                               ? std::snprintf(line, sizeof line, "quorin-cli: %d points, %s: %.0f %% (%.0f s)", m_points,
+                                               m_stage, 100 * m_fraction, seconds)
+                               : std::snprintf(line, sizeof line, "quorin-cli: %d points, %s (%.0f s)", m_points, m_stage,
+                                               seconds);
+        std::fprintf(stderr, "\r%s%*s", line, static_cast<int>(m_width > std::size_t(length) ? m_width - length : 0), "");
+        std::fflush(stderr);
+        m_width = std::max(m_width, static_cast<std::size_t>(std::max(length, 0)));
+        m_shown = true;
+    }
+
+    int m_points = 0;
+    bool m_enabled = false;
+    bool m_shown = false;
+    std::size_t m_width = 0;
+    const char* m_stage = "putting the potential on the grid";
+    double m_fraction = -1;
+    Clock::time_point m_start, m_next;
+};
+
+} // namespace
+
 Result solveChecked(const ResolvedProblem& r)
 {
     checkProblem(r);
-    SolveOutcome outcome = solve(r.problem, nullptr);
+    TerminalProgress progress(static_cast<int>(r.problem.grid.points));
+    SolveOutcome outcome = solve(r.problem, &progress);
     if (const RunError* error = std::get_if<RunError>(&outcome))
         throw runFailure(r, *error);
     return std::move(std::get<Result>(outcome));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <kissfft/kissfft.hh>
 
 #include "engine/units.h"
@@ -90,8 +91,9 @@ struct FghOperator::Fft {
     std::unique_ptr<kissfft<double>> forwardPadded, inversePadded;
     std::vector<std::complex<double>> bufA, bufB;
     std::vector<std::complex<double>> kineticSpectrum;
-    std::vector<std::complex<double>> preconditionSpectrum;
-    double preconditionShift = -1;
+    // The preconditioner's spectra of the last few shifts, newest last: the eigensolver's
+    // preconditioner by decades takes one shift per decade in each step.
+    std::vector<std::pair<double, std::vector<std::complex<double>>>> preconditionSpectra;
 };
 
 FghOperator::FghOperator(const std::vector<double>& x, const std::vector<double>& V, double mass)
@@ -191,12 +193,22 @@ void FghOperator::precondition(const double* in, double* out, int cols, double s
 {
     const std::size_t n = static_cast<std::size_t>(m_n);
     const auto inverse = [this, shift](std::size_t q) { return 1 / (m_kinetic[q] + shift); };
-    if (m_fft->padded && m_fft->preconditionShift != shift) {
-        std::vector<double> m(n);
-        for (std::size_t q = 0; q < n; ++q)
-            m[q] = inverse(q);
-        m_fft->preconditionSpectrum = m_fft->kernelSpectrum(m, m_fft->inverse, *m_fft->forwardPadded);
-        m_fft->preconditionShift = shift;
+    const std::vector<std::complex<double>>* spectrum = nullptr;
+    if (m_fft->padded) {
+        auto& spectra = m_fft->preconditionSpectra;
+        const auto found = std::find_if(spectra.begin(), spectra.end(), [shift](const auto& s) { return s.first == shift; });
+        if (found != spectra.end()) {
+            spectrum = &found->second;
+        } else {
+            std::vector<double> m(n);
+            for (std::size_t q = 0; q < n; ++q)
+                m[q] = inverse(q);
+            constexpr std::size_t kKept = 12;
+            if (spectra.size() >= kKept)
+                spectra.erase(spectra.begin());
+            spectra.emplace_back(shift, m_fft->kernelSpectrum(m, m_fft->inverse, *m_fft->forwardPadded));
+            spectrum = &spectra.back().second;
+        }
     }
     for (int c = 0; c < cols; c += 2) {
         const double* a = in + c * n;
@@ -204,7 +216,7 @@ void FghOperator::precondition(const double* in, double* out, int cols, double s
         double* outA = out + c * n;
         double* outB = b ? outA + n : nullptr;
         if (m_fft->padded)
-            convolve(a, b, outA, outB, m_fft->preconditionSpectrum);
+            convolve(a, b, outA, outB, *spectrum);
         else
             filter(a, b, outA, outB, inverse);
     }

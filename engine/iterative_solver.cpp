@@ -173,10 +173,22 @@ constexpr double kStartTolerance = 1e-3;
 // largest kinetic energy are preconditioned by the diagonal (a wall); tuned on Morse walls:
 // 0.3 leaves most of the gain, 0.03 slows grids without walls.
 constexpr double kWallFraction = 0.1;
+// Rise above the levels, in decades of the preconditioner's shift, from which the potential
+// takes the preconditioner by decades (precondition()). Measured at 20,000 points: a
+// Lennard-Jones wall from 1 A took 577 iterations before, 54 with it (47 from 2.5 A, 96
+// before); a Morse curve from 0.2 A at 10,000 points 249, now 102. Morse wells that rise about
+// one decade above their levels keep the single pass.
+constexpr double kBandFirst = 1.5;
+// Heights above the m-th lowest grid value, in the grid's largest kinetic energies: the start
+// grid's potential is capped at the first, and the start vectors are zero beyond the second
+// (where a wanted level's vector falls by more than e^-pi per grid step).
+constexpr double kStartCap = 100;
+constexpr double kStartZero = 10;
 
 std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
                                           int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
-                                          IterativeLevels& counts, bool energyOnly = false);
+                                          IterativeLevels& counts, bool energyOnly = false,
+                                          int maxIterations = kIterativeMaxIterations);
 
 // The grid's potential at N' points spread evenly over the same periodic box (N dx), by
 // linear interpolation between grid points (across the box's end for the last interval).
@@ -252,6 +264,27 @@ std::vector<char> convergedColumns(const Vec& theta, const Vec& residuals, doubl
     return done;
 }
 
+// The energy scale of the m lowest levels and of the rounding in their residuals, hartree.
+// The FFTs round T u to about eps times the largest kinetic energy; V u and E u are rounded
+// component by component, and for an eigenvector V(i) u(i) = E u(i) - (T u)(i), so that no
+// wall, however high, enlarges them beyond |E| and the kinetic energy. Since T is at most its
+// largest eigenvalue, the j-th level lies between min V and that plus the j-th smallest V.
+// Steep walls (1e27 cm-1 at the inner end of a Lennard-Jones grid) thus leave the scale, and
+// with it the tolerance, where the well is.
+double levelScale(const FghOperator& h, double vmin, double vlow)
+{
+    return h.kineticMax() + std::max(std::abs(vmin), std::abs(h.kineticMax() + vlow));
+}
+
+// The m-th smallest value of V (m from 1).
+double mthLowest(const std::vector<double>& V, int m)
+{
+    std::vector<double> v = V;
+    const auto nth = v.begin() + std::clamp(m, 1, static_cast<int>(v.size())) - 1;
+    std::nth_element(v.begin(), nth, v.end());
+    return *nth;
+}
+
 // The m lowest eigenpairs of the dense matrix (true pi), by the engine's own Householder
 // reduction and QL iterations: their blocked inner loops take a few milliseconds at the 400
 // points of a start grid, where a plain dense eigensolver takes several times longer.
@@ -278,9 +311,79 @@ std::variant<Block, RunError> denseBlock(const FghOperator& h, int m)
     return b;
 }
 
+// Scratch blocks of precondition(), kept between iterations.
+struct Preconditioning {
+    Mat in, part;
+    Vec weight, wall;
+    std::vector<double> band; // each point's place on the band scale (see precondition())
+};
+
+// W <- P W, P an approximate inverse of H - E for the levels up to `top` (hartree), symmetric
+// positive definite. The kinetic preconditioner (T + s)^-1, s = `shift` (the depth of the
+// levels above the well's bottom), suits the points where V is within a few s of the levels.
+// Where V rises far above them, the local operator is T + (V - E): there (T + s)^-1 makes the
+// smooth part of a correction up to (V - E) / s times too large, and LOBPCG crawls (a plateau
+// of 1e6 cm-1 under a 100 cm-1 well did not converge in 1,000 iterations). So:
+// - points where V - top passes a tenth of the grid's largest kinetic energy (a steep wall)
+//   take the diagonal inverse 1 / (V - top + T(i, i));
+// - points where V - top passes kBandFirst s take (T + s 10^b)^-1, b = 1, 2, ... the decade
+//   of (V - top) / s, blended between neighbouring decades by weights w_b(i) whose squares
+//   sum to one (P = sum_b D_b (T + s_b)^-1 D_b, each term positive semidefinite);
+// - the others the plain (T + s)^-1.
+// Wells without a rise of kBandFirst s above their levels are preconditioned as before, with
+// one FFT pass; each decade costs one more.
+void precondition(const FghOperator& h, double top, double shift, Mat& W, Preconditioning& work)
+{
+    const int n = h.size();
+    const double wallStart = kWallFraction * h.kineticMax();
+    const double kineticDiagonal = h.t0() * (static_cast<double>(n) * n + 2) / 6;
+    const double decade = std::log(10.0);
+    work.wall.resize(n);
+    work.band.assign(static_cast<std::size_t>(n), 0.0);
+    bool anyWall = false;
+    double highest = 0; // the highest place on the band scale
+    for (int i = 0; i < n; ++i) {
+        const double rise = h.potential()[static_cast<std::size_t>(i)] - top;
+        const bool wall = rise > wallStart;
+        work.wall(i) = wall ? 1 / (rise + kineticDiagonal) : 0.0;
+        anyWall = anyWall || wall;
+        if (wall)
+            work.band[static_cast<std::size_t>(i)] = -1;
+        else if (rise > shift)
+            work.band[static_cast<std::size_t>(i)] = std::log(rise / shift) / decade;
+        highest = std::max(highest, work.band[static_cast<std::size_t>(i)]);
+    }
+    if (!anyWall && highest < kBandFirst) {
+        h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
+        return;
+    }
+    work.in = W;
+    W = work.wall.asDiagonal() * work.in;
+    // Without a rise worth the decades, one kinetic pass for the points off the wall.
+    const int bands = highest < kBandFirst ? 1 : static_cast<int>(std::ceil(highest)) + 1;
+    work.weight.resize(n);
+    for (int b = 0; b < bands; ++b) {
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            const double place = work.band[static_cast<std::size_t>(i)];
+            double w = 0;
+            if (place >= 0)
+                w = bands == 1 ? 1.0 : b == 0 && place == 0 ? 1.0 : std::max(0.0, 1 - std::abs(place - b));
+            work.weight(i) = std::sqrt(w);
+            any = any || w > 0;
+        }
+        if (!any)
+            continue;
+        work.part = work.weight.asDiagonal() * work.in;
+        h.precondition(work.part.data(), work.part.data(), static_cast<int>(work.part.cols()),
+                       shift * std::pow(10.0, b));
+        W += work.weight.asDiagonal() * work.part;
+    }
+}
+
 std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const std::vector<double>& V, double mass,
                                           int K, int m, double tolerance, RunObserver* observer, bool reportProgress,
-                                          IterativeLevels& counts, bool energyOnly)
+                                          IterativeLevels& counts, bool energyOnly, int maxIterations)
 {
     const FghOperator h(x, V, mass);
     const int n = h.size();
@@ -288,12 +391,12 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         return denseBlock(h, m);
 
     const double vmin = *std::min_element(h.potential().begin(), h.potential().end());
-    const double vmax = *std::max_element(h.potential().begin(), h.potential().end());
     // Below this residual a level is exact to far better than 1e-8 cm-1 (its error is about
     // residual^2 / gap); on very fine grids the rounding of the largest kinetic energies sets
     // the floor instead.
     const double eps = std::numeric_limits<double>::epsilon();
-    const double tol = std::max(tolerance, 50 * eps * (h.kineticMax() + std::max(std::abs(vmin), std::abs(vmax))));
+    const double vlow = mthLowest(h.potential(), m);
+    const double tol = std::max(tolerance, 50 * eps * levelScale(h, vmin, vlow));
 
     // Start: the block of a grid a quarter as fine over the same box, interpolated; its
     // vectors already hold the smooth part of the answer, so that the iterations here only
@@ -303,12 +406,24 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         int coarse = n / 4;
         coarse -= coarse % 2;
         coarse = std::max(coarse, std::min(n / 2 - (n / 2) % 2, 3 * m + 2));
+        // A wall far above the wanted levels is cut down for the start alone: the coarse
+        // grid's dense solve keeps its precision, and its vectors are negligible there anyway.
+        std::vector<double> capped(V.size());
+        const double cap = kHartree * (vlow + kStartCap * h.kineticMax());
+        std::transform(V.begin(), V.end(), capped.begin(), [cap](double v) { return std::min(v, cap); });
         std::vector<double> xc, vc;
-        coarseGrid(x, V, coarse, xc, vc);
+        coarseGrid(x, capped, coarse, xc, vc);
         auto start = lowestBlock(xc, vc, mass, m, m, kStartTolerance, observer, false, counts);
         if (auto* e = std::get_if<RunError>(&start))
             return *e;
         X = fourierInterpolate(std::get<Block>(start).X, n);
+        // The interpolation leaves ripples of the coarse grid's error everywhere; on a wall
+        // they would be multiplied by V and stay in every later product as rounding far above
+        // the tolerance, so the start vectors are zero where the levels cannot reach.
+        const double forbidden = vlow + kStartZero * h.kineticMax();
+        for (int i = 0; i < n; ++i)
+            if (h.potential()[static_cast<std::size_t>(i)] > forbidden)
+                X.row(i).setZero();
     }
     orthonormalize(X, nullptr);
     if (X.cols() < K)
@@ -352,11 +467,15 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
         AQ.resize(n, 0);
         thetaQ.resize(0);
     };
-    Vec wall(n);
-    for (int it = 1; it <= kIterativeMaxIterations; ++it) {
+    Preconditioning scratch;
+    for (int it = 1; it <= maxIterations; ++it) {
         counts.iterations += 1;
         R = AX - X * theta.asDiagonal();
         Vec residuals = R.colwise().norm().transpose();
+        // A potential too large for the arithmetic (1e300 cm-1) overflows in the products: no
+        // iteration can mend that.
+        if (!residuals.allFinite() || !theta.allFinite())
+            return RunError::NoConvergence;
         std::vector<char> done = convergedColumns(theta, residuals, tol, energyOnly);
         const int locked = static_cast<int>(Q.cols());
         int lead = 0;
@@ -418,34 +537,7 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
             W.col(static_cast<Eigen::Index>(a)) = R.col(active[a]);
         const double top = theta(theta.size() - 1);
         const double shift = std::max(top - vmin, 2 * h.t0());
-        // The kinetic preconditioner suits the points where the kinetic energy can matter. On a
-        // steep wall at a grid end, where V - E passes a tenth of the grid's largest kinetic
-        // energy, H is nearly V there and (T + s)^-1 leaves the correction far too large:
-        // those points take the diagonal inverse 1 / (V - E + T(i, i)) instead, and the
-        // kinetic one works on the others alone (block-diagonal, so still symmetric positive
-        // definite). Measured on Morse walls reaching 1e7 to 1e8 cm-1 (the level check's
-        // wider range): 3 to 5 times fewer iterations; grids without such a wall are not
-        // touched.
-        const double wallStart = kWallFraction * h.kineticMax();
-        const double kineticDiagonal = h.t0() * (static_cast<double>(n) * n + 2) / 6;
-        bool anyWall = false;
-        for (Eigen::Index i = 0; i < n; ++i) {
-            const double rise = h.potential()[static_cast<std::size_t>(i)] - top;
-            wall(i) = rise > wallStart ? 1 / (rise + kineticDiagonal) : 0.0;
-            anyWall = anyWall || rise > wallStart;
-        }
-        if (anyWall) {
-            const Mat onWall = wall.asDiagonal() * W;
-            for (Eigen::Index i = 0; i < n; ++i)
-                if (wall(i) != 0)
-                    W.row(i).setZero();
-            h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
-            for (Eigen::Index i = 0; i < n; ++i)
-                if (wall(i) != 0)
-                    W.row(i) = onWall.row(i);
-        } else {
-            h.precondition(W.data(), W.data(), static_cast<int>(W.cols()), shift);
-        }
+        precondition(h, top, shift, W, scratch);
 
         projectOut(Q, nullptr, W, nullptr);
         projectOut(X, nullptr, W, nullptr);
@@ -514,7 +606,8 @@ std::variant<Block, RunError> lowestBlock(const std::vector<double>& x, const st
 } // namespace
 
 std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x, const std::vector<double>& V,
-                                                    double mass, int K, RunObserver* observer, bool levelsOnly)
+                                                    double mass, int K, RunObserver* observer, bool levelsOnly,
+                                                    int maxIterations)
 {
     if (const RunError e = validate(x, V, mass, K); e != RunError::Cancelled)
         return e;
@@ -523,7 +616,7 @@ std::variant<IterativeLevels, RunError> solveLowest(const std::vector<double>& x
     // pair at the edge of the block together.
     const int m = std::min(n, K + std::max(4, K / 4));
     IterativeLevels out;
-    auto block = lowestBlock(x, V, mass, K, m, kResidualTolerance, observer, true, out, levelsOnly);
+    auto block = lowestBlock(x, V, mass, K, m, kResidualTolerance, observer, true, out, levelsOnly, maxIterations);
     if (auto* e = std::get_if<RunError>(&block))
         return *e;
     const Block& b = std::get<Block>(block);
@@ -580,14 +673,76 @@ int semiclassicalLevelCount(std::span<const double> x, std::span<const double> V
     return std::max(1, static_cast<int>(std::min(count, 2e9)));
 }
 
-double denseMemoryBytes(double points) { return 8 * points * points; }
+double denseMemoryBytes(double points, bool vectors)
+{
+    const double n = points + 1;
+    // hmat; d, e, x, V, the spline's y2, the reduction's three scratch rows, its diagonal copy
+    // and the Hamiltonian's potential in hartree.
+    double bytes = 8 * (n * n + 10 * n);
+    if (vectors)
+        bytes += 8 * (points * n / 2 + 1) + 8 * n * 32; // the reflections, the accumulation's block
+    return bytes;
+}
 
 double iterativeMemoryBytes(double points, int K)
 {
     const double m = K + std::max(4, K / 4);
-    // X, AX, R, W, AW, P, AP and the Rayleigh-Ritz basis S, AS (three blocks each), plus the
-    // FFT's two complex buffers and the grid's arrays.
-    return 8 * points * (13 * m + 8);
+    // X, AX, R, W, AW, P, AP and the Rayleigh-Ritz basis S, AS (three blocks each), the FFT's
+    // two complex buffers, the grid's arrays (the workspace's and the solver's copies), and
+    // the K vectors as found and as kept.
+    return 8 * points * (13 * m + 13 + 2.0 * K);
+}
+
+std::optional<SteepWall> steepWall(std::span<const double> x, std::span<const double> V, double mass)
+{
+    const std::size_t n = std::min(x.size(), V.size());
+    if (n < 2)
+        return std::nullopt;
+    const double dx = std::fabs(x[n - 1] - x[0]) / static_cast<double>(n - 1) / kBohr; // bohr
+    const double kineticMax = kPiFull * kPiFull / (2 * kAmu * mass * dx * dx) * kHartree; // cm-1
+    std::vector<double> sorted(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto nth = sorted.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(n, 16) - 1);
+    std::nth_element(sorted.begin(), nth, sorted.end());
+    const double limit = *nth + kWallLimitFactor * kineticMax;
+    std::size_t top = 0;
+    bool anyNotFinite = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(V[i])) {
+            anyNotFinite = true;
+            top = i;
+            break;
+        }
+        if (V[i] > V[top])
+            top = i;
+    }
+    if (!anyNotFinite && !(V[top] > limit))
+        return std::nullopt;
+    SteepWall wall;
+    wall.x = x[top];
+    wall.V = V[top];
+    wall.limit = limit;
+    // Which end the wall belongs to: the side of the well (the lowest value) it is not on.
+    const std::size_t lowest = static_cast<std::size_t>(std::min_element(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(n)) - V.begin());
+    const bool beforeWell = top < lowest;
+    wall.atEnd = !std::isfinite(V[beforeWell ? 0 : n - 1]) || V[beforeWell ? 0 : n - 1] > limit;
+    // The grid points from the wall towards the well, up to the first one back below the limit.
+    if (beforeWell) {
+        for (std::size_t i = top; i <= lowest; ++i)
+            if (V[i] <= limit) {
+                wall.edge = x[i];
+                break;
+            }
+    } else {
+        for (std::size_t i = top + 1; i-- > lowest;)
+            if (V[i] <= limit) {
+                wall.edge = x[i];
+                break;
+            }
+    }
+    // In x: a grid that runs downwards has its first point at the high-x end.
+    const bool increasing = x[n - 1] > x[0];
+    wall.lowEnd = beforeWell == increasing;
+    return wall;
 }
 
 } // namespace quorin

@@ -103,6 +103,9 @@ std::vector<ProblemWarning> problemWarnings(const Result& r, int listed)
         w.onePeriodXmax = p.grid.xmin + onePeriodXmax(p.grid.points, w.declared);
         out.emplace_back(w);
     }
+
+    if (r.fellBack())
+        out.emplace_back(SolverFallbackWarning{n});
     return out;
 }
 

@@ -44,7 +44,13 @@ struct NotWholePeriodWarning {
     double declared = 0;      ///< a periodic formula's own period, radians; 0 for the cosine series (2 pi)
 };
 
-using ProblemWarning = std::variant<UnboundLevelsWarning, MinimumAtEndWarning, BeyondDataWarning, NotWholePeriodWarning>;
+/// The iterative solver was chosen but did not converge; the dense one ran on the same grid.
+struct SolverFallbackWarning {
+    int points = 0; ///< N
+};
+
+using ProblemWarning = std::variant<UnboundLevelsWarning, MinimumAtEndWarning, BeyondDataWarning, NotWholePeriodWarning,
+                                    SolverFallbackWarning>;
 
 /**
  * The warnings of a completed run, in the order of ProblemWarning's alternatives (each at most

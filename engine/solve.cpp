@@ -97,8 +97,8 @@ bool pumpAndCheck(RunObserver* observer)
 
 } // namespace
 
-Result::Result(Problem problem, Workspace&& w, std::optional<double> errorPercent)
-    : m_problem(std::move(problem)), m_w(std::move(w)), m_errorPercent(errorPercent)
+Result::Result(Problem problem, Workspace&& w, std::optional<double> errorPercent, bool fellBack)
+    : m_problem(std::move(problem)), m_w(std::move(w)), m_fellBack(fellBack), m_errorPercent(errorPercent)
 {
     m_xMean.resize(static_cast<std::size_t>(m_w.points));
     finish();
@@ -183,9 +183,8 @@ Wanted wantedLevels(const Problem& p, const Workspace& w, int n)
 // that the first level above the threshold is among them and confirms the count.
 int withMargin(int estimate, int n) { return std::min(n, estimate + std::max(4, estimate / 8)); }
 
-RunPlan planOf(const Problem& p, const Workspace& w, int n)
+RunPlan planFor(const Problem& p, const Wanted& wanted, int n, bool vectors)
 {
-    const Wanted wanted = wantedLevels(p, w, n);
     RunPlan plan;
     plan.points = n;
     plan.solver = p.solver;
@@ -193,12 +192,17 @@ RunPlan planOf(const Problem& p, const Workspace& w, int n)
         plan.solver = n <= kTenDigitPiMaxPoints || wanted.levels > n / 8 ? SolverChoice::Dense : SolverChoice::Iterative;
     if (plan.solver == SolverChoice::Dense) {
         plan.levels = n;
-        plan.bytes = denseMemoryBytes(n);
+        plan.bytes = denseMemoryBytes(n, vectors);
     } else {
         plan.levels = wanted.bound ? withMargin(wanted.levels, n) : wanted.levels;
         plan.bytes = iterativeMemoryBytes(n, plan.levels);
     }
     return plan;
+}
+
+RunPlan planOf(const Problem& p, const Workspace& w, int n, bool vectors = true)
+{
+    return planFor(p, wantedLevels(p, w, n), n, vectors);
 }
 
 // Validation, the potential on the grid (with the centrifugal term) and its check: what every
@@ -279,7 +283,7 @@ std::optional<RunError> denseStages(const Problem& p, Workspace& w, RunObserver*
 // w.d(1..K) and, when asked, their vectors into `vectors` (columns of N + 1, element 0 unused).
 // A grid that runs downwards is solved on its reversed copy and turned back.
 std::optional<RunError> iterativeStage(const Problem& p, Workspace& w, const RunPlan& plan, RunObserver* observer,
-                                       std::vector<double>* vectors)
+                                       std::vector<double>* vectors, int iterationCap)
 {
     const int n = w.points;
     const bool reversed = n > 1 && w.xgrid[n] < w.xgrid[1];
@@ -298,7 +302,7 @@ std::optional<RunError> iterativeStage(const Problem& p, Workspace& w, const Run
     const double threshold = boundThreshold(v, periodic);
     int k = plan.levels;
     for (;;) {
-        auto run = solveLowest(x, v, p.mass, k, observer, vectors == nullptr);
+        auto run = solveLowest(x, v, p.mass, k, observer, vectors == nullptr, iterationCap);
         if (const RunError* e = std::get_if<RunError>(&run))
             return *e;
         IterativeLevels& found = std::get<IterativeLevels>(run);
@@ -334,9 +338,9 @@ std::optional<RunError> iterativeStage(const Problem& p, Workspace& w, const Run
 
 // The checks and the choice before the eigensolver: the plan, and beyond the window's grids
 // the memory it needs.
-std::variant<RunPlan, RunError> checkedPlan(const Problem& p, const Workspace& w)
+std::variant<RunPlan, RunError> checkedPlan(const Problem& p, const Workspace& w, bool vectors)
 {
-    const RunPlan plan = planOf(p, w, w.points);
+    const RunPlan plan = planOf(p, w, w.points, vectors);
     if (plan.points > kTenDigitPiMaxPoints) {
         const std::optional<double> available = availableMemoryBytes();
         if (available && plan.bytes > *available)
@@ -345,10 +349,79 @@ std::variant<RunPlan, RunError> checkedPlan(const Problem& p, const Workspace& w
     return plan;
 }
 
+// Grids up to this size are planned on themselves; larger ones first on a sample of this many
+// points over the same range, which costs no memory worth the name.
+constexpr int kPlanSamplePoints = 100000;
+
+// The plan of a grid larger than kPlanSamplePoints from its potential on kPlanSamplePoints
+// points over the same range: the semiclassical count is an integral over x, which the sample
+// gives to a level or so; the margin of withMargin() covers the rest, and the exact plan is
+// checked again once the potential is on the whole grid. Nothing for smaller grids, and for a
+// sample that cannot be solved (the whole grid will give the reason).
+std::optional<RunPlan> samplePlan(const Problem& p, bool vectors)
+{
+    const double n = p.grid.points;
+    if (!(n > kPlanSamplePoints) || !(n <= kEngineMaxPoints))
+        return std::nullopt;
+    const int points = static_cast<int>(n);
+    const auto needsPotential = [&] {
+        switch (p.levels.kind) {
+        case LevelRequest::Kind::Listed:
+        case LevelRequest::Kind::Bound:
+            return p.solver != SolverChoice::Dense;
+        default:
+            return false;
+        }
+    }();
+    if (!needsPotential) {
+        Workspace none; // All and Count need no potential; the dense solver computes every level
+        const Wanted wanted = p.solver == SolverChoice::Dense ? Wanted{points, false} : wantedLevels(p, none, points);
+        return planFor(p, wanted, points, vectors);
+    }
+    Problem sample = p;
+    sample.grid.points = kPlanSamplePoints;
+    Workspace w;
+    std::optional<double> error;
+    if (potentialStage(sample, w, kEngineMaxPoints, error, nullptr))
+        return std::nullopt;
+    Wanted wanted = wantedLevels(sample, w, kPlanSamplePoints);
+    wanted.levels = std::min(wanted.levels, points);
+    return planFor(p, wanted, points, vectors);
+}
+
+// Refuses a large grid whose sampled plan already needs more memory than there is, before
+// the grid's own arrays are allocated.
+std::optional<RunError> refusedBySample(const Problem& p, bool vectors)
+{
+    const std::optional<RunPlan> plan = samplePlan(p, vectors);
+    if (!plan)
+        return std::nullopt;
+    const std::optional<double> available = availableMemoryBytes();
+    if (available && plan->bytes > *available)
+        return RunError::NotEnoughMemory;
+    return std::nullopt;
+}
+
+// After an iterative run that did not converge: the dense solver on the same grid when its
+// whole working set fits in memory.
+bool denseFits(int n, bool vectors)
+{
+    const std::optional<double> available = availableMemoryBytes();
+    return !available || denseMemoryBytes(n, vectors) <= *available;
+}
+
 } // namespace
 
 std::variant<RunPlan, RunError> runPlan(const Problem& p, double maxPoints)
 {
+    if (const auto refused = validate(p, maxPoints))
+        return *refused;
+    // A grid whose sample already needs more than there is: that plan, without the grid.
+    if (const std::optional<RunPlan> sampled = samplePlan(p, true)) {
+        const std::optional<double> available = availableMemoryBytes();
+        if (available && sampled->bytes > *available)
+            return *sampled;
+    }
     Workspace w;
     std::optional<double> error;
     if (const auto failed = potentialStage(p, w, maxPoints, error, nullptr))
@@ -377,45 +450,73 @@ std::optional<double> availableMemoryBytes()
     return std::nullopt;
 }
 
-SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints)
+SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints, int iterationCap)
 {
+    if (const auto refused = validate(p, maxPoints))
+        return *refused;
+    if (const auto refused = refusedBySample(p, true))
+        return *refused;
     std::optional<double> error;
     if (const auto failed = potentialStage(p, w, maxPoints, error, observer))
         return *failed;
     if (observer)
         observer->stageDone(Stage::Potential);
-    const auto plan = checkedPlan(p, w);
+    const auto plan = checkedPlan(p, w, true);
     if (const RunError* e = std::get_if<RunError>(&plan))
         return *e;
+    bool fellBack = false;
     if (std::get<RunPlan>(plan).solver == SolverChoice::Iterative) {
         std::vector<double> vectors;
-        if (const auto failed = iterativeStage(p, w, std::get<RunPlan>(plan), observer, &vectors))
+        const auto failed = iterativeStage(p, w, std::get<RunPlan>(plan), observer, &vectors, iterationCap);
+        if (!failed)
+            return Result(p, std::move(w), std::move(vectors), error);
+        if (*failed != RunError::NoConvergence || !denseFits(w.points, true))
             return *failed;
-        return Result(p, std::move(w), std::move(vectors), error);
+        fellBack = true;
     }
     if (const auto failed = denseStages(p, w, observer, true))
         return *failed;
-    return Result(p, std::move(w), error);
+    return Result(p, std::move(w), error, fellBack);
 }
 
 std::variant<std::vector<double>, RunError> solveLevels(const Problem& p, RunObserver* observer, double maxPoints)
 {
+    if (const auto refused = validate(p, maxPoints))
+        return *refused;
+    if (const auto refused = refusedBySample(p, false))
+        return *refused;
     Workspace w;
     std::optional<double> error;
     if (const auto failed = potentialStage(p, w, maxPoints, error, observer))
         return *failed;
     if (observer)
         observer->stageDone(Stage::Potential);
-    const auto plan = checkedPlan(p, w);
+    const auto plan = checkedPlan(p, w, false);
     if (const RunError* e = std::get_if<RunError>(&plan))
         return *e;
-    if (std::get<RunPlan>(plan).solver == SolverChoice::Iterative) {
-        if (const auto failed = iterativeStage(p, w, std::get<RunPlan>(plan), observer, nullptr))
+    bool dense = std::get<RunPlan>(plan).solver == SolverChoice::Dense;
+    if (!dense) {
+        const auto failed = iterativeStage(p, w, std::get<RunPlan>(plan), observer, nullptr, kIterativeMaxIterations);
+        if (failed && (*failed != RunError::NoConvergence || !denseFits(w.points, false)))
             return *failed;
-    } else if (const auto failed = denseStages(p, w, observer, false)) {
-        return *failed;
+        dense = failed.has_value();
     }
+    if (dense)
+        if (const auto failed = denseStages(p, w, observer, false))
+            return *failed;
     return std::vector<double>(w.d.begin() + 1, w.d.end());
+}
+
+std::optional<SteepWall> steepWall(const Problem& p)
+{
+    if (validate(p))
+        return std::nullopt;
+    Workspace w;
+    std::optional<double> error;
+    if (potentialStage(p, w, kEngineMaxPoints, error, nullptr))
+        return std::nullopt;
+    const auto n = static_cast<std::size_t>(w.points);
+    return steepWall({w.xgrid.data() + 1, n}, {w.vgrid.data() + 1, n}, p.mass);
 }
 
 } // namespace quorin

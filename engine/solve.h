@@ -7,6 +7,7 @@
 #include <span>
 #include <variant>
 
+#include "engine/iterative_solver.h"
 #include "engine/observer.h"
 #include "engine/problem.h"
 #include "engine/workspace.h"
@@ -21,8 +22,8 @@ namespace quorin {
 class Result {
 public:
     /// Takes over a workspace whose dense run completed (all N levels in cm-1, eigenvectors in
-    /// hmat).
-    Result(Problem problem, Workspace&& w, std::optional<double> errorPercent);
+    /// hmat); `fellBack` when it ran because the iterative solver did not converge.
+    Result(Problem problem, Workspace&& w, std::optional<double> errorPercent, bool fellBack = false);
     /// Takes over the grid and potential of a workspace whose iterative run completed: w.d(1..K)
     /// holds the K lowest levels (cm-1), `vectors` their eigenvectors, column v (0-based) at
     /// v (N + 1) + 1 .. v (N + 1) + N (element 0 of each column unused, as in hmat).
@@ -34,6 +35,9 @@ public:
     /// The eigensolver that ran: Dense (every level, levelCount() == N) or Iterative (the
     /// lowest levelCount() levels).
     SolverChoice solver() const { return m_solver; }
+    /// True when the iterative solver was chosen but did not converge, and the dense solver
+    /// ran on the same grid instead (solver() is then Dense).
+    bool fellBack() const { return m_fellBack; }
     /// Number of levels the run holds: N after a dense run, K after an iterative one. levels(),
     /// vector(v), xMean() and xRms() cover v = 0 .. levelCount() - 1.
     int levelCount() const { return static_cast<int>(m_xMean.size()); }
@@ -91,6 +95,7 @@ private:
     Workspace m_w;
     std::vector<double> m_vectors; // the iterative run's eigenvectors; empty after a dense run
     SolverChoice m_solver = SolverChoice::Dense;
+    bool m_fellBack = false;
     int m_boundCount = 1;
     int m_listed = 0;
     std::vector<double> m_xMean;
@@ -145,8 +150,19 @@ SolveOutcome solve(const Problem& p, RunObserver* observer = nullptr);
  * The same run on a caller's workspace (resized to N), so that a caller can reach the
  * arrays while it runs; on success they are moved into the Result.
  * \param[in] maxPoints : largest N accepted
+ * \param[in] iterationCap : block iterations the iterative solver may take before the run falls
+ *            back to the dense solver (when that fits in memory) or fails with NoConvergence
  */
-SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints = kEngineMaxPoints);
+SolveOutcome solve(const Problem& p, Workspace& w, RunObserver* observer, double maxPoints = kEngineMaxPoints,
+                   int iterationCap = kIterativeMaxIterations);
+
+/**
+ * The wall of the problem's potential on its grid that the grid cannot resolve (see
+ * steepWall() in iterative_solver.h), for the sentence of a run that failed; nothing when there
+ * is none, or when the problem is refused before its potential is on the grid. Fills the
+ * potential on the whole grid.
+ */
+std::optional<SteepWall> steepWall(const Problem& p);
 
 /**
  * The levels alone (cm-1, ascending, 0-based): the same stages as solve(), without

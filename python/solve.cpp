@@ -1,6 +1,7 @@
 // solve(), its Result and Problem: the engine's run with the interpreter let go, and its
 // arrays handed to numpy without a copy.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -135,10 +136,67 @@ Potential periodicOf(const PotentialHolder& holder, const py::object& periodArgu
     return potential;
 }
 
+// Ctrl+C as InterruptObserver hears it, and the run's progress handed to a Python callable:
+// progress(fraction) with the fraction of the levels found, 0 to 1, at most ten times a second
+// (from the thread that runs solve, the lock taken for the call), and once with 1.0 at the end
+// of a run that completed. An exception from the callable stops the run and is raised by solve.
+class ProgressObserver final : public RunObserver {
+public:
+    explicit ProgressObserver(py::object callback) : m_callback(std::move(callback)) {}
+
+    void progress(double fraction) override { m_fraction = fraction; }
+    void pump() override { report(false); }
+    bool stopRequested() override
+    {
+        report(false);
+        return m_failed || m_interrupt.stopRequested();
+    }
+    /// The last call, with 1.0, after a completed run (the lock held).
+    void finish()
+    {
+        if (!m_callback.is_none() && !m_failed && m_reported != 1.0)
+            m_callback(1.0);
+    }
+    bool interrupted() const { return m_interrupt.interrupted(); }
+    /// The callable raised: its exception is set, for the caller to raise.
+    bool failed() const { return m_failed; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void report(bool)
+    {
+        if (m_callback.is_none() || m_failed || m_fraction < 0)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (now < m_next || m_fraction == m_reported)
+            return;
+        m_next = now + std::chrono::milliseconds(100);
+        m_reported = m_fraction;
+        py::gil_scoped_acquire lock;
+        try {
+            m_callback(m_fraction);
+        } catch (py::error_already_set& e) {
+            e.restore();
+            m_failed = true;
+        }
+    }
+
+    py::object m_callback;
+    InterruptObserver m_interrupt;
+    double m_fraction = -1;
+    double m_reported = -1;
+    bool m_failed = false;
+    Clock::time_point m_next = Clock::now();
+};
+
 ResultHolder solveProblem(const py::object& potential, const py::object& xminArgument, const py::object& xmaxArgument,
                           const py::object& pointsArgument, const py::object& massArgument, const py::object& levels,
-                          const py::object& solver, const py::object& periodArgument, const py::object& JArgument)
+                          const py::object& solver, const py::object& periodArgument, const py::object& JArgument,
+                          const py::object& progress)
 {
+    if (!progress.is_none() && !PyCallable_Check(progress.ptr()))
+        raiseInput("progress (" + argumentText(progress) + "): must be a callable taking the fraction done, or None",
+                   "bad-argument");
     if (pointsArgument.is_none() || massArgument.is_none())
         throw py::type_error(std::string("solve() missing required argument: '") +
                              (pointsArgument.is_none() ? "points" : "mass") + "'");
@@ -167,14 +225,22 @@ ResultHolder solveProblem(const py::object& potential, const py::object& xminArg
     p.levels = levelRequest(levels, static_cast<int>(p.grid.points));
 
     std::optional<SolveOutcome> outcome;
-    InterruptObserver observer;
+    ProgressObserver observer(progress);
     {
         py::gil_scoped_release release;
         outcome = solve(p, &observer);
     }
-    if (observer.interrupted())
+    if (observer.interrupted() || observer.failed())
         throw py::error_already_set();
     if (const RunError* error = std::get_if<RunError>(&*outcome)) {
+        // A failed eigensolver on a wall the grid cannot resolve: name the wall.
+        if (*error == RunError::NoConvergence || *error == RunError::MatrixNotFinite ||
+            *error == RunError::LevelsNotFinite)
+            if (const std::optional<SteepWall> wall = steepWall(p))
+                raiseComputation("xmin (" + valueText(p.grid.xmin) + ") and xmax (" + valueText(p.grid.xmax) + "): " +
+                                     steepWallSentence(*wall, p.grid.xmax > p.grid.xmin,
+                                                       std::holds_alternative<CosSeries>(p.potential) ? "rad" : "A"),
+                                 "steep-wall");
         if (*error == RunError::NotEnoughMemory) {
             const auto plan = runPlan(p);
             const std::optional<double> available = availableMemoryBytes();
@@ -184,6 +250,9 @@ ResultHolder solveProblem(const py::object& potential, const py::object& xminArg
         }
         raiseRunError(*error, p);
     }
+    observer.finish();
+    if (observer.failed())
+        throw py::error_already_set();
     auto result = std::make_shared<const Result>(std::move(std::get<Result>(*outcome)));
     const int count = result->listed();
     for (const ProblemWarning& w : problemWarnings(*result, count))
@@ -317,6 +386,7 @@ for any other normalization.)")
 
     m.def("solve", &solveProblem, "potential"_a, "xmin"_a = py::none(), "xmax"_a = py::none(), "points"_a = py::none(),
           "mass"_a = py::none(), "levels"_a = py::none(), "solver"_a = "auto", "period"_a = py::none(), "J"_a = 0,
+          "progress"_a = py::none(),
           R"(Solves for the bound levels of a particle in a one-dimensional potential.
 
 potential  quorin.Morse, DoubleWell, CosSeries, SquareWell, Points or Formula
@@ -335,15 +405,20 @@ levels     how many levels the run computes and the result shows: None (default)
 J          rotational quantum number of a diatomic molecule (default 0): J > 0 adds
            J(J+1) hbar^2 / (2 mass x^2) to the potential (x the internuclear distance, above 0)
 solver     'auto' (default), 'dense' or 'iterative'. Dense diagonalises the N x N matrix: every
-           level and vector, time N^3 and memory 8 N^2 bytes. Iterative finds the lowest levels
+           level and vector, time N^3 and memory about 12 N^2 bytes. Iterative finds the lowest levels
            with H applied through FFTs (no matrix; time about N log N per level, memory a few
            N x levels), to within 1e-8 cm-1 of the dense levels on the same grid. Auto is dense
            up to 710 points (the window's digits) and beyond it iterative when the levels
-           wanted are at most N / 8. Result.solver says which ran.
+           wanted are at most N / 8. Result.solver says which ran: an iterative run that does
+           not converge falls back to the dense solver when its 12 N^2 bytes fit in memory
+           (with a UserWarning saying so).
 period     for a Formula of an angle (a torsion): V repeats after this many radians (2 pi for
            a full turn). The grid is then one period, like a CosSeries' (without xmin and xmax:
            0 to period (N - 1) / N), its ends are neighbours, and the level check has no wider
            range. None (default): x is a distance.
+progress   None (default) or a callable, called as progress(fraction) with the fraction of the
+           levels found (0 to 1) at most ten times a second while the run goes, and with 1.0
+           when it completes; an exception it raises stops the run and is raised by solve.
 
 Returns a quorin.Result (levels in cm-1, vectors, <x>, sqrt(<x^2>)), the same doubles as the
 window and quorin-cli give for the same inputs. Levels are on the potential's own energy scale
@@ -372,7 +447,8 @@ Raises quorin.InputError (a ValueError) for a refused grid, mass or point list, 
 that is not a number where one is needed, with the entry, its value and what it must be
 ("points (21): the number of points must be even");
 quorin.ComputationError (an ArithmeticError) when the run fails (potential or matrix out of
-the double range, no convergence). The interpreter is released while the engine runs, so
+the double range, no convergence; name 'steep-wall' with a sentence naming the wall and the
+range that would do, when V rises beyond what the grid resolves). The interpreter is released while the engine runs, so
 solves in several Python threads run in parallel; Ctrl+C stops a long run
 (KeyboardInterrupt).)");
 }

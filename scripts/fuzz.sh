@@ -10,7 +10,7 @@ bash scripts/install-deps.sh
 
 seconds="${FUZZ_SECONDS:-60}"
 targets=(point_file_fuzzer column_reader_fuzzer clipboard_fuzzer number_fuzzer format_fuzzer run_fuzzer problem_file_fuzzer
-         cli_args_fuzzer scan_reader_fuzzer formula_fuzzer)
+         cli_args_fuzzer scan_reader_fuzzer formula_fuzzer iterative_solver_fuzzer)
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release \
   -DQUORIN_FUZZ=ON -DQUORIN_BUILD_UI=OFF -DBUILD_TESTING=OFF

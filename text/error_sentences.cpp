@@ -53,8 +53,27 @@ std::string memorySentence(const RunPlan& plan, double availableBytes)
                                  ? "the iterative solver needs " + bytesText(plan.bytes) + " for " +
                                        numberText(plan.levels) + (plan.levels == 1 ? " level of " : " levels of ") + points
                                  : "the dense solver needs " + bytesText(plan.bytes) + " for " + points +
-                                       " (the N x N matrix, 8 N^2 bytes)";
+                                       " (the N x N matrix and its transformations, about 12 N^2 bytes)";
     return need + " and " + bytesText(availableBytes) + " of memory is available";
+}
+
+std::string steepWallSentence(const SteepWall& wall, bool increasing, std::string_view unit)
+{
+    const auto g6 = [](double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.6g", v);
+        return std::string(buffer);
+    };
+    std::string out = std::isfinite(wall.V) ? "V reaches " + g6(wall.V) + " cm-1" : "V is not a finite number";
+    out += " at x = " + g6(wall.x) + " " + std::string(unit) + ", beyond what this grid resolves (V above " +
+           g6(wall.limit) + " cm-1, a million times the grid's largest kinetic energy above the well's floor)";
+    if (!wall.atEnd || !wall.edge)
+        return out + "; the eigensolvers cannot give its levels";
+    // The grid's own names: xmin is its first point, which lies at the high-x end of a grid
+    // that runs downwards.
+    const bool first = wall.lowEnd == increasing;
+    return out + ": " + (first ? "start the grid at xmin = " : "end the grid at xmax = ") + g6(*wall.edge) + " " +
+           std::string(unit) + (wall.lowEnd ? " or above" : " or below");
 }
 
 std::string oneLine(std::string text)

@@ -2,6 +2,7 @@
 // One plain line for a refused or failed run, for the front ends that print rather than show
 // a message box (quorin-cli, the Python module).
 #include <string>
+#include <string_view>
 
 #include "engine/problem.h"
 #include "engine/solve.h"
@@ -34,11 +35,23 @@ std::string bytesText(double bytes);
 
 /**
  * The refusal of a run whose solver needs more memory than there is: "the dense solver needs
- * 80 GB for 100000 points (the N x N matrix, 8 N^2 bytes) and 15.2 GB of memory is available",
+ * 120.0 GB for 100000 points (the N x N matrix and its transformations, about 12 N^2 bytes) and
+ * 15.2 GB of memory is available",
  * or for the iterative solver "needs 2.1 GB for 25 levels of 1000000 points". One line, for a
  * front end to put the entry in front of.
  */
 std::string memorySentence(const RunPlan& plan, double availableBytes);
+
+/**
+ * The failure of a run on a wall the grid cannot resolve: "V reaches 4.35779e+27 cm-1 at
+ * x = 0.05 A, beyond what this grid resolves (V above 2.49e+10 cm-1, a million times the
+ * grid's largest kinetic energy above the well's floor): start the grid at xmin = 0.4 A or
+ * above". Numbers with 6 significant digits; where moving a grid end does not cure it, the
+ * sentence ends by saying the levels cannot be had.
+ * \param[in] increasing : the grid runs upwards (xmin is its low-x end)
+ * \param[in] unit : the unit x is shown in ("A", or "rad" for an angle)
+ */
+std::string steepWallSentence(const SteepWall& wall, bool increasing, std::string_view unit = "A");
 
 /// A message written for a message box on one line: each line break ("\r\n") becomes a blank.
 std::string oneLine(std::string text);

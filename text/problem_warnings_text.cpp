@@ -67,6 +67,11 @@ struct Text {
                " rad, not a whole number of periods 2 pi: xmax = " + number(w.onePeriodXmax) +
                " makes it one period.";
     }
+    std::string operator()(const SolverFallbackWarning& w) const
+    {
+        return "The iterative solver did not converge on this grid; the dense solver ran instead, on the same " +
+               numberText(w.points) + " points.";
+    }
 };
 
 } // namespace

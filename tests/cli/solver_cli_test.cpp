@@ -87,6 +87,33 @@ TEST(CliSolver, ProblemFileChoosesTheSolver)
     EXPECT_NE(bad.err.find("unknown solver \"lanczos\""), std::string::npos) << bad.err;
 }
 
+// A Lennard-Jones wall reaching 4e24 cm-1 at 0.05 A: the default solver gives the converged
+// levels (from 0.1 A, stable from 800 to 4,000 points: -85.70, -61.95, -42.89 cm-1); the dense
+// one cannot hold the wall's range and names it with the xmin that would do.
+TEST(CliSolver, SteepWallLevelsOrTheWallNamed)
+{
+    const std::vector<std::string> lj = {"solve", "--source", "formula", "--expr", "4*eps*((s/x)^12-(s/x)^6)",
+                                         "--param", "eps=99.5", "--param", "s=3.4", "--xmin", "0.05", "--xmax", "12",
+                                         "--points", "800", "--mass", "19.98"};
+    std::vector<std::string> args = lj;
+    args.insert(args.end(), {"--format", "json"});
+    const test::CliRun run = runQuorinCli(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const nlohmann::json out = nlohmann::json::parse(run.out);
+    const double expected[] = {-85.70, -61.95, -42.89};
+    for (int v = 0; v < 3; ++v)
+        EXPECT_NEAR(out["levels"][v]["energy"].get<double>(), expected[v], 0.006) << "v = " << v;
+
+    args = lj;
+    args.insert(args.end(), {"--solver", "dense"});
+    const test::CliRun dense = runQuorinCli(args);
+    EXPECT_EQ(dense.code, 3);
+    EXPECT_TRUE(dense.err.starts_with("quorin-cli: --xmin (0.05) and --xmax (12): V reaches 3.89036e+24 cm-1 at x = "
+                                      "0.05 A, beyond what this grid resolves"))
+        << dense.err;
+    EXPECT_NE(dense.err.find(": start the grid at xmin = "), std::string::npos) << dense.err;
+}
+
 TEST(CliSolver, RefusalsNameTheValue)
 {
     const struct {
@@ -96,10 +123,10 @@ TEST(CliSolver, RefusalsNameTheValue)
     } cases[] = {
         {{"solve", "--solver", "dens"}, 2, "quorin-cli: --solver: unknown solver 'dens'; did you mean 'dense'? (auto, dense or iterative)\n"},
         {{"solve", "--levels", "some"}, 2, "quorin-cli: --levels: 'some' must be a whole number of 1 or more, all or bound\n"},
-        // 2,000,000 points of dense matrix: 32 TB, refused before anything is computed.
+        // 2,000,000 points of dense matrix and transformations: 48 TB, refused before anything is computed.
         {{"solve", "--points", "2000000", "--solver", "dense"}, 3,
-         "quorin-cli: --points (2e+06): the dense solver needs 32000.0 GB for 2000000 points (the N x N matrix, "
-         "8 N^2 bytes) and "},
+         "quorin-cli: --points (2e+06): the dense solver needs 48000.7 GB for 2000000 points (the N x N matrix and "
+         "its transformations, about 12 N^2 bytes) and "},
     };
     for (const auto& c : cases) {
         const test::CliRun run = runQuorinCli(c.args);

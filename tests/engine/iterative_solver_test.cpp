@@ -277,7 +277,12 @@ TEST(BoundLevels, SemiclassicalCountOfTheHarmonicOscillator)
 
 TEST(Memory, DenseAndIterativeEstimates)
 {
-    EXPECT_EQ(denseMemoryBytes(20000), 3.2e9);
+    // The matrix alone is 3.2 GB at 20,000 points; the eigenvectors' packed reflections add
+    // half as much again.
+    EXPECT_GE(denseMemoryBytes(20000, false), 3.2e9);
+    EXPECT_LT(denseMemoryBytes(20000, false), 3.21e9);
+    EXPECT_GE(denseMemoryBytes(20000), 4.8e9);
+    EXPECT_LT(denseMemoryBytes(20000), 4.81e9);
     // 100,000 points and 30 levels stay well under half a gigabyte.
     EXPECT_LT(iterativeMemoryBytes(100000, 30), 5e8);
     EXPECT_GT(iterativeMemoryBytes(100000, 30), 8.0 * 100000 * 30);

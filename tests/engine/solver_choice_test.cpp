@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 #include <string>
 #include <variant>
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include "engine/iterative_solver.h"
 #include "engine/level_check.h"
+#include "engine/problem_warnings.h"
 #include "engine/units.h"
 #include "support/pump_counter.h"
 
@@ -193,20 +198,123 @@ TEST(SolverChoice, BeyondTheWindowTheBoundLevelsAreListed)
     EXPECT_EQ(solved(morse(300)).listed(), 100);
 }
 
-TEST(SolverChoice, MemoryIsCheckedBeforeTheRun)
+TEST(SolverChoice, MemoryIsCheckedBeforeTheGridIsFilled)
 {
+    // The dense solver's working set: the matrix and the packed reflections of its
+    // eigenvectors, 8 N^2 + 4 N^2 bytes at least.
     const Problem huge = with(morse(2000000), SolverChoice::Dense);
     const auto plan = runPlan(huge);
     ASSERT_TRUE(std::holds_alternative<RunPlan>(plan));
-    EXPECT_EQ(std::get<RunPlan>(plan).bytes, 8 * 2e6 * 2e6); // 32 TB
-    test::PumpCounter observer;
-    const SolveOutcome out = solve(huge, &observer);
-    ASSERT_TRUE(std::holds_alternative<RunError>(out));
-    EXPECT_EQ(std::get<RunError>(out), RunError::NotEnoughMemory);
-    EXPECT_EQ(observer.stages.size(), 1u); // the potential, nothing after
-    EXPECT_FALSE(isInputError(RunError::NotEnoughMemory));
+    EXPECT_GE(std::get<RunPlan>(plan).bytes, 12 * 2e6 * 2e6); // 48 TB
+    EXPECT_LT(std::get<RunPlan>(plan).bytes, 12.01 * 2e6 * 2e6);
     ASSERT_TRUE(availableMemoryBytes());
     EXPECT_GT(*availableMemoryBytes(), 0);
+    EXPECT_FALSE(isInputError(RunError::NotEnoughMemory));
+
+    // Refused before the potential is on the grid: the grid's own arrays (0.7 GB at 30 million
+    // points) are never allocated. The iterative plan of the bound levels is known from a
+    // sample of the potential.
+    for (const Problem& p : {huge, morse(30000000), with(morse(30000000), SolverChoice::Iterative, {LevelRequest::Kind::Count, 20})}) {
+        SCOPED_TRACE(std::to_string(p.grid.points) + " points");
+        const auto need = runPlan(p);
+        ASSERT_TRUE(std::holds_alternative<RunPlan>(need));
+        if (std::get<RunPlan>(need).bytes <= *availableMemoryBytes())
+            continue; // a machine with room for it
+        test::PumpCounter observer;
+        const SolveOutcome out = solve(p, &observer);
+        ASSERT_TRUE(std::holds_alternative<RunError>(out));
+        EXPECT_EQ(std::get<RunError>(out), RunError::NotEnoughMemory);
+        EXPECT_TRUE(observer.stages.empty());
+    }
+}
+
+// An iterative run that does not converge (here: allowed no block iteration on its grid) is
+// done again by the dense solver on the same grid, bit for bit its levels, and says so.
+TEST(SolverChoice, IterativeRunThatDoesNotConvergeFallsBackToDense)
+{
+    const Problem p = with(morse(1000), SolverChoice::Iterative, {LevelRequest::Kind::Count, 10});
+    Workspace w;
+    SolveOutcome out = solve(p, w, nullptr, kEngineMaxPoints, 0);
+    ASSERT_TRUE(std::holds_alternative<Result>(out)) << errorName(std::get<RunError>(out));
+    const Result& fell = std::get<Result>(out);
+    EXPECT_EQ(fell.solver(), SolverChoice::Dense);
+    EXPECT_TRUE(fell.fellBack());
+    const Result dense = solved(with(p, SolverChoice::Dense, p.levels));
+    ASSERT_EQ(fell.levelCount(), dense.levelCount());
+    for (int v = 0; v < dense.levelCount(); ++v)
+        EXPECT_EQ(fell.levels()[v], dense.levels()[v]) << "v = " << v;
+    const std::vector<ProblemWarning> warnings = problemWarnings(fell, 10);
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [](const ProblemWarning& w) { return std::holds_alternative<SolverFallbackWarning>(w); }));
+    EXPECT_FALSE(dense.fellBack());
+    EXPECT_FALSE(solved(p).fellBack()); // with its iterations it converges
+}
+
+// Lennard-Jones walls of argon-like parameters rise to 1e24 cm-1 at x = 0.05 A. The levels on
+// the same grid come from the grid Hamiltonian written out element by element and solved by
+// Eigen on the points where V is below 1e12 cm-1: beyond those, a vector is below e^-1000 and
+// V changes no level by 1e-9 cm-1.
+TEST(SolverChoice, SteepWallsGiveTheLevelsOfTheirGrid)
+{
+    const Formula lj{"4*eps*((s/x)^12-(s/x)^6)", {{"eps", 99.5}, {"s", 3.4}}};
+    const double mass = 19.98;
+    const struct {
+        double xmin;
+        int points;
+    } cases[] = {{0.05, 800}, {0.05, 1200}, {0.3, 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("xmin " + std::to_string(c.xmin) + ", " + std::to_string(c.points) + " points");
+        const Problem p = with(problem(lj, c.points, c.xmin, 12, mass), SolverChoice::Auto, {LevelRequest::Kind::Count, 5});
+        const Result r = solved(p);
+        EXPECT_EQ(r.solver(), SolverChoice::Iterative);
+        const int n = r.points();
+        const double dx = (r.x()[n - 1] - r.x()[0]) / (n - 1);
+        const double t0 = kPiFull * kPiFull / (kAmu * mass * std::pow(n * dx / kBohr, 2));
+        std::vector<int> kept;
+        for (int i = 0; i < n; ++i)
+            if (r.V()[i] < 1e12)
+                kept.push_back(i);
+        const auto m = static_cast<Eigen::Index>(kept.size());
+        Eigen::MatrixXd H(m, m);
+        for (Eigen::Index a = 0; a < m; ++a)
+            for (Eigen::Index b = 0; b < m; ++b) {
+                const int k = kept[a] - kept[b];
+                H(a, b) = k == 0 ? t0 * (double(n) * n + 2) / 6 + r.V()[kept[a]] / kHartree
+                                 : (k % 2 ? -t0 : t0) / std::pow(std::sin(kPiFull * k / n), 2);
+            }
+        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(H, Eigen::EigenvaluesOnly);
+        for (int v = 0; v < 5; ++v)
+            EXPECT_NEAR(r.levels()[v], es.eigenvalues()(v) * kHartree, 1e-7) << "v = " << v;
+        // Converged in x as well: the levels of the reference, from 0.1 A at 800 to
+        // 4,000 points.
+        EXPECT_NEAR(r.levels()[0], -85.70, 0.005);
+        EXPECT_NEAR(r.levels()[2], -42.89, 0.005);
+    }
+}
+
+// Where both solvers fail on a wall, the wall is named with a range that the dense solver
+// then solves.
+TEST(SolverChoice, AWallTheGridCannotResolveNamesARangeThatWorks)
+{
+    const Formula lj{"4*eps*((s/x)^12-(s/x)^6)", {{"eps", 99.5}, {"s", 3.4}}};
+    const Problem p = with(problem(lj, 800, 0.05, 12, 19.98), SolverChoice::Dense);
+    const SolveOutcome out = solve(p);
+    ASSERT_TRUE(std::holds_alternative<RunError>(out));
+    const std::optional<SteepWall> wall = steepWall(p);
+    ASSERT_TRUE(wall);
+    EXPECT_EQ(wall->x, 0.05);
+    EXPECT_TRUE(wall->lowEnd && wall->atEnd);
+    ASSERT_TRUE(wall->edge);
+    EXPECT_GT(*wall->edge, 0.05);
+    EXPECT_LT(*wall->edge, 3.4);
+    const Result moved = solved(with(problem(lj, 800, *wall->edge, 12, 19.98), SolverChoice::Dense));
+    EXPECT_NEAR(moved.levels()[0], -85.70, 0.005);
+    EXPECT_FALSE(steepWall(moved.problem()));
+    // A wall of finite but enormous values (1e300 cm-1) is one too, whichever solver fails on it.
+    const Problem huge = with(problem(Formula{"min(1e300, 1000*(x-1)^2 + exp(2000*(0.6-x)))", {}}, 600, 0.2, 1.5, 1.0),
+                              SolverChoice::Dense);
+    ASSERT_TRUE(steepWall(huge));
+    EXPECT_EQ(steepWall(huge)->V, 1e300);
 }
 
 TEST(SolverChoice, IterativeRunStopsWhenAsked)

@@ -46,7 +46,23 @@ def test_memory_is_checked_before_the_run():
         quorin.solve(MORSE, points=2000000, solver="dense", **GRID)
     assert caught.value.name == "not-enough-memory"
     assert str(caught.value).startswith(
-        "points (2e+06): the dense solver needs 32000.0 GB for 2000000 points (the N x N matrix, 8 N^2 bytes) and ")
+        "points (2e+06): the dense solver needs 48000.7 GB for 2000000 points (the N x N matrix and its "
+        "transformations, about 12 N^2 bytes) and ")
+
+
+def test_progress_is_reported_and_its_exception_stops_the_run():
+    seen = []
+    r = quorin.solve(MORSE, points=3000, levels=20, progress=seen.append, **GRID)
+    assert r.solver == "iterative"
+    assert seen and seen[-1] == 1.0 and seen == sorted(seen) and all(0 <= f <= 1 for f in seen)
+
+    def stop(fraction):
+        raise RuntimeError("enough")
+
+    with pytest.raises(RuntimeError, match="enough"):
+        quorin.solve(MORSE, points=3000, levels=20, progress=stop, **GRID)
+    with pytest.raises(quorin.InputError, match=r"^progress \(3\): must be a callable"):
+        quorin.solve(MORSE, points=3000, progress=3, **GRID)
 
 
 def test_ctrl_c_stops_an_iterative_run():

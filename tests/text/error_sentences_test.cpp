@@ -45,8 +45,8 @@ TEST(ErrorSentence, MemoryRefusalNamesTheNeedAndWhatThereIs)
         const char* sentence;
     } cases[] = {
         {{SolverChoice::Dense, 100000, 100000, 8e10}, 15.24e9,
-         "the dense solver needs 80.0 GB for 100000 points (the N x N matrix, 8 N^2 bytes) and 15.2 GB of memory is "
-         "available"},
+         "the dense solver needs 80.0 GB for 100000 points (the N x N matrix and its transformations, about 12 N^2 "
+         "bytes) and 15.2 GB of memory is available"},
         {{SolverChoice::Iterative, 50000000, 25, 2.3e9}, 512e6,
          "the iterative solver needs 2.3 GB for 25 levels of 50000000 points and 512 MB of memory is available"},
         {{SolverChoice::Iterative, 20000000, 1, 9.9e8}, 1500,
