@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/fcf_command.h"
+#include "cli/rkr_command.h"
 #include "cli/output_streams.h"
 #include "cli/outputs.h"
 #include "cli/problem_options.h"
@@ -52,6 +53,7 @@ struct Options {
     std::string jobs;
     std::string helpTopic;
     FcfOptions fcf;
+    RkrOptions rkr;
 };
 
 CliFailure badInput(std::string message) { return {kExitBadInput, std::move(message)}; }
@@ -285,6 +287,7 @@ struct Parser {
     CLI::App* thermoCmd = nullptr;
     CLI::App* scanCmd = nullptr;
     CLI::App* fcfCmd = nullptr;
+    CLI::App* rkrCmd = nullptr;
     CLI::App* helpCmd = nullptr;
 };
 
@@ -307,10 +310,11 @@ Parser::Parser(Options& o)
     thermoCmd = addThermoCommand(app, o);
     scanCmd = addScanCommand(app, o);
     fcfCmd = addFcfCommand(app, o.fcf, o.format, o.output);
+    rkrCmd = addRkrCommand(app, o.rkr, o.output);
     helpCmd = app.add_subcommand("help", "Show the help of the program or of a command");
-    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo, scan or fcf");
+    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo, scan, fcf or rkr");
 
-    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, fcfCmd, helpCmd})
+    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, fcfCmd, rkrCmd, helpCmd})
         c->allow_extras();
 }
 
@@ -324,9 +328,9 @@ CLI::App* chosenCommand(const CLI::App& app)
             if (!word.empty() && word[0] == '-')
                 throw badInput("unknown option " + word + "; did you mean --help?");
             throw badInput("unknown command '" + word + "'; did you mean " +
-                           suggestion(word, {"solve", "fit", "thermo", "scan", "fcf", "help"}) + "?");
+                           suggestion(word, {"solve", "fit", "thermo", "scan", "fcf", "rkr", "help"}) + "?");
         }
-        throw badInput("a command is required: solve, fit, thermo, scan, fcf or help (see quorin-cli --help)");
+        throw badInput("a command is required: solve, fit, thermo, scan, fcf, rkr or help (see quorin-cli --help)");
     }
     CLI::App* command = chosen.front();
     refuseLeftovers(command);
@@ -340,13 +344,13 @@ void runHelp(const Parser& p, const Options& o, std::ostream& out)
         out << p.app.help();
         return;
     }
-    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd, p.fcfCmd})
+    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd, p.fcfCmd, p.rkrCmd})
         if (c->get_name() == o.helpTopic) {
             out << c->help();
             return;
         }
     throw badInput("help: unknown command '" + o.helpTopic + "'; did you mean " +
-                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan", "fcf"}) + "?");
+                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan", "fcf", "rkr"}) + "?");
 }
 
 void runSolve(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
@@ -483,6 +487,8 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
             runScanCommand(command, o, context, format, result, err);
         else if (command == p.fcfCmd)
             runFcf(command, o.fcf, context, o.format, result.stream(), err);
+        else if (command == p.rkrCmd)
+            runRkr(command, o.rkr, result.stream(), err);
         result.finish();
         return kExitOk;
     } catch (const CLI::Success& e) {
