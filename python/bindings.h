@@ -78,5 +78,6 @@ void definePotentials(py::module_& m);
 void defineSolve(py::module_& m);
 void defineAnalysis(py::module_& m);
 void defineFranckCondon(py::module_& m);
+void defineInverse(py::module_& m);
 
 } // namespace quorin::python

@@ -214,4 +214,5 @@ Errors: quorin.InputError (a ValueError) when the input is refused, quorin.Compu
     defineSolve(m);
     defineAnalysis(m);
     defineFranckCondon(m);
+    defineInverse(m);
 }
