@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/fcf_command.h"
 #include "cli/rkr_command.h"
+#include "cli/fitpot_command.h"
 #include "cli/output_streams.h"
 #include "cli/outputs.h"
 #include "cli/problem_options.h"
@@ -54,6 +55,7 @@ struct Options {
     std::string helpTopic;
     FcfOptions fcf;
     RkrOptions rkr;
+    FitpotOptions fitpot;
 };
 
 CliFailure badInput(std::string message) { return {kExitBadInput, std::move(message)}; }
@@ -288,6 +290,7 @@ struct Parser {
     CLI::App* scanCmd = nullptr;
     CLI::App* fcfCmd = nullptr;
     CLI::App* rkrCmd = nullptr;
+    CLI::App* fitpotCmd = nullptr;
     CLI::App* helpCmd = nullptr;
 };
 
@@ -311,10 +314,11 @@ Parser::Parser(Options& o)
     scanCmd = addScanCommand(app, o);
     fcfCmd = addFcfCommand(app, o.fcf, o.format, o.output);
     rkrCmd = addRkrCommand(app, o.rkr, o.output);
+    fitpotCmd = addFitpotCommand(app, o.fitpot, o.format, o.output);
     helpCmd = app.add_subcommand("help", "Show the help of the program or of a command");
-    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo, scan, fcf or rkr");
+    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo, scan, fcf, rkr or fitpot");
 
-    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, fcfCmd, rkrCmd, helpCmd})
+    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, fcfCmd, rkrCmd, fitpotCmd, helpCmd})
         c->allow_extras();
 }
 
@@ -328,9 +332,9 @@ CLI::App* chosenCommand(const CLI::App& app)
             if (!word.empty() && word[0] == '-')
                 throw badInput("unknown option " + word + "; did you mean --help?");
             throw badInput("unknown command '" + word + "'; did you mean " +
-                           suggestion(word, {"solve", "fit", "thermo", "scan", "fcf", "rkr", "help"}) + "?");
+                           suggestion(word, {"solve", "fit", "thermo", "scan", "fcf", "rkr", "fitpot", "help"}) + "?");
         }
-        throw badInput("a command is required: solve, fit, thermo, scan, fcf, rkr or help (see quorin-cli --help)");
+        throw badInput("a command is required: solve, fit, thermo, scan, fcf, rkr, fitpot or help (see quorin-cli --help)");
     }
     CLI::App* command = chosen.front();
     refuseLeftovers(command);
@@ -344,13 +348,13 @@ void runHelp(const Parser& p, const Options& o, std::ostream& out)
         out << p.app.help();
         return;
     }
-    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd, p.fcfCmd, p.rkrCmd})
+    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd, p.fcfCmd, p.rkrCmd, p.fitpotCmd})
         if (c->get_name() == o.helpTopic) {
             out << c->help();
             return;
         }
     throw badInput("help: unknown command '" + o.helpTopic + "'; did you mean " +
-                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan", "fcf", "rkr"}) + "?");
+                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan", "fcf", "rkr", "fitpot"}) + "?");
 }
 
 void runSolve(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
@@ -489,6 +493,8 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
             runFcf(command, o.fcf, context, o.format, result.stream(), err);
         else if (command == p.rkrCmd)
             runRkr(command, o.rkr, result.stream(), err);
+        else if (command == p.fitpotCmd)
+            runFitpot(command, o.fitpot, context, o.format, result.stream(), err);
         result.finish();
         return kExitOk;
     } catch (const CLI::Success& e) {
