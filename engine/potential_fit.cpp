@@ -372,6 +372,23 @@ PotentialFitOutcome fitPotential(const Problem& start, const std::vector<Observa
             r(i) = (y(i) - ev.calc[static_cast<std::size_t>(i)]) * weight(i);
         return r;
     };
+    // A free parameter the levels do not depend on (the Jacobian's column, times the
+    // parameter's size, negligible beside the others) cannot be fitted.
+    auto flat = [&](const Eigen::MatrixXd& jac) -> std::optional<std::string> {
+        std::vector<double> size(static_cast<std::size_t>(m));
+        double largest = 0;
+        for (Eigen::Index j = 0; j < m; ++j) {
+            const double p = values[model.free[static_cast<std::size_t>(j)]];
+            size[static_cast<std::size_t>(j)] = (weight.asDiagonal() * jac.col(j)).norm() * std::max(std::abs(p), 1e-3);
+            largest = std::max(largest, size[static_cast<std::size_t>(j)]);
+        }
+        for (Eigen::Index j = 0; j < m; ++j)
+            if (!(size[static_cast<std::size_t>(j)] > 1e-9 * largest))
+                return model.formula.params[model.free[static_cast<std::size_t>(j)]].first;
+        return std::nullopt;
+    };
+    if (const std::optional<std::string> name = flat(current.jac))
+        return refusal(Error::Kind::Singular, *name);
     Eigen::VectorXd r = residuals(current);
     double chi2 = r.squaredNorm();
     double lambda = 1e-3;
@@ -443,8 +460,8 @@ PotentialFitOutcome fitPotential(const Problem& start, const std::vector<Observa
     const Eigen::MatrixXd Jw = weight.asDiagonal() * current.jac;
     const Eigen::MatrixXd A = Jw.transpose() * Jw;
     Eigen::FullPivLU<Eigen::MatrixXd> lu(A);
-    if (!lu.isInvertible())
-        return refusal(Error::Kind::Singular, model.formula.params[model.free.front()].first);
+    if (!lu.isInvertible() || flat(current.jac))
+        return refusal(Error::Kind::Singular, flat(current.jac).value_or(model.formula.params[model.free.front()].first));
     const Eigen::MatrixXd C = lu.inverse();
     fit.chi2 = chi2;
     const double sigmaF = n > m ? std::sqrt(chi2 / static_cast<double>(n - m)) : 1.0;

@@ -1,11 +1,17 @@
 // From spectra to curves: rkr() builds an RKR curve from constants; the same rules and numbers
 // as quorin-cli rkr.
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/potential_fit.h"
 #include "engine/rkr.h"
 #include "python/bindings.h"
+#include "python/interrupt.h"
 #include "text/constants_file.h"
+#include "text/observations_reader.h"
+#include "text/problem_file.h"
 
 namespace quorin::python {
 
@@ -118,6 +124,159 @@ py::object rkrCurve(const py::object& constants, const py::object& vmax, const p
               "report"_a = rkrReportText(curve, checked ? std::get_if<RkrCheck>(&*checked) : nullptr));
 }
 
+// Ctrl+C during a fit: the interpreter is asked on the calling thread only; the solves on other
+// threads see the flag it leaves.
+class FitInterrupt final : public PotentialFitObserver {
+public:
+    bool stopRequested() override
+    {
+        if (std::this_thread::get_id() == m_caller && m_inner.stopRequested())
+            m_stop = true;
+        return m_stop;
+    }
+    bool interrupted() const { return m_inner.interrupted(); }
+
+private:
+    InterruptObserver m_inner;
+    std::thread::id m_caller = std::this_thread::get_id();
+    std::atomic<bool> m_stop{false};
+};
+
+Problem problemArgument(const py::object& problem)
+{
+    if (py::isinstance<ResultHolder>(problem))
+        return problem.cast<const ResultHolder&>().result->problem();
+    if (py::isinstance<py::str>(problem) || py::hasattr(problem, "__fspath__")) {
+        const std::string path = py::str(py::module_::import("os").attr("fspath")(problem));
+        std::string error;
+        const std::optional<ProblemEntries> entries = readProblemFile(path, error);
+        if (!entries)
+            raiseInput("problem: " + error, "bad-problem");
+        return toProblem(withDefaults(*entries));
+    }
+    raiseInput("problem (" + argumentText(problem) + "): must be a quorin.Result (its potential, grid and mass) or "
+               "the name of a problem file", "bad-problem");
+}
+
+std::vector<Observation> dataArgument(const py::object& data)
+{
+    std::string error;
+    if (py::isinstance<py::str>(data) || py::hasattr(data, "__fspath__")) {
+        const std::string path = py::str(py::module_::import("os").attr("fspath")(data));
+        std::optional<std::vector<Observation>> d = readObservationsFile(path, error);
+        if (!d)
+            raiseInput("data: " + error, "bad-data");
+        return *d;
+    }
+    py::array_t<double> a;
+    try {
+        a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(data);
+    } catch (const py::error_already_set&) {
+    }
+    if (!a || a.ndim() != 2 || (a.shape(1) != 4 && a.shape(1) != 6))
+        raiseInput("data (" + argumentText(data) + "): must be an array of rows v, J, E, uncertainty (levels) or v', "
+                   "J', v'', J'', wavenumber, uncertainty (lines), or the name of such a file", "bad-data");
+    // The rows as text lines, so that the file's rules and sentences apply ("row N" for "line N").
+    std::string text;
+    for (py::ssize_t i = 0; i < a.shape(0); ++i) {
+        for (py::ssize_t j = 0; j < a.shape(1); ++j)
+            text += (j ? " " : "") + valueText(a.at(i, j));
+        text += "\n";
+    }
+    std::optional<std::vector<Observation>> d = parseObservations(text, error);
+    if (!d) {
+        if (error.starts_with("line "))
+            error.replace(0, 4, "row");
+        raiseInput("data: " + error, "bad-data");
+    }
+    return *d;
+}
+
+py::object fitPotentialResults(const py::object& problem, const py::object& data, const py::object& free,
+                               const py::object& maxIterations, const py::object& threads)
+{
+    const Problem p = problemArgument(problem);
+    const std::vector<Observation> observations = dataArgument(data);
+    std::vector<std::string> names;
+    if (free.is_none()) {
+        if (const Formula* f = std::get_if<Formula>(&p.potential))
+            for (const auto& [name, value] : f->params)
+                names.push_back(name);
+        else
+            names = {"Re", "beta", "De"};
+    } else if (py::isinstance<py::str>(free)) {
+        names.push_back(free.cast<std::string>());
+    } else {
+        try {
+            for (const py::handle& h : free)
+                names.push_back(py::cast<std::string>(h));
+        } catch (const py::cast_error&) {
+            raiseInput("free (" + argumentText(free) + "): must be a list of parameter names", "bad-free");
+        }
+    }
+    PotentialFitSettings settings;
+    const double cap = wholeArgument(maxIterations, "max_iterations", "bad-max-iterations", "a whole number from 1 to 10000");
+    if (cap < 1 || cap > 10000)
+        raiseInput("max_iterations (" + argumentText(maxIterations) + "): must be a whole number from 1 to 10000",
+                   "bad-max-iterations");
+    settings.maxIterations = static_cast<int>(cap);
+    if (!threads.is_none()) {
+        const double t = wholeArgument(threads, "threads", "bad-threads", "a whole number from 1 to 4096");
+        if (t < 1 || t > 4096)
+            raiseInput("threads (" + argumentText(threads) + "): must be a whole number from 1 to 4096", "bad-threads");
+        settings.threads = static_cast<unsigned>(t);
+    } else {
+        settings.threads = 0;
+    }
+    std::optional<PotentialFitOutcome> outcome;
+    FitInterrupt observer;
+    {
+        py::gil_scoped_release release;
+        outcome = fitPotential(p, observations, names, &observer, settings);
+    }
+    if (observer.interrupted())
+        throw py::error_already_set();
+    if (const PotentialFitError* e = std::get_if<PotentialFitError>(&*outcome)) {
+        using Kind = PotentialFitError::Kind;
+        if (e->kind == Kind::Run || e->kind == Kind::NotFinite || e->kind == Kind::Cancelled)
+            raiseComputation(potentialFitErrorText(*e), "fit-failed");
+        raiseInput(potentialFitErrorText(*e), "bad-fit");
+    }
+    const PotentialFit& fit = std::get<PotentialFit>(*outcome);
+    const py::object ns = py::module_::import("types").attr("SimpleNamespace");
+    py::dict parameters;
+    for (const FittedParameter& q : fit.parameters)
+        parameters[py::str(q.name)] = py::dict("value"_a = q.value,
+                                               "uncertainty"_a = q.free ? py::object(py::float_(q.uncertainty)) : py::none(),
+                                               "free"_a = q.free);
+    const auto m = static_cast<py::ssize_t>(fit.free.size());
+    py::array_t<double> correlation({m, m});
+    std::copy(fit.correlation.begin(), fit.correlation.end(), correlation.mutable_data());
+    std::vector<double> observed, calculated, residual, normalized;
+    py::array_t<bool> outlier(static_cast<py::ssize_t>(fit.residuals.size()));
+    for (std::size_t i = 0; i < fit.residuals.size(); ++i) {
+        observed.push_back(fit.residuals[i].observed);
+        calculated.push_back(fit.residuals[i].calculated);
+        residual.push_back(fit.residuals[i].residual);
+        normalized.push_back(fit.residuals[i].normalized);
+        outlier.mutable_at(static_cast<py::ssize_t>(i)) = fit.residuals[i].outlier;
+    }
+    py::dict values;
+    for (const auto& [name, value] : fit.formula.params)
+        values[py::str(name)] = value;
+    const py::module_ mod = py::module_::import("quorin");
+    py::object potential = std::holds_alternative<Morse>(p.potential)
+                               ? mod.attr("Morse")("re"_a = values["Re"], "beta"_a = values["beta"], "de"_a = values["De"])
+                               : mod.attr("Formula")(fit.formula.expr, **values);
+    return ns("parameters"_a = parameters, "free"_a = py::cast(fit.free), "correlation"_a = correlation,
+              "standard_error"_a = fit.standardError ? py::object(py::float_(*fit.standardError)) : py::none(),
+              "chi2"_a = fit.chi2, "iterations"_a = fit.iterations, "solves"_a = fit.solves,
+              "converged"_a = fit.converged, "potential"_a = potential,
+              "residuals"_a = ns("observed"_a = copyArray(observed), "calculated"_a = copyArray(calculated),
+                                 "residual"_a = copyArray(residual), "normalized"_a = copyArray(normalized),
+                                 "outlier"_a = outlier));
+}
+
 } // namespace
 
 void defineInverse(py::module_& m)
@@ -143,6 +302,27 @@ quorin.Points of them, for solve()), re, vmax, v_dissociation, turning_points (v
 inner, outer), inner_wall (r1, S, b of V1 + (S/b)(exp(-b (r - r1)) - 1)), outer_limb (D, C6
 of D - C6/r^6), check (v, G, E, B, B_calc, points, held_to, tolerance) and report (text).
 Raises quorin.InputError for constants that give no curve, with quorin-cli's sentence.)");
+
+    m.def("fit_potential", &fitPotentialResults, "problem"_a, "data"_a, "free"_a = py::none(), py::kw_only(),
+          "max_iterations"_a = 60, "threads"_a = py::none(),
+          R"(Fit the parameters of a potential to observed levels or lines, as quorin-cli fitpot.
+
+problem         a quorin.Result (its potential, a Morse or a Formula, with the starting values,
+                its grid and mass) or the name of a problem file
+data            the name of a file, or an array: rows v, J, E, uncertainty (levels) or
+                v', J', v'', J'', wavenumber, uncertainty (lines), cm-1. A level is compared
+                with the solved level on the potential's own scale (V = 0 of the formula)
+free            names of the free parameters (default: all); the others stay fixed
+max_iterations  Levenberg-Marquardt steps at most (default 60)
+threads         threads for the solves of different J (default: the number of cores)
+
+Each step solves the potential once per J of the data; the derivatives of the levels are
+<psi|dV/dp|psi> (Hellmann-Feynman). Returns a namespace: parameters ({'Re': {'value': ...,
+'uncertainty': ..., 'free': True}, ...}; 1-sigma uncertainties scaled by the standard error),
+free, correlation (array over free), standard_error (dimensionless), chi2, iterations,
+solves, converged, potential (the fitted Morse or Formula) and residuals (observed,
+calculated, residual = obs - calc, normalized = residual / uncertainty, outlier beyond 3).
+Ctrl+C stops the fit (KeyboardInterrupt).)");
 }
 
 } // namespace quorin::python

@@ -38,3 +38,46 @@ def test_rkr_refusals_name_the_cause(constants, words):
     with pytest.raises(quorin.InputError, match=None) as e:
         quorin.rkr(constants)
     assert words in str(e.value)
+
+
+def test_fit_potential_recovers_the_example_curve():
+    f = quorin.fit_potential("examples/hcl_fitpot_start.json", "examples/hcl_lines.txt", free=["Re", "beta", "De"])
+    truth = {"Re": 1.2746, "beta": 1.8677, "De": 42357}
+    for name, value in truth.items():
+        p = f.parameters[name]
+        assert p["free"]
+        assert abs(p["value"] - value) < 3 * p["uncertainty"]
+    assert f.correlation.shape == (3, 3)
+    np.testing.assert_allclose(np.diag(f.correlation), 1, atol=1e-12)
+    assert 0.5 < f.standard_error < 1.5
+    np.testing.assert_allclose(f.residuals.residual, f.residuals.observed - f.residuals.calculated, atol=1e-9)
+    assert isinstance(f.potential, quorin.Morse)
+
+
+def test_fit_potential_takes_a_result_and_an_array_of_levels():
+    # Levels of J = 0 do not depend on re: it stays fixed, and so does T.
+    start = quorin.solve(quorin.Formula("De*(1-exp(-a*(x-re)))^2 + T", De=40000, a=1.8, re=1.2746, T=0),
+                         xmin=0.7, xmax=3.2, points=160, mass=0.979593)
+    true = quorin.solve(quorin.Morse(re=1.2746, beta=1.8677, de=42357), xmin=0.7, xmax=3.2, points=160,
+                        mass=0.979593)
+    data = np.array([[v, 0, true.levels[v], 0.01] for v in range(6)])
+    f = quorin.fit_potential(start, data, free=["De", "a"])
+    assert f.parameters["T"] == {"value": 0.0, "uncertainty": None, "free": False}
+    assert f.parameters["a"]["value"] == pytest.approx(1.8677, abs=1e-6)
+    assert f.parameters["De"]["value"] == pytest.approx(42357, abs=0.01)
+    with pytest.raises(quorin.InputError, match="barely depend on 're'"):
+        quorin.fit_potential(start, data, free=["De", "a", "re"])
+    np.testing.assert_allclose(f.residuals.residual, 0, atol=1e-4)
+
+
+@pytest.mark.parametrize("kwargs, words", [
+    ({"free": ["re"]}, "free parameter 're' is not a parameter of the potential"),
+    ({"data": np.array([[0, 0, 1500.0]])}, "must be an array of rows"),
+    ({"data": np.array([[0, 0, 1500.0, 0.0]])}, "row 1: the uncertainty 0 must be above 0"),
+])
+def test_fit_potential_refusals(kwargs, words):
+    args = {"problem": "examples/hcl_fitpot_start.json", "data": "examples/hcl_lines.txt"}
+    args.update(kwargs)
+    with pytest.raises(quorin.InputError) as e:
+        quorin.fit_potential(**args)
+    assert words in str(e.value)
