@@ -1,10 +1,15 @@
 """rkr() and fit_potential(): curves from constants and potentials fitted to observed levels."""
 import json
+import pathlib
 
 import numpy as np
 import pytest
 
 import quorin
+
+EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
+START = str(EXAMPLES / "hcl_fitpot_start.json")
+LINES = str(EXAMPLES / "hcl_lines.txt")
 
 HCL = {"mass": 0.979593, "Te": 100, "vmax": 10,
        "terms": {"we": 2989.0, "wexe": 52.05, "Be": 10.59, "alphae": 0.307}}
@@ -41,7 +46,7 @@ def test_rkr_refusals_name_the_cause(constants, words):
 
 
 def test_fit_potential_recovers_the_example_curve():
-    f = quorin.fit_potential("examples/hcl_fitpot_start.json", "examples/hcl_lines.txt", free=["Re", "beta", "De"])
+    f = quorin.fit_potential(START, LINES, free=["Re", "beta", "De"])
     truth = {"Re": 1.2746, "beta": 1.8677, "De": 42357}
     for name, value in truth.items():
         p = f.parameters[name]
@@ -76,7 +81,7 @@ def test_fit_potential_takes_a_result_and_an_array_of_levels():
     ({"data": np.array([[0, 0, 1500.0, 0.0]])}, "row 1: the uncertainty 0 must be above 0"),
 ])
 def test_fit_potential_refusals(kwargs, words):
-    args = {"problem": "examples/hcl_fitpot_start.json", "data": "examples/hcl_lines.txt"}
+    args = {"problem": START, "data": LINES}
     args.update(kwargs)
     with pytest.raises(quorin.InputError) as e:
         quorin.fit_potential(**args)
