@@ -1,7 +1,9 @@
 // Tools > RKR... and Tools > Fit Potential...: the dialog's OK makes the curve the main window's
 // point list, and the Fit Potential window fits on its worker thread and shows the result.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -92,6 +94,34 @@ TEST_F(WindowTest, FitPotentialFitsOnItsWorkerAndShowsTheResiduals)
     EXPECT_FALSE(params->item(0, 3)->text().isEmpty());
     if (const char* shot = std::getenv("QUORIN_SHOT_FIT"))
         w.grab().save(QString::fromUtf8(shot));
+}
+
+TEST_F(WindowTest, FitPotentialCancelKeepsTheParameters)
+{
+    Problem p;
+    p.mass = 0.979593;
+    p.grid = {0.7, 3.2, 160};
+    p.potential = Morse{1.29, 1.8, 40000};
+    auto run = std::make_shared<const Result>(std::get<Result>(solve(p)));
+    FitPotentialWindow w(services, [run] { return run; });
+    w.refreshModel();
+    w.setDataFile(QString::fromUtf8(QUORIN_SOURCE_DIR) + QStringLiteral("/examples/hcl_lines.txt"));
+    w.fit();
+    w.cancel();
+    for (int i = 0; i < 600 && w.findChild<QPushButton*>(QStringLiteral("FitCancel"))->isEnabled(); ++i)
+        QTest::qWait(20);
+    EXPECT_FALSE(w.lastFit());
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("FitStatus"))->text(),
+              QStringLiteral("Fit cancelled; the parameters are as they were."));
+    EXPECT_EQ(w.findChild<QTableWidget*>(QStringLiteral("FitParameters"))->item(0, 1)->text(), QStringLiteral("1.29"));
+
+    // A missing data file is one message naming it.
+    w.setDataFile(QStringLiteral("/nonexistent/lines.txt"));
+    w.fit();
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].title, "Fit Potential");
+    EXPECT_EQ(services.messages[0].text, "/nonexistent/lines.txt: cannot be read");
 }
 
 } // namespace
