@@ -1,5 +1,6 @@
 #include "cli/fitpot_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -215,6 +216,10 @@ CLI::App* addFitpotCommand(CLI::App& app, FitpotOptions& o, std::string& format,
     c->add_option("--free", o.free, "Free parameters, NAME,NAME,... (default: every parameter); the rest stay fixed");
     c->add_option("--param", o.params, "NAME=VALUE, repeatable: a starting value in place of the problem file's")
         ->allow_extra_args(false);
+    c->add_option("--model", o.model,
+                  "emo (extended Morse, p = 3, b0..b2) or mlr (Morse/long-range, p = 5, q = 3, C6, b0..b2) in place "
+                  "of the problem's Morse curve, started from its Re, beta and De (EMO b0 = beta, MLR b0 = "
+                  "2 (beta Re - 6)/5, C6 = 1e5 cm-1 A^6); --param sets any of De, re, b0, b1, b2, C6");
     c->add_option("--max-iterations", o.maxIterations, "Levenberg-Marquardt steps at most (default 60)");
     c->add_option("-j,--jobs", o.jobs, "Threads for the solves of different J (default: the number of cores)");
     c->add_option("--format", format,
@@ -230,9 +235,37 @@ void runFitpot(const CLI::App* command, const FitpotOptions& o, const CliContext
     const OutputFormat f = formatOption(format);
     ProblemOptions options;
     options.file = o.problem;
-    options.params = o.params;
+    const bool model = given(command, "--model");
+    if (model && o.model != "emo" && o.model != "mlr")
+        throw badInput("--model: unknown model '" + o.model + "' (emo or mlr)");
+    if (!model)
+        options.params = o.params;
     ResolvedProblem resolved = resolveProblem(options, context.in);
     checkProblem(resolved);
+    if (model) {
+        const Morse* m = std::get_if<Morse>(&resolved.problem.potential);
+        if (!m)
+            throw badInput("--model: the problem's potential must be a Morse curve, whose Re, beta and De start the "
+                           "model");
+        Formula f = o.model == "emo" ? emoFormula(3, 2, m->de, m->re, {m->beta})
+                                     : mlrFormula(5, 3, 2, m->de, m->re, 1e5, {2 * (m->beta * m->re - 6) / 5});
+        for (const std::string& item : o.params) {
+            const std::size_t eq = item.find('=');
+            const std::string name = item.substr(0, eq);
+            auto it = std::find_if(f.params.begin(), f.params.end(), [&](const auto& q) { return q.first == name; });
+            if (eq == std::string::npos || it == f.params.end()) {
+                std::string all;
+                for (const auto& q : f.params)
+                    all += (all.empty() ? "" : " ") + q.first;
+                throw badInput("--param " + item + ": give NAME=VALUE with NAME one of " + all);
+            }
+            it->second = strictOption("--param " + name, item.substr(eq + 1));
+        }
+        resolved.problem.potential = f;
+        resolved.filled.source = SourceKind::Formula;
+        resolved.filled.expr = f.expr;
+        resolved.filled.params.clear();
+    }
     std::string error;
     const std::optional<std::vector<Observation>> data = readObservationsFile(o.data, error);
     if (!data)

@@ -18,6 +18,7 @@ struct FitpotOptions {
     std::string free;          ///< --free a,b,...
     std::vector<std::string> params;
     std::string maxIterations = "60", jobs;
+    std::string model; ///< --model emo or mlr: the built-in form, started from the problem's Morse curve
 };
 
 /// Adds the command "fitpot" to app; --format and -o go to format and output.

@@ -126,7 +126,8 @@ Formula emoFormula(int p, int order, double De, double re, const std::vector<dou
  * The Morse/long-range potential V = De (1 - (u(x)/u(re)) exp(-beta(x) yp))^2 with
  * u = C6/x^6, yp = (x^p - re^p)/(x^p + re^p), yq likewise with q, beta(x) = binf yp +
  * (1 - yp)(b0 + b1 yq + ... + bN yq^N) and binf = ln(2 De / u(re)). Parameters De, re, C6,
- * b0 .. bN.
+ * b0 .. bN. Near re the curve rises as a Morse curve of exponent (6 + b0 p / 2) / re, so a Morse
+ * curve's beta starts it at b0 = 2 (beta re - 6) / p.
  */
 Formula mlrFormula(int p, int q, int order, double De, double re, double C6, const std::vector<double>& b);
 

@@ -218,7 +218,7 @@ void FitPotentialWindow::refreshModel()
         break;
     default:
         // C6 from the Morse curve's own tail would be 0: a start of the right size for a diatomic.
-        f = mlrFormula(5, 3, 2, m.de, m.re, 1e5, {m.beta});
+        f = mlrFormula(5, 3, 2, m.de, m.re, 1e5, {2 * (m.beta * m.re - 6) / 5});
         break;
     }
     m_expr = f.expr;

@@ -39,6 +39,21 @@ TEST(FitpotCli, ExampleLinesGiveBackTheirCurve)
     EXPECT_EQ(j["problem"]["params"]["De"], j["parameters"]["De"]["value"]);
 }
 
+// The extended Morse form started from the problem's Morse curve: with b1 = b2 = 0 it is that
+// curve, and the fit finds the Morse values again with b1 near 0.
+TEST(FitpotCli, ExtendedMorseFromTheProblemsCurve)
+{
+    const auto r = runQuorinCli({"fitpot", kExamples + "hcl_fitpot_start.json", kExamples + "hcl_lines.txt", "--model",
+                                 "emo", "--free", "De,re,b0,b1", "--format", "json", "-j", "1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["problem"]["source"], "formula");
+    EXPECT_LT(std::abs(j["parameters"]["re"]["value"].get<double>() - 1.2746),
+              3 * j["parameters"]["re"]["uncertainty"].get<double>());
+    EXPECT_LT(std::abs(j["parameters"]["b1"]["value"].get<double>()), 3 * j["parameters"]["b1"]["uncertainty"].get<double>());
+    EXPECT_TRUE(j["parameters"]["b2"]["uncertainty"].is_null());
+}
+
 TEST(FitpotCli, RefusalsAreOneSentence)
 {
     const std::filesystem::path bad = std::filesystem::temp_directory_path() / "quorin_fitpot_bad.txt";
@@ -50,6 +65,11 @@ TEST(FitpotCli, RefusalsAreOneSentence)
     const Case cases[] = {
         {{"fitpot", kExamples + "hcl_fitpot_start.json", kExamples + "hcl_lines.txt", "--free", "re"},
          "quorin-cli: free parameter 're' is not a parameter of the potential\n"},
+        {{"fitpot", kExamples + "hcl_fitpot_start.json", kExamples + "hcl_lines.txt", "--model", "lj"},
+         "quorin-cli: --model: unknown model 'lj' (emo or mlr)\n"},
+        {{"fitpot", kExamples + "hcl_fitpot_start.json", kExamples + "hcl_lines.txt", "--model", "emo", "--param",
+          "beta=2"},
+         "quorin-cli: --param beta=2: give NAME=VALUE with NAME one of De re b0 b1 b2\n"},
         {{"fitpot", kExamples + "hcl_fitpot_start.json", bad.string()},
          "quorin-cli: " + bad.string() + ": line 2: 3 columns; a level takes 4 (v J E uncertainty), a line 6 (v' J' "
          "v'' J'' wavenumber uncertainty)\n"},
