@@ -281,6 +281,49 @@ py::object fitPotentialResults(const py::object& problem, const py::object& data
 
 void defineInverse(py::module_& m)
 {
+    m.def(
+        "emo",
+        [](const py::object& de, const py::object& re, const std::vector<double>& b, const py::object& p) {
+            const double pp = wholeArgument(p, "p", "bad-p", "a whole number from 1 to 12");
+            if (pp < 1 || pp > 12)
+                raiseInput("p (" + argumentText(p) + "): must be a whole number from 1 to 12", "bad-p");
+            if (b.empty() || b.size() > 8)
+                raiseInput("b: give 1 to 8 coefficients b0, b1, ...", "bad-b");
+            const Formula f = emoFormula(static_cast<int>(pp), static_cast<int>(b.size()) - 1,
+                                         numberArgument(de, "de", "bad-de"), numberArgument(re, "re", "bad-re"), b);
+            py::dict params;
+            for (const auto& [name, value] : f.params)
+                params[py::str(name)] = value;
+            return py::module_::import("quorin").attr("Formula")(f.expr, **params);
+        },
+        "de"_a, "re"_a, "b"_a, py::kw_only(), "p"_a = 3,
+        R"(The extended Morse oscillator as a quorin.Formula: V = De (1 - exp(-beta(x) (x - re)))^2,
+beta(x) = b0 + b1 y + b2 y^2 + ..., y = (x^p - re^p)/(x^p + re^p). Parameters De, re, b0, b1, ...
+(cm-1, angstrom), for solve() and fit_potential().)");
+    m.def(
+        "mlr",
+        [](const py::object& de, const py::object& re, const py::object& c6, const std::vector<double>& b,
+           const py::object& p, const py::object& q) {
+            const double pp = wholeArgument(p, "p", "bad-p", "a whole number from 1 to 12");
+            const double qq = wholeArgument(q, "q", "bad-q", "a whole number from 1 to 12");
+            if (pp < 1 || pp > 12 || qq < 1 || qq > 12)
+                raiseInput("p and q must be whole numbers from 1 to 12", "bad-p");
+            if (b.empty() || b.size() > 8)
+                raiseInput("b: give 1 to 8 coefficients b0, b1, ...", "bad-b");
+            const Formula f = mlrFormula(static_cast<int>(pp), static_cast<int>(qq), static_cast<int>(b.size()) - 1,
+                                         numberArgument(de, "de", "bad-de"), numberArgument(re, "re", "bad-re"),
+                                         numberArgument(c6, "c6", "bad-c6"), b);
+            py::dict params;
+            for (const auto& [name, value] : f.params)
+                params[py::str(name)] = value;
+            return py::module_::import("quorin").attr("Formula")(f.expr, **params);
+        },
+        "de"_a, "re"_a, "c6"_a, "b"_a, py::kw_only(), "p"_a = 5, "q"_a = 3,
+        R"(The Morse/long-range potential as a quorin.Formula: V = De (1 - (u(x)/u(re)) exp(-beta(x) yp))^2,
+u = C6/x^6, yp = (x^p - re^p)/(x^p + re^p), beta(x) = binf yp + (1 - yp)(b0 + b1 yq + ...),
+binf = ln(2 De / u(re)). Parameters De, re, C6, b0, b1, ... (cm-1, angstrom, cm-1 A^6). Near re
+it rises as a Morse curve of exponent (6 + b0 p/2)/re.)");
+
     m.def("rkr", &rkrCurve, "constants"_a, py::kw_only(), "vmax"_a = py::none(), "steps"_a = kRkrSteps,
           "check"_a = true,
           R"(RKR potential curve from vibrational and rotational constants, as quorin-cli rkr.

@@ -86,3 +86,19 @@ def test_fit_potential_refusals(kwargs, words):
     with pytest.raises(quorin.InputError) as e:
         quorin.fit_potential(**args)
     assert words in str(e.value)
+
+
+def test_emo_with_only_b0_is_the_morse_curve():
+    morse = quorin.solve(quorin.Morse(re=1.2746, beta=1.8677, de=42357), xmin=0.7, xmax=3.2, points=160,
+                         mass=0.979593, levels=5)
+    emo = quorin.solve(quorin.emo(42357, 1.2746, [1.8677]), xmin=0.7, xmax=3.2, points=160, mass=0.979593, levels=5)
+    np.testing.assert_allclose(emo.levels, morse.levels, rtol=0, atol=1e-6)
+    # MLR near re: V = De (1 - (re/x)^6 exp(-b0 yp))^2 rises as a Morse curve of exponent
+    # (6 + 5 b0 / 2) / re, so that b0 = 2 (beta re - 6) / 5 gives the Morse curvature.
+    b0 = 2 * (1.8677 * 1.2746 - 6) / 5
+    mlr = quorin.mlr(42357, 1.2746, 2e5, [b0, 0.1])
+    assert dict(mlr.params) == {"De": 42357, "re": 1.2746, "C6": 2e5, "b0": b0, "b1": 0.1}
+    h = 1e-4
+    near = quorin.solve(mlr, xmin=1.2746 - h, xmax=1.2746 + h, points=10, mass=1, levels=1)
+    curvature = np.polyfit(near.x - 1.2746, near.V, 2)[0]
+    assert curvature == pytest.approx(42357 * 1.8677 ** 2, rel=1e-3)
