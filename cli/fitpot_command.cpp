@@ -220,6 +220,9 @@ CLI::App* addFitpotCommand(CLI::App& app, FitpotOptions& o, std::string& format,
                   "emo (extended Morse, p = 3, b0..b2) or mlr (Morse/long-range, p = 5, q = 3, C6, b0..b2) in place "
                   "of the problem's Morse curve, started from its Re, beta and De (EMO b0 = beta, MLR b0 = "
                   "2 (beta Re - 6)/5, C6 = 1e5 cm-1 A^6); --param sets any of De, re, b0, b1, b2, C6");
+    c->add_flag("--round", o.round,
+                "Round the free parameters sequentially (Le Roy): each at the place of its sensitivity, fixed, the "
+                "others fitted again; the uncertainties stay those of the unrounded fit");
     c->add_option("--max-iterations", o.maxIterations, "Levenberg-Marquardt steps at most (default 60)");
     c->add_option("-j,--jobs", o.jobs, "Threads for the solves of different J (default: the number of cores)");
     c->add_option("--format", format,
@@ -298,7 +301,13 @@ void runFitpot(const CLI::App* command, const FitpotOptions& o, const CliContext
         throw CliFailure{input ? kExitBadInput : kExitFailed,
                          (e->line > 0 ? o.data + ": " : std::string()) + potentialFitErrorText(*e)};
     }
-    const PotentialFit& fit = std::get<PotentialFit>(outcome);
+    PotentialFitOutcome roundedOutcome = outcome;
+    if (o.round) {
+        roundedOutcome = roundSequentially(resolved.problem, *data, std::get<PotentialFit>(outcome), nullptr, settings);
+        if (const PotentialFitError* e = std::get_if<PotentialFitError>(&roundedOutcome))
+            throw CliFailure{kExitFailed, "--round: " + potentialFitErrorText(*e)};
+    }
+    const PotentialFit& fit = std::get<PotentialFit>(roundedOutcome);
     if (!fit.converged)
         err << "quorin-cli: the fit stopped after " << fit.iterations
             << " iterations before converging; --max-iterations allows more\n";

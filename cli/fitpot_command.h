@@ -18,6 +18,7 @@ struct FitpotOptions {
     std::string free;          ///< --free a,b,...
     std::vector<std::string> params;
     std::string maxIterations = "60", jobs;
+    bool round = false; ///< --round: sequential rounding of the fitted parameters
     std::string model; ///< --model emo or mlr: the built-in form, started from the problem's Morse curve
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -488,6 +490,91 @@ PotentialFitOutcome fitPotential(const Problem& start, const std::vector<Observa
         fit.residuals.push_back(res);
     }
     return fit;
+}
+
+PotentialFitOutcome roundSequentially(const Problem& start, const std::vector<Observation>& data,
+                                      const PotentialFit& fit, PotentialFitObserver* observer,
+                                      const PotentialFitSettings& settings)
+{
+    Problem p = start;
+    Formula formula = fit.formula;
+    std::vector<std::string> free = fit.free;
+    PotentialFit current = fit;
+    const auto n = static_cast<double>(data.size());
+    const double sigmaF = fit.standardError.value_or(1.0);
+    auto valueOf = [&](const std::string& name) -> double& {
+        return std::find_if(formula.params.begin(), formula.params.end(), [&](const auto& q) { return q.first == name; })
+            ->second;
+    };
+    while (!free.empty()) {
+        // The free parameter with the largest relative uncertainty goes first.
+        std::size_t pick = 0;
+        double largest = -1;
+        for (std::size_t k = 0; k < free.size(); ++k) {
+            const auto it = std::find_if(current.parameters.begin(), current.parameters.end(),
+                                         [&](const FittedParameter& q) { return q.name == free[k]; });
+            const double relative = it->uncertainty / std::max(std::abs(it->value), 1e-300);
+            if (relative > largest) {
+                largest = relative;
+                pick = k;
+            }
+        }
+        const std::string name = free[pick];
+        p.potential = formula;
+        auto rows = levelDerivatives(p, data, {name});
+        if (PotentialFitError* e = std::get_if<PotentialFitError>(&rows))
+            return *e;
+        double mean = 0;
+        const auto& d = std::get<std::vector<std::vector<double>>>(rows);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            mean += std::abs(d[i][0]) / data[i].uncertainty;
+        mean /= n;
+        double& value = valueOf(name);
+        if (mean > 0 && std::isfinite(mean)) {
+            const double sensitivity = 0.1 * sigmaF / static_cast<double>(fit.free.size()) / mean;
+            const int exponent = static_cast<int>(std::floor(std::log10(sensitivity)));
+            if (exponent < 0) {
+                // The nearest double to the decimal, so that the value prints as its digits.
+                char text[64];
+                std::snprintf(text, sizeof text, "%.*f", std::min(-exponent, 30), value);
+                value = std::strtod(text, nullptr);
+            } else {
+                const double place = std::pow(10.0, exponent);
+                value = std::round(value / place) * place;
+            }
+        }
+        free.erase(free.begin() + static_cast<std::ptrdiff_t>(pick));
+        if (free.empty())
+            break;
+        p.potential = formula;
+        PotentialFitOutcome refit = fitPotential(p, data, free, observer, settings);
+        if (PotentialFitError* e = std::get_if<PotentialFitError>(&refit))
+            return *e;
+        current = std::move(std::get<PotentialFit>(refit));
+        for (const FittedParameter& q : current.parameters)
+            valueOf(q.name) = q.value;
+    }
+    p.potential = formula;
+    auto values = modelValues(p, data);
+    if (PotentialFitError* e = std::get_if<PotentialFitError>(&values))
+        return *e;
+    PotentialFit rounded = fit;
+    rounded.formula = formula;
+    for (FittedParameter& q : rounded.parameters)
+        q.value = valueOf(q.name);
+    rounded.chi2 = 0;
+    const std::vector<double>& calc = std::get<std::vector<double>>(values);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        FitResidual& r = rounded.residuals[i];
+        r.calculated = calc[i];
+        r.residual = r.observed - r.calculated;
+        r.normalized = r.residual / data[i].uncertainty;
+        r.outlier = std::abs(r.normalized) > kOutlierLimit;
+        rounded.chi2 += r.normalized * r.normalized;
+    }
+    if (fit.standardError)
+        rounded.standardError = std::sqrt(rounded.chi2 / (n - static_cast<double>(fit.free.size())));
+    return rounded;
 }
 
 } // namespace quorin

@@ -141,6 +141,20 @@ PotentialFitOutcome fitPotential(const Problem& start, const std::vector<Observa
                                  const std::vector<std::string>& free, PotentialFitObserver* observer = nullptr,
                                  const PotentialFitSettings& settings = {});
 
+/**
+ * Sequential rounding of a fit's free parameters (Le Roy, J. Mol. Spectrosc. 191, 223 (1998)):
+ * the parameter with the largest relative uncertainty is rounded at the decimal place of its
+ * sensitivity PS_j = (0.1 sigma_f / m) / ((1/n) sum_i |dy_i/dp_j| / s_i), fixed, and the others
+ * fitted again; then the next, until every free parameter is rounded. The result holds the
+ * rounded values, the uncertainties and correlations of the unrounded fit, and chi^2, the
+ * standard error and the residuals at the rounded values.
+ * \param[in] start : the problem of the fit (its grid, mass and formula)
+ * \param[in] fit : a fit of start to data
+ */
+PotentialFitOutcome roundSequentially(const Problem& start, const std::vector<Observation>& data,
+                                      const PotentialFit& fit, PotentialFitObserver* observer = nullptr,
+                                      const PotentialFitSettings& settings = {});
+
 /// The Hellmann-Feynman derivatives of the model levels at the starting values: for each
 /// observation the row of d(calculated)/d(parameter) over `free` (exposed for the tests).
 std::variant<std::vector<std::vector<double>>, PotentialFitError>

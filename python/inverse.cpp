@@ -193,7 +193,7 @@ std::vector<Observation> dataArgument(const py::object& data)
 }
 
 py::object fitPotentialResults(const py::object& problem, const py::object& data, const py::object& free,
-                               const py::object& maxIterations, const py::object& threads)
+                               const py::object& maxIterations, const py::object& threads, bool round)
 {
     const Problem p = problemArgument(problem);
     const std::vector<Observation> observations = dataArgument(data);
@@ -233,6 +233,8 @@ py::object fitPotentialResults(const py::object& problem, const py::object& data
     {
         py::gil_scoped_release release;
         outcome = fitPotential(p, observations, names, &observer, settings);
+        if (round && std::holds_alternative<PotentialFit>(*outcome))
+            outcome = roundSequentially(p, observations, std::get<PotentialFit>(*outcome), &observer, settings);
     }
     if (observer.interrupted())
         throw py::error_already_set();
@@ -347,7 +349,7 @@ of D - C6/r^6), check (v, G, E, B, B_calc, points, held_to, tolerance) and repor
 Raises quorin.InputError for constants that give no curve, with quorin-cli's sentence.)");
 
     m.def("fit_potential", &fitPotentialResults, "problem"_a, "data"_a, "free"_a = py::none(), py::kw_only(),
-          "max_iterations"_a = 60, "threads"_a = py::none(),
+          "max_iterations"_a = 60, "threads"_a = py::none(), "round"_a = false,
           R"(Fit the parameters of a potential to observed levels or lines, as quorin-cli fitpot.
 
 problem         a quorin.Result (its potential, a Morse or a Formula, with the starting values,
@@ -358,6 +360,9 @@ data            the name of a file, or an array: rows v, J, E, uncertainty (leve
 free            names of the free parameters (default: all); the others stay fixed
 max_iterations  Levenberg-Marquardt steps at most (default 60)
 threads         threads for the solves of different J (default: the number of cores)
+round           True: round the free parameters sequentially (Le Roy), each at the place of its
+                sensitivity, fixed, the others fitted again; the uncertainties stay the unrounded
+                fit's, the residuals and standard error are those of the rounded values
 
 Each step solves the potential once per J of the data; the derivatives of the levels are
 <psi|dV/dp|psi> (Hellmann-Feynman). Returns a namespace: parameters ({'Re': {'value': ...,

@@ -54,6 +54,27 @@ TEST(FitpotCli, ExtendedMorseFromTheProblemsCurve)
     EXPECT_TRUE(j["parameters"]["b2"]["uncertainty"].is_null());
 }
 
+TEST(FitpotCli, RoundedParametersStayWithinTheirUncertainty)
+{
+    const std::vector<std::string> args = {"fitpot", kExamples + "hcl_fitpot_start.json", kExamples + "hcl_lines.txt",
+                                           "--format", "json", "-j", "1"};
+    std::vector<std::string> rounding = args;
+    rounding.push_back("--round");
+    const auto plain = runQuorinCli(args), rounded = runQuorinCli(rounding);
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    ASSERT_EQ(rounded.code, 0) << rounded.err;
+    const auto a = nlohmann::json::parse(plain.out), b = nlohmann::json::parse(rounded.out);
+    for (const char* name : {"Re", "beta", "De"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(std::abs(a["parameters"][name]["value"].get<double>() - b["parameters"][name]["value"].get<double>()),
+                  a["parameters"][name]["uncertainty"].get<double>());
+        EXPECT_EQ(a["parameters"][name]["uncertainty"], b["parameters"][name]["uncertainty"]);
+    }
+    EXPECT_NE(a["parameters"]["De"]["value"], b["parameters"]["De"]["value"]);
+    EXPECT_NEAR(b["standard_error"].get<double>(), a["standard_error"].get<double>(),
+                0.02 * a["standard_error"].get<double>());
+}
+
 TEST(FitpotCli, RefusalsAreOneSentence)
 {
     const std::filesystem::path bad = std::filesystem::temp_directory_path() / "quorin_fitpot_bad.txt";

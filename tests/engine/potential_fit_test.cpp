@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/formula.h"
 #include "engine/solve.h"
@@ -170,6 +172,47 @@ TEST(PotentialFit, BuiltInFormsHaveTheirWellAtRe)
         EXPECT_GT(V(1.35), 0);
         EXPECT_NEAR(V(200.0), 40000, 1);
     }
+}
+
+} // namespace
+} // namespace quorin
+
+namespace quorin {
+namespace {
+
+// Sequential rounding leaves each free parameter with fewer digits and the standard error
+// within a few per cent of the unrounded fit's.
+TEST(PotentialFit, SequentialRoundingKeepsTheStandardError)
+{
+    Noise noise;
+    std::vector<Observation> data;
+    for (int J : {0, 8}) {
+        SolveOutcome out = solve(problem(kTrue, J));
+        const Result& r = std::get<Result>(out);
+        for (int v = 0; v <= 6; ++v)
+            data.push_back({{v, J}, std::nullopt, r.levels()[static_cast<std::size_t>(v)] + 0.05 * noise.normal(), 0.05,
+                            static_cast<int>(data.size()) + 1});
+    }
+    const Problem start = problem(morseFormula({1.28, 1.85, 42000}));
+    const PotentialFitOutcome out = fitPotential(start, data, {"Re", "beta", "De"});
+    ASSERT_TRUE(std::holds_alternative<PotentialFit>(out));
+    const PotentialFit& fit = std::get<PotentialFit>(out);
+    const PotentialFitOutcome roundedOut = roundSequentially(start, data, fit);
+    ASSERT_TRUE(std::holds_alternative<PotentialFit>(roundedOut));
+    const PotentialFit& rounded = std::get<PotentialFit>(roundedOut);
+    for (std::size_t j = 0; j < 3; ++j) {
+        SCOPED_TRACE(rounded.parameters[j].name);
+        const double value = rounded.parameters[j].value;
+        EXPECT_NE(value, fit.parameters[j].value);
+        EXPECT_LT(std::abs(value - fit.parameters[j].value), fit.parameters[j].uncertainty);
+        // Fewer significant digits: at most 12 survive in the shortest text of the value.
+        char text[40];
+        std::snprintf(text, sizeof text, "%.12g", value);
+        EXPECT_EQ(std::strtod(text, nullptr), value);
+        EXPECT_EQ(rounded.parameters[j].uncertainty, fit.parameters[j].uncertainty);
+    }
+    ASSERT_TRUE(rounded.standardError);
+    EXPECT_NEAR(*rounded.standardError, *fit.standardError, 0.02 * *fit.standardError);
 }
 
 } // namespace
