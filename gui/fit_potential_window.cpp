@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -123,6 +124,8 @@ FitPotentialWindow::FitPotentialWindow(Services& services, std::function<std::sh
     m_params->verticalHeader()->hide();
     m_params->horizontalHeader()->setStretchLastSection(true);
 
+    m_round = new QCheckBox(QStringLiteral("Round the parameters sequentially"), this);
+    m_round->setObjectName(QStringLiteral("FitRound"));
     m_fitButton = new QPushButton(QStringLiteral("Fit"), this);
     m_fitButton->setObjectName(QStringLiteral("FitStart"));
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -147,6 +150,7 @@ FitPotentialWindow::FitPotentialWindow(Services& services, std::function<std::sh
     auto* left = new QVBoxLayout;
     left->addLayout(form);
     left->addWidget(m_params, 1);
+    left->addWidget(m_round);
     left->addLayout(bar);
     left->addWidget(m_status);
 
@@ -289,11 +293,14 @@ void FitPotentialWindow::fit()
     m_status->setText(QStringLiteral("Fitting: each step solves the potential once per J of the data..."));
     QPointer<FitPotentialWindow> self(this);
     QPointer<QProgressBar> bar(m_progress);
-    m_worker = std::thread([this, self, bar, p, observations = *data, free] {
+    const bool round = m_round->isChecked();
+    m_worker = std::thread([this, self, bar, p, observations = *data, free, round] {
         FitProgress observer(bar, m_stop);
         PotentialFitSettings settings;
         settings.threads = 0;
         PotentialFitOutcome outcome = fitPotential(p, observations, free, &observer, settings);
+        if (round && std::holds_alternative<PotentialFit>(outcome))
+            outcome = roundSequentially(p, observations, std::get<PotentialFit>(outcome), &observer, settings);
         m_finished = true;
         // The window joins this thread before it is destroyed.
         QMetaObject::invokeMethod(

@@ -15,6 +15,7 @@
 #include "engine/potential_fit.h"
 #include "engine/solve.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -68,6 +69,7 @@ private:
     QLineEdit* m_data = nullptr;
     QComboBox* m_model = nullptr;
     QTableWidget* m_params = nullptr;
+    QCheckBox* m_round = nullptr;
     QPushButton* m_fitButton = nullptr;
     QPushButton* m_cancel = nullptr;
     QProgressBar* m_progress = nullptr;

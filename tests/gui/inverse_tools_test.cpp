@@ -1,5 +1,6 @@
 // Tools > RKR... and Tools > Fit Potential...: the dialog's OK makes the curve the main window's
 // point list, and the Fit Potential window fits on its worker thread and shows the result.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,7 @@ TEST_F(WindowTest, FitPotentialFitsOnItsWorkerAndShowsTheResiduals)
     FitPotentialWindow w(services, [run] { return run; });
     w.refreshModel();
     w.setDataFile(QString::fromUtf8(QUORIN_SOURCE_DIR) + QStringLiteral("/examples/hcl_lines.txt"));
+    w.findChild<QCheckBox*>(QStringLiteral("FitRound"))->setChecked(true);
     w.fit();
     for (int i = 0; i < 600 && !w.lastFit(); ++i)
         QTest::qWait(50);
@@ -92,6 +94,8 @@ TEST_F(WindowTest, FitPotentialFitsOnItsWorkerAndShowsTheResiduals)
     auto* params = w.findChild<QTableWidget*>(QStringLiteral("FitParameters"));
     EXPECT_EQ(params->item(0, 0)->text(), QStringLiteral("Re"));
     EXPECT_FALSE(params->item(0, 3)->text().isEmpty());
+    // Rounded: De at the place of its sensitivity, well below its uncertainty of about 0.56.
+    EXPECT_EQ(fit.parameters[2].value, std::round(fit.parameters[2].value * 1000) / 1000);
     if (const char* shot = std::getenv("QUORIN_SHOT_FIT"))
         w.grab().save(QString::fromUtf8(shot));
 }
