@@ -12,6 +12,8 @@
 #include "cli/commands.h"
 #include "cli/fcf_command.h"
 #include "cli/line_list_commands.h"
+#include "cli/rkr_command.h"
+#include "cli/fitpot_command.h"
 #include "cli/output_streams.h"
 #include "cli/outputs.h"
 #include "cli/problem_options.h"
@@ -61,6 +63,8 @@ struct Options {
     RotorCommandOptions rotor;
     LevelsOptions rovibLevels;
     LinesOptions lines;
+    RkrOptions rkr;
+    FitpotOptions fitpot;
 };
 
 CliFailure badInput(std::string message) { return {kExitBadInput, std::move(message)}; }
@@ -333,6 +337,8 @@ struct Parser {
     CLI::App* rotorCmd = nullptr;
     CLI::App* levelsCmd = nullptr;
     CLI::App* linesCmd = nullptr;
+    CLI::App* rkrCmd = nullptr;
+    CLI::App* fitpotCmd = nullptr;
     CLI::App* helpCmd = nullptr;
 };
 
@@ -358,10 +364,13 @@ Parser::Parser(Options& o)
     rotorCmd = addRotorCommand(app, o.rotor, o.format, o.output);
     levelsCmd = addLevelsCommand(app, o.rovibLevels, o.format, o.output);
     linesCmd = addLinesCommand(app, o.lines);
+    rkrCmd = addRkrCommand(app, o.rkr, o.output);
+    fitpotCmd = addFitpotCommand(app, o.fitpot, o.format, o.output);
     helpCmd = app.add_subcommand("help", "Show the help of the program or of a command");
-    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo, scan, fcf, rotor, levels or lines");
+    helpCmd->add_option("COMMAND", o.helpTopic, "solve, fit, thermo, scan, fcf, rotor, levels, lines, rkr or fitpot");
 
-    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, fcfCmd, rotorCmd, levelsCmd, linesCmd, helpCmd})
+    for (CLI::App* c : {solveCmd, fitCmd, thermoCmd, scanCmd, fcfCmd, rotorCmd, levelsCmd, linesCmd, rkrCmd, fitpotCmd,
+                        helpCmd})
         c->allow_extras();
 }
 
@@ -375,9 +384,12 @@ CLI::App* chosenCommand(const CLI::App& app)
             if (!word.empty() && word[0] == '-')
                 throw badInput("unknown option " + word + "; did you mean --help?");
             throw badInput("unknown command '" + word + "'; did you mean " +
-                           suggestion(word, {"solve", "fit", "thermo", "scan", "fcf", "rotor", "levels", "lines", "help"}) + "?");
+                           suggestion(word, {"solve", "fit", "thermo", "scan", "fcf", "rotor", "levels", "lines", "rkr",
+                                             "fitpot", "help"}) +
+                           "?");
         }
-        throw badInput("a command is required: solve, fit, thermo, scan, fcf, rotor, levels, lines or help (see quorin-cli --help)");
+        throw badInput("a command is required: solve, fit, thermo, scan, fcf, rotor, levels, lines, rkr, fitpot or "
+                       "help (see quorin-cli --help)");
     }
     CLI::App* command = chosen.front();
     refuseLeftovers(command);
@@ -391,13 +403,16 @@ void runHelp(const Parser& p, const Options& o, std::ostream& out)
         out << p.app.help();
         return;
     }
-    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd, p.fcfCmd, p.rotorCmd, p.levelsCmd, p.linesCmd})
+    for (CLI::App* c : {p.solveCmd, p.fitCmd, p.thermoCmd, p.scanCmd, p.fcfCmd, p.rotorCmd, p.levelsCmd, p.linesCmd,
+                        p.rkrCmd, p.fitpotCmd})
         if (c->get_name() == o.helpTopic) {
             out << c->help();
             return;
         }
     throw badInput("help: unknown command '" + o.helpTopic + "'; did you mean " +
-                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan", "fcf", "rotor", "levels", "lines"}) + "?");
+                   suggestion(o.helpTopic, {"solve", "fit", "thermo", "scan", "fcf", "rotor", "levels", "lines", "rkr",
+                                            "fitpot"}) +
+                   "?");
 }
 
 void runSolve(const CLI::App* command, const Options& o, const CliContext& context, OutputFormat format,
@@ -586,6 +601,10 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
             runLevels(command, o.rovibLevels, context, o.format, result.stream(), err);
         else if (command == p.linesCmd)
             runLines(command, o.lines, context, result.stream(), err);
+        else if (command == p.rkrCmd)
+            runRkr(command, o.rkr, result.stream(), err);
+        else if (command == p.fitpotCmd)
+            runFitpot(command, o.fitpot, context, o.format, result.stream(), err);
         result.finish();
         return kExitOk;
     } catch (const CLI::Success& e) {

@@ -249,6 +249,23 @@ r-centroid, transition moment, Einstein A, lifetime, intensity) as tab-separated
 saves the spectrum as PNG, SVG or PDF. <tt>quorin-cli fcf</tt> and
 <tt>quorin.franck_condon</tt> give the same numbers.</p>
 )"},
+{"inverse", "RKR curves and fitted potentials", R"(
+<p><b>Tools &gt; RKR...</b> builds a Rydberg-Klein-Rees curve from term constants
+(&omega;<sub>e</sub>, &omega;<sub>e</sub>x<sub>e</sub>, ..., B<sub>e</sub>,
+&alpha;<sub>e</sub>, &gamma;<sub>e</sub>) or Dunham coefficients Y<sub>k0</sub>,
+Y<sub>k1</sub> in cm<sup>&minus;1</sup>, typed or read with <b>Load...</b> from a constants
+file. <b>Compute</b> draws the curve with its turning points and lists how well the curve's
+levels give back G(v) and B(v); <b>OK</b> makes it the point list of "Read File" and puts its
+mass in the Mass field. B(v) must be the molecule's own: a Pekeris B<sub>e</sub> and
+&alpha;<sub>e</sub> alone do not give a Morse curve's turning points.</p>
+<p><b>Tools &gt; Fit Potential...</b> fits the parameters of a potential (the main window's,
+Morse, EMO or MLR) to a file of observed levels (v J E uncertainty) or lines (v' J' v'' J''
+wavenumber uncertainty), on the grid and with the mass of the last run. Tick <b>Free</b> for the
+parameters to fit; <b>Fit</b> runs with a progress bar and <b>Cancel</b>, then shows the values
+with their 1&sigma; uncertainties, the dimensionless standard error and the residuals in units
+of their uncertainty (beyond 3: outliers, marked *). <tt>quorin-cli rkr</tt>,
+<tt>quorin-cli fitpot</tt>, <tt>quorin.rkr</tt> and <tt>quorin.fit_potential</tt> do the same.</p>
+)"},
 {"figures", "The plot and figures", R"(
 <p>The potential (black), the levels as lines across it and, with <b>Display
 Eigenvectors</b>, each level's eigenvector drawn about its line in colour. <b>Evec Max</b> is

@@ -30,6 +30,7 @@
 #include "gui/torsion_dialog.h"
 #include "gui/file_actions.h"
 #include "gui/franck_condon_window.h"
+#include "gui/inverse_tools.h"
 #include "gui/level_check_window.h"
 #include "text/level_check_text.h"
 #include "text/field_reads.h"
@@ -145,6 +146,14 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
     buildControls();
     new DiatomicTools(*this, m_services, this); // Tools: Reduced Mass, Rotational Constants
     new FranckCondonTool(m_tools, m_services, [this] { return m_state.result; }, this); // Tools: Franck-Condon...
+    // Tools: RKR... (its curve becomes the point list, with its mass) and Fit Potential...
+    new InverseTools(
+        m_tools, m_services,
+        [this](const PointList& list, double mass) {
+            usePointList(list);
+            setMassText(QString::fromStdString(numberText(mass)));
+        },
+        [this] { return m_state.result; }, this);
 }
 
 MainWindow::~MainWindow()

@@ -80,5 +80,6 @@ void defineAnalysis(py::module_& m);
 void defineFranckCondon(py::module_& m);
 void defineRotor(py::module_& m);
 void defineLines(py::module_& m);
+void defineInverse(py::module_& m);
 
 } // namespace quorin::python

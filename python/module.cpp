@@ -219,4 +219,5 @@ Errors: quorin.InputError (a ValueError) when the input is refused, quorin.Compu
     defineFranckCondon(m);
     defineRotor(m);
     defineLines(m);
+    defineInverse(m);
 }
