@@ -46,6 +46,9 @@ public:
     virtual const ResultsGrid& levelGrid() const = 0;
     /// The terms of the fit whose result fields are filled.
     virtual FitTerms shownFitTerms() const = 0;
+    /// The symmetry number of a torsion the window was given (File > Open Scan...): the
+    /// thermodynamics window takes it when it next opens.
+    virtual void useSymmetryNumber(int /*sigma*/) {}
 };
 
 /// What the File menu needs of the user and the desktop: the file dialogs, a modal run of the

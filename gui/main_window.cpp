@@ -859,12 +859,24 @@ void MainWindow::showThermo()
             });
         });
     }
+    if (m_pendingSymmetry) {
+        m_thermoWindow->setSymmetryNumber(*m_pendingSymmetry);
+        m_pendingSymmetry.reset();
+    }
     m_thermoWindow->show();
     m_thermoWindow->raise();
     if (const std::optional<ThermoOutputs> shown = m_analyses.thermo(m_thermoWindow->inputs())) {
         m_thermoWindow->showResults(*shown);
         setLevelStatus(thermoWarning(m_judged, shown->summed, shown->lastInSum));
     }
+}
+
+void MainWindow::useSymmetryNumber(int sigma)
+{
+    if (m_thermoWindow && m_thermoWindow->isVisible())
+        m_thermoWindow->setSymmetryNumber(sigma);
+    else
+        m_pendingSymmetry = sigma;
 }
 
 void MainWindow::onAbout()

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/level_check.h"
 #include "gui/core/clipboard_commands.h"
@@ -74,6 +75,9 @@ public:
     /// Stores a point list as a read does and selects "Read File" without asking for a file:
     /// status reset, relabelling, then the range, points and parameter fields of the list.
     void usePointList(const PointList& list) override;
+    /// The thermodynamics window's symmetry number for the torsion just taken from a scan: set
+    /// at once where the window is open, else when it next opens.
+    void useSymmetryNumber(int sigma) override;
 
     /// What "Exit" does; tests replace it.
     void setExitAction(std::function<void()> action) { m_exit = std::move(action); }
@@ -183,6 +187,7 @@ private:
     AutoLevelCheck* m_autoCheck = nullptr;
     LevelCheckWindow* m_checkWindow = nullptr;
     ThermoWindow* m_thermoWindow = nullptr;
+    std::optional<int> m_pendingSymmetry; // a scan's sigma, for the thermodynamics window's next opening
 };
 
 } // namespace quorin

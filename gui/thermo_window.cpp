@@ -106,6 +106,11 @@ void ThermoWindow::setLevels(const std::string& text)
     m_levels->setText(QString::fromStdString(text));
 }
 
+void ThermoWindow::setSymmetryNumber(int sigma)
+{
+    m_symmetry->setText(QString::number(sigma));
+}
+
 void ThermoWindow::showResults(const ThermoOutputs& out)
 {
     m_levels->setText(QString::fromStdString(out.levels));

@@ -32,6 +32,8 @@ public:
     /// The table window; nullptr before the first table.
     ThermoTableWindow* tableWindow() const { return m_tableWindow; }
     void setLevels(const std::string& text);
+    /// The symmetry number field (Text8).
+    void setSymmetryNumber(int sigma);
     void showResults(const ThermoOutputs& out);
     /// Back to the texts of a newly opened window.
     void reset();

@@ -487,6 +487,7 @@ void TorsionActions::useRotor(const RotorAnalysis& rotor)
     fields.setFieldText(Field::Text1, exactFieldText(p.grid.xmin));
     fields.setFieldText(Field::Text2, exactFieldText(p.grid.xmax));
     fields.setFieldText(Field::Text3, exactFieldText(p.mass));
+    m_window.useSymmetryNumber(rotor.symmetry);
     if (auto* start = m_window.dialogParent()->findChild<QPushButton*>(QStringLiteral("StartButton")))
         start->click();
 }

@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTableWidget>
 
+#include "gui/thermo_window.h"
 #include "gui/torsion_dialog.h"
 #include "text/problem_entries.h"
 #include "window_fixture.h"
@@ -114,6 +116,10 @@ TEST_F(TorsionFromScan, OkFillsTheCosineSeriesAndRuns)
     EXPECT_EQ(field("Param3")->text().toStdString(), exactFieldText(std::get<CosSeries>(r.problem.potential).v[2]));
     EXPECT_GT(window->levelGrid().rows(), 10);
     EXPECT_TRUE(services.messages.empty());
+    // The thermodynamics window opens with the rotor's symmetry number, not its default 1.
+    click("Command2");
+    ASSERT_NE(window->thermoWindow(), nullptr);
+    EXPECT_EQ(in<QLineEdit>(window->thermoWindow(), "Text8")->text(), QString::number(r.symmetry));
 }
 
 TEST_F(TorsionFromScan, OkFillsAPointListWhenSineTermsAreNeeded)
