@@ -11,8 +11,9 @@
 //   one line "quorin-cli: ..." that offers a choice whenever it asks "did you mean", and whose
 //   length is bounded by the input's;
 // - a success writes its result to standard output.
-// Inputs that could write files (-o, --output) are skipped, and so are those that would run
-// long: grids above 100 points, large grids allowed, and scans of many combinations.
+// Inputs that could write files (-o, --output, --prefix) are skipped, and so are those that would
+// run long: grids above 100 points, large grids allowed, scans of many combinations, line lists
+// above J = 100 and fits given their own iteration count.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,12 @@ bool skipped(const std::vector<std::string>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.starts_with("-o") || a.find("--o") != std::string::npos || a.find("allow-large") != std::string::npos)
+            return true;
+        // Line lists and fits: files written under a prefix, many J or many iterations.
+        if (a.find("prefix") != std::string::npos || a.find("iterations") != std::string::npos)
+            return true;
+        if (a.find("J-max") != std::string::npos &&
+            (manyPoints(a) || (i + 1 < args.size() && manyPoints(args[i + 1]))))
             return true;
         if (a.find("points") != std::string::npos && a.find("points-file") == std::string::npos) {
             if (manyPoints(a))
