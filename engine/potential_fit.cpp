@@ -205,13 +205,14 @@ std::variant<Model, Error> makeModel(const Problem& start, const std::vector<Obs
     else
         return refusal(Error::Kind::NotFittable);
     if (const Formula* f = std::get_if<Formula>(&start.potential))
-        for (const auto& [name, value] : f->params) {
+        for (const auto& param : f->params) {
+            const std::string& name = param.first;
             auto it = std::find_if(model.formula.params.begin(), model.formula.params.end(),
                                    [&](const auto& p) { return p.first == name; });
             if (it == model.formula.params.end())
-                model.formula.params.emplace_back(name, value);
+                model.formula.params.emplace_back(name, param.second);
             else
-                it->second = value; // a repeated name takes its last value
+                it->second = param.second; // a repeated name takes its last value
         }
     if (data.empty())
         return refusal(Error::Kind::NoData);
